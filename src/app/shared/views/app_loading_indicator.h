@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QWidget>
+
+namespace qly {
+
+// A spinning progress indicator centred in a 32 px margin.
+class AppLoadingIndicator final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppLoadingIndicator(QWidget *parent = nullptr);
+};
+
+} // namespace qly

@@ -1,0 +1,266 @@
+#include "navigator.h"
+#include "loading_progress.h"
+#include "snackbar_host.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <qcoro/qcorosignal.h>
+
+namespace qly {
+
+namespace {
+
+// Covers the navigator, dims what lies below and centres the dialog's content.
+class DialogBarrier final : public QWidget {
+public:
+    DialogBarrier(Navigator *navigator, Route *route) : QWidget(navigator), m_navigator(navigator), m_route(route)
+    {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+        if (!route->options().barrierLabel.isEmpty())
+            setAccessibleName(route->options().barrierLabel);
+    }
+
+    void setContent(QWidget *content)
+    {
+        m_content = content;
+        content->setParent(this);
+        m_effect = new QGraphicsOpacityEffect(content);
+        m_effect->setOpacity(0.0);
+        content->setGraphicsEffect(m_effect);
+        content->show();
+    }
+
+    void enter(std::chrono::milliseconds duration)
+    {
+        auto *animation = new QVariantAnimation(this);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        animation->setDuration(static_cast<int>(duration.count()));
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_progress = v.toReal();
+            if (m_effect)
+                m_effect->setOpacity(m_progress);
+            placeContent();
+            update();
+        });
+        connect(animation, &QVariantAnimation::finished, this, [this] {
+            m_progress = 1.0;
+            if (m_content)
+                m_content->setGraphicsEffect(nullptr); // the effect costs a repaint of the subtree
+            m_effect = nullptr;
+            placeContent();
+            update();
+        });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    void placeContent()
+    {
+        if (!m_content)
+            return;
+        QSize size = m_content->sizeHint().expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
+        size = size.boundedTo(this->size());
+        // Fade and scale in: from 90 % to full size.
+        const qreal scale = 0.9 + 0.1 * m_progress;
+        const QSize scaled(qRound(size.width() * scale), qRound(size.height() * scale));
+        QRect box(QPoint(0, 0), m_progress >= 1.0 ? size : scaled);
+        box.moveCenter(rect().center());
+        m_content->setGeometry(box);
+    }
+
+    qreal progress() const { return m_progress; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor colour = m_route->options().barrierColor;
+        colour.setAlphaF(static_cast<float>(colour.alphaF() * m_progress));
+        painter.fillRect(rect(), colour);
+    }
+    void resizeEvent(QResizeEvent *) override { placeContent(); }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (m_content && m_content->geometry().contains(event->position().toPoint()))
+            return;
+        if (m_route->options().barrierDismissible && m_navigator->top() == m_route)
+            m_navigator->maybePop();
+    }
+
+private:
+    Navigator *m_navigator;
+    Route *m_route;
+    QPointer<QWidget> m_content;
+    QGraphicsOpacityEffect *m_effect = nullptr;
+    qreal m_progress = 0.0;
+};
+
+} // namespace
+
+Route::Route(Kind kind, QWidget *content, DialogOptions options)
+    : m_kind(kind), m_content(content), m_options(std::move(options))
+{
+}
+
+Route::~Route()
+{
+    if (m_host)
+        m_host->deleteLater();
+}
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent), m_snackbars(new SnackbarHost(this))
+{
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+Navigator::~Navigator()
+{
+    for (Route *route : m_routes)
+        delete route;
+}
+
+void Navigator::setHome(QWidget *page)
+{
+    while (pop()) {
+    }
+    if (!m_routes.empty()) {
+        delete m_routes.front();
+        m_routes.clear();
+    }
+    push(new Route(Route::Kind::page, page, {}));
+}
+
+Route *Navigator::pushPage(QWidget *page, const QString &name)
+{
+    Route::DialogOptions options;
+    options.name = name;
+    return push(new Route(Route::Kind::page, page, options));
+}
+
+Route *Navigator::pushDialog(QWidget *content, Route::DialogOptions options)
+{
+    return push(new Route(Route::Kind::dialog, content, std::move(options)));
+}
+
+QCoro::Task<QVariant> Navigator::showDialog(QWidget *content, Route::DialogOptions options)
+{
+    Route *route = pushDialog(content, std::move(options));
+    co_return co_await qCoro(route, &Route::popped);
+}
+
+Route *Navigator::push(Route *route)
+{
+    route->setParent(nullptr);
+    if (route->kind() == Route::Kind::page) {
+        route->m_host = route->content();
+        route->content()->setParent(this);
+        route->content()->setAutoFillBackground(true);
+    } else {
+        auto *barrier = new DialogBarrier(this, route);
+        barrier->setContent(route->content());
+        route->m_host = barrier;
+        barrier->setGeometry(rect());
+        barrier->enter(route->options().transitionDuration);
+    }
+    m_routes.push_back(route);
+    route->host()->setGeometry(rect());
+    route->host()->show();
+    route->host()->raise();
+    if (route->kind() == Route::Kind::dialog)
+        route->host()->setFocus();
+    m_snackbars->raiseAbovePages(route->kind() == Route::Kind::page);
+    return route;
+}
+
+bool Navigator::pop(const QVariant &result)
+{
+    if (m_routes.size() <= 1)
+        return false;
+    Route *route = m_routes.back();
+    m_routes.pop_back();
+    if (route->host())
+        route->host()->hide();
+    Q_EMIT route->popped(result);
+    route->deleteLater();
+    return true;
+}
+
+bool Navigator::maybePop()
+{
+    Route *route = top();
+    if (!route || !route->userMayPop())
+        return false;
+    return pop();
+}
+
+void Navigator::popWhileNamed(const QString &name)
+{
+    while (top() && top()->name() == name && pop()) {
+    }
+}
+
+Route *Navigator::showLoading(std::shared_ptr<MessageObservable> message, std::shared_ptr<ProgressObservable> progress)
+{
+    Route::DialogOptions options;
+    options.barrierColor = QColor(0, 0, 0, qRound(255 * 0.87));
+    options.name = QString::fromLatin1(loadingRouteName);
+    options.userMayPop = false;
+    auto *view = message && progress ? new LoadingProgress(std::move(progress), std::move(message))
+                                     : LoadingProgress::simple();
+    return pushDialog(view, options);
+}
+
+void Navigator::hideLoading()
+{
+    popWhileNamed(QString::fromLatin1(loadingRouteName));
+}
+
+Route *Navigator::top() const
+{
+    return m_routes.empty() ? nullptr : m_routes.back();
+}
+
+QStringList Navigator::routeNames() const
+{
+    QStringList names;
+    for (const Route *route : m_routes)
+        names << route->name();
+    return names;
+}
+
+void Navigator::showAppSnackbar(std::shared_ptr<const Snackbar> snackbar, const QString &text)
+{
+    m_snackbars->show(snackbar ? std::move(snackbar) : AppSnackbar::text(text));
+}
+
+void Navigator::resizeEvent(QResizeEvent *)
+{
+    layoutRoutes();
+}
+
+void Navigator::layoutRoutes()
+{
+    for (Route *route : m_routes) {
+        if (route->host())
+            route->host()->setGeometry(rect());
+    }
+    m_snackbars->relayout();
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && top() && top()->kind() == Route::Kind::dialog) {
+        maybePop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace qly

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/shared/models/navigation.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+
+class QVariantAnimation;
+
+namespace qly {
+
+class Navigator;
+class SnackbarHost;
+
+// One screen or dialog on the navigator's stack.
+class Route final : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { page, dialog };
+
+    struct DialogOptions {
+        QColor barrierColor = QColor(0, 0, 0, 128);
+        bool barrierDismissible = true;
+        QString barrierLabel;
+        QString name;
+        std::chrono::milliseconds transitionDuration{300};
+        // False for routes the user may not close (back or a barrier tap).
+        bool userMayPop = true;
+    };
+
+    Route(Kind kind, QWidget *content, DialogOptions options);
+    ~Route() override;
+
+    Kind kind() const { return m_kind; }
+    const QString &name() const { return m_options.name; }
+    QWidget *content() const { return m_content; }
+    // The widget the navigator places: the page itself, or the barrier holding the dialog.
+    QWidget *host() const { return m_host; }
+    const DialogOptions &options() const { return m_options; }
+    bool userMayPop() const { return m_options.userMayPop; }
+
+Q_SIGNALS:
+    void popped(const QVariant &result);
+
+private:
+    friend class Navigator;
+    Kind m_kind;
+    QPointer<QWidget> m_content;
+    QPointer<QWidget> m_host;
+    DialogOptions m_options;
+};
+
+// The root page stack of a window: pages fill it, dialogs float over a modal barrier, and
+// snackbars float above the pages at the bottom.
+class Navigator final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
+
+    // The first page; it is never popped.
+    void setHome(QWidget *page);
+    Route *pushPage(QWidget *page, const QString &name = {});
+    Route *pushDialog(QWidget *content, Route::DialogOptions options);
+    // Pushes a dialog and yields the value it is popped with.
+    QCoro::Task<QVariant> showDialog(QWidget *content, Route::DialogOptions options = {});
+
+    // Pops the top route (never the home page). Yields whether a route was popped.
+    bool pop(const QVariant &result = {});
+    // A pop asked for by the user (back, Escape, a barrier tap): refused by routes that forbid it.
+    bool maybePop();
+    // Pops routes while the top one has this name.
+    void popWhileNamed(const QString &name);
+
+    // The loading overlay ("loading"): black at 87 %, not dismissible by the user.
+    Route *showLoading(std::shared_ptr<MessageObservable> message, std::shared_ptr<ProgressObservable> progress);
+    void hideLoading();
+
+    Route *top() const;
+    int depth() const { return static_cast<int>(m_routes.size()); }
+    QStringList routeNames() const;
+    SnackbarHost *snackbars() const { return m_snackbars; }
+    // Shows the snackbar, or a success snackbar of the text when none is given.
+    void showAppSnackbar(std::shared_ptr<const Snackbar> snackbar, const QString &text = {});
+
+    static constexpr auto loadingRouteName = "loading";
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Route *push(Route *route);
+    void layoutRoutes();
+
+    std::vector<Route *> m_routes; // owned; bottom first
+    SnackbarHost *m_snackbars;
+};
+
+// Where the root navigator is found: handed to the root views and the event listener.
+struct NavigatorKey {
+    QPointer<Navigator> navigator;
+    Navigator *currentState() const { return navigator.data(); }
+};
+
+// Holds the root navigator's key for the process' windows.
+class NavigatorService final {
+public:
+    // A fresh key; called once, first thing at start-up.
+    void init() { m_key = std::make_shared<NavigatorKey>(); }
+    const std::shared_ptr<NavigatorKey> &navigatorKey() const { return m_key; }
+
+private:
+    std::shared_ptr<NavigatorKey> m_key = std::make_shared<NavigatorKey>();
+};
+
+} // namespace qly

@@ -1,0 +1,119 @@
+#include "snackbar_host.h"
+#include "app/utils/theme.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace qly {
+
+SnackbarView::SnackbarView(const QString &text, const QColor &background, int width, QWidget *parent)
+    : QFrame(parent), m_label(new QLabel(text, this)), m_background(background)
+{
+    setObjectName(QStringLiteral("snackbar"));
+    setAttribute(Qt::WA_StyledBackground);
+    const QColor foreground = background.lightnessF() > 0.6 ? QColor(0x1d, 0x1c, 0x16) : QColor(Qt::white);
+    setStyleSheet(QStringLiteral("#snackbar { background: %1; border-radius: 4px; } QLabel { color: %2; }")
+                      .arg(background.name(QColor::HexArgb), foreground.name()));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    m_label->setWordWrap(true);
+    m_label->setFont(AppTheme::font(10));
+    layout->addWidget(m_label);
+    setFixedWidth(width);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    setGraphicsEffect(shadow);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString SnackbarView::text() const
+{
+    return m_label->text();
+}
+
+void SnackbarView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressAt = event->position();
+    event->accept();
+}
+
+void SnackbarView::mouseMoveEvent(QMouseEvent *event)
+{
+    // A downward swipe of a few pixels sends it away.
+    if (m_pressAt && event->position().y() - m_pressAt->y() > 12 && !m_dismissed) {
+        m_dismissed = true;
+        Q_EMIT dismissed();
+    }
+    event->accept();
+}
+
+void SnackbarView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressAt && !m_dismissed) {
+        m_dismissed = true;
+        Q_EMIT dismissed();
+    }
+    m_pressAt.reset();
+    event->accept();
+}
+
+SnackbarHost::SnackbarHost(QWidget *navigator) : QObject(navigator), m_navigator(navigator)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &SnackbarHost::dismissCurrent);
+}
+
+void SnackbarHost::show(std::shared_ptr<const Snackbar> snackbar)
+{
+    m_queue.push_back(std::move(snackbar));
+    if (!m_current)
+        showNext();
+}
+
+void SnackbarHost::showNext()
+{
+    if (m_queue.empty())
+        return;
+    std::shared_ptr<const Snackbar> snackbar = std::move(m_queue.front());
+    m_queue.pop_front();
+    const QColor background = snackbar->background().value_or(AppTheme::lightScheme().inverseSurface);
+    const int width = std::min(AppSnackbar::width, std::max(120, m_navigator->width() - 32));
+    m_current = new SnackbarView(snackbar->text(), background, width, m_navigator);
+    connect(m_current, &SnackbarView::dismissed, this, &SnackbarHost::dismissCurrent);
+    relayout();
+    m_current->show();
+    m_current->raise();
+    m_timer.start(snackbar->duration());
+}
+
+void SnackbarHost::dismissCurrent()
+{
+    m_timer.stop();
+    if (m_current) {
+        m_current->hide();
+        m_current->deleteLater();
+        m_current = nullptr;
+    }
+    showNext();
+}
+
+void SnackbarHost::relayout()
+{
+    if (!m_current)
+        return;
+    m_current->adjustSize();
+    const QSize size = m_current->size();
+    m_current->move((m_navigator->width() - size.width()) / 2, m_navigator->height() - size.height() - bottomMargin);
+}
+
+void SnackbarHost::raiseAbovePages(bool pagePushed)
+{
+    if (m_current && pagePushed)
+        m_current->raise();
+}
+
+} // namespace qly

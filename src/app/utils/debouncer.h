@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+namespace qly {
+
+// Runs only the last action of a burst, one interval after the last call.
+// A call that a later one replaces never runs.
+class Debouncer final {
+public:
+    explicit Debouncer(std::chrono::milliseconds interval);
+    Q_DISABLE_COPY_MOVE(Debouncer)
+
+    std::chrono::milliseconds interval() const { return m_interval; }
+    void run(std::function<void()> action);
+    // Cancels the pending action and runs this one at once.
+    template <typename F>
+    auto runInstant(F &&action)
+    {
+        cancel();
+        return action();
+    }
+    void cancel();
+    bool isPending() const { return m_timer.isActive(); }
+
+private:
+    std::chrono::milliseconds m_interval;
+    QTimer m_timer;
+    std::function<void()> m_action;
+};
+
+} // namespace qly

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+
+namespace qly {
+
+// The colours of a light Material-style scheme.
+struct ColorScheme {
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
+    QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
+    QColor tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
+    QColor error, onError, errorContainer, onErrorContainer;
+    QColor background, onBackground, surface, onSurface;
+    QColor surfaceVariant, onSurfaceVariant, outline, outlineVariant;
+    QColor shadow, scrim, inverseSurface, onInverseSurface, inversePrimary;
+    QColor surfaceTint; // invalid when the scheme has none
+
+    // Generated from a seed through tonal palettes of its hue and chroma.
+    static ColorScheme lightFromSeed(QRgb seed);
+};
+
+// The application's one theme.
+class AppTheme final {
+public:
+    static constexpr QRgb seed = 0xFFD1CBB8;
+
+    static const ColorScheme &lightScheme();
+    // Palette, typeface and style sheet for the whole application.
+    static QPalette palette();
+    static QFont font(qreal pointSize = 10, int weight = QFont::Normal);
+    static QString styleSheet();
+    // Loads the typefaces from the asset folder and applies the theme to the application.
+    static void applyTo(QApplication &app);
+
+    // The colour with the given opacity.
+    static QColor tintAlpha(const QColor &color, double opacity);
+    static QString fontFamily() { return QStringLiteral("Poppins"); }
+    static constexpr int themeAnimationMs = 200;
+};
+
+} // namespace qly

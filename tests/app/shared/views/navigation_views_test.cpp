@@ -1,0 +1,181 @@
+#include "app/shared/views/circular_progress_indicator.h"
+#include "app/shared/views/loading_progress.h"
+#include "app/shared/views/navigation_event_listener.h"
+#include "app/shared/views/navigator.h"
+#include "app/shared/views/snackbar_host.h"
+#include "app/utils/constants.h"
+#include "app/utils/event_bus.h"
+#include "support/test_support.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A window whose root navigator is driven through the bus, as at the application root.
+struct Screen {
+    Screen()
+    {
+        key->navigator = navigator;
+        navigator->setHome(new QLabel("home"));
+        listener = new NavigationEventListener(bus, key, navigator);
+        listener->resize(900, 600);
+        listener->show();
+    }
+    ~Screen() { delete listener; }
+
+    LoadingProgress *loadingCard() const
+    {
+        Route *top = navigator->top();
+        return top ? qobject_cast<LoadingProgress *>(top->content()) : nullptr;
+    }
+
+    std::shared_ptr<EventBus> bus = std::make_shared<EventBus>();
+    std::shared_ptr<NavigatorKey> key = std::make_shared<NavigatorKey>();
+    Navigator *navigator = new Navigator;
+    NavigationEventListener *listener = nullptr;
+};
+
+} // namespace
+
+TEST(LoadingOverlay, ShowLoadingEventsPushOverlaysThatOnlyHideLoadingRemoves)
+{
+    Screen screen;
+    auto progress = std::make_shared<ProgressObservable>(std::optional<double>(0.999));
+    auto message = std::make_shared<MessageObservable>(std::optional<QString>("Downloading updates"));
+    screen.bus->emit(NavigationEvent::showLoading(progress, message));
+    test::settle();
+
+    ASSERT_EQ(screen.navigator->routeNames(), (QStringList{"", "loading"}));
+    LoadingProgress *card = screen.loadingCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->indicator()->centreText(), "99%");
+    EXPECT_EQ(card->messageText(), "Downloading updates");
+    EXPECT_EQ(screen.navigator->top()->options().barrierColor.alpha(), qRound(255 * 0.87));
+
+    progress->setValue(0.456);
+    EXPECT_EQ(card->indicator()->centreText(), "45%") << "the card follows its observables";
+
+    // Neither back nor a tap on the barrier closes it.
+    EXPECT_FALSE(screen.navigator->maybePop());
+    QTest::qWait(350); // let the entrance finish
+    QTest::mouseClick(screen.navigator->top()->host(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(screen.navigator, Qt::Key_Escape);
+    EXPECT_EQ(screen.navigator->depth(), 2);
+
+    const QImage shot = screen.listener->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 5).red(), shot.pixelColor(5, 5).green()) << "the barrier is a neutral dark veil";
+    EXPECT_LT(shot.pixelColor(5, 5).lightness(), 60);
+    shot.save(QStringLiteral("loading_overlay.png"));
+
+    // Two overlays stacked over a dialog: one hideLoading removes both, the dialog stays.
+    screen.navigator->pushDialog(new QLabel("dialog"), {});
+    screen.bus->emit(NavigationEvent::showLoading({}, {}));
+    screen.bus->emit(NavigationEvent::showLoading({}, {}));
+    screen.bus->emit(NavigationEvent::hideLoading());
+    test::settle();
+    EXPECT_EQ(screen.navigator->routeNames(), (QStringList{"", "loading", ""}));
+}
+
+TEST(LoadingOverlay, WithoutProgressTheRingSpinsAndThePlaceholderMessageShows)
+{
+    Screen screen;
+    screen.bus->emit(NavigationEvent::showLoading({}, {}));
+    test::settle();
+    LoadingProgress *card = screen.loadingCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->indicator()->isSpinning());
+    EXPECT_EQ(card->indicator()->centreText(), "");
+    EXPECT_EQ(card->messageText(), "Please wait");
+    // A quick action: hide arrives right behind show, and both are handled in order.
+    screen.bus->emit(NavigationEvent::hideLoading());
+    test::settle();
+    EXPECT_EQ(screen.navigator->depth(), 1);
+}
+
+TEST(Snackbars, ColouredByTypeShownOneAtATimeAndDismissedByClickOrDownwardDrag)
+{
+    Screen screen;
+    screen.bus->emit(NavigationEvent::snackBar(AppSnackbar::text("Selected topic not found", AppSnackbarType::error)));
+    screen.bus->emit(NavigationEvent::snackBar(AppSnackbar::text("Bookmark added")));
+    test::settle();
+
+    SnackbarHost *host = screen.navigator->snackbars();
+    SnackbarView *view = host->current();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->text(), "Selected topic not found");
+    EXPECT_EQ(view->background(), AppTheme::lightScheme().error);
+    EXPECT_EQ(view->width(), 400);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->x(), (screen.navigator->width() - 400) / 2) << "centred";
+    EXPECT_EQ(view->geometry().bottom() + 1, screen.navigator->height() - SnackbarHost::bottomMargin);
+    EXPECT_EQ(host->queued(), 1);
+    screen.listener->grab().save(QStringLiteral("snackbar_error.png"));
+
+    QTest::mouseClick(view, Qt::LeftButton);
+    test::settle();
+    view = host->current();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->text(), "Bookmark added");
+    EXPECT_EQ(view->background(), QColor("#4CAF50"));
+
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(20, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 40), view->mapToGlobal(QPointF(20, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    test::settle();
+    EXPECT_EQ(host->current(), nullptr);
+}
+
+TEST(Snackbars, GoAwayByThemselvesAfterTheirDurationAndOtherSnackbarsKeepTheirLook)
+{
+    Screen screen;
+    auto plain = std::make_shared<const Snackbar>("Plain", QColor(Qt::darkBlue), 30ms);
+    screen.bus->emit(NavigationEvent::snackBar(plain));
+    test::settle();
+    ASSERT_NE(screen.navigator->snackbars()->current(), nullptr);
+    EXPECT_EQ(screen.navigator->snackbars()->current()->background(), QColor(Qt::darkBlue));
+    EXPECT_TRUE(test::waitUntil([&] { return screen.navigator->snackbars()->current() == nullptr; }));
+    EXPECT_EQ(AppSnackbar::text("x")->duration(), 4000ms);
+}
+
+TEST(NavigationEventListener, AnEventWithoutAMountedNavigatorFailsToTheZone)
+{
+    test::LogCapture log;
+    auto bus = std::make_shared<EventBus>();
+    NavigationEventListener listener(bus, std::make_shared<NavigatorKey>(), nullptr);
+    bus->emit(NavigationEvent::hideLoading());
+    test::settle();
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].record.message, "Error on zone");
+}
+
+TEST(Navigator, DialogsYieldTheirPopValueAndBarrierTapsCloseDismissibleOnes)
+{
+    Navigator navigator;
+    navigator.resize(800, 600);
+    navigator.setHome(new QLabel("home"));
+    navigator.show();
+    QVariant result;
+    bool done = false;
+    auto wait = [&]() -> QCoro::Task<> {
+        result = co_await navigator.showDialog(new QLabel("reference"));
+        done = true;
+    };
+    auto task = wait();
+    EXPECT_EQ(navigator.depth(), 2);
+    navigator.pop(QStringLiteral("closed"));
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(result.toString(), "closed");
+
+    navigator.pushDialog(new QLabel("dismiss me"), {});
+    QTest::qWait(350);
+    QTest::mouseClick(navigator.top()->host(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_FALSE(navigator.pop()) << "the home page is never popped";
+}

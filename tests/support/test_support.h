@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/utils/logger.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace qly::test {
+
+// Runs the event loop until the condition holds or the time is up; yields the condition.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(1);
+    }
+    return true;
+}
+
+// Lets queued work (posted calls, zero timers, deferred deletes) run.
+inline void settle(int turns = 5)
+{
+    for (int i = 0; i < turns; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Collects what the application logger prints while it lives, at every level.
+class LogCapture final {
+public:
+    struct Line {
+        LogRecord record;
+        QString decorated;
+    };
+
+    explicit LogCapture(int threshold = LogLevel::warning)
+        : m_previousThreshold(AppLogger::instance().threshold())
+    {
+        AppLogger::instance().setThreshold(threshold);
+        m_previous = AppLogger::instance().setSink(
+            [this](const LogRecord &record, const QString &decorated) { lines.push_back({record, decorated}); });
+    }
+    ~LogCapture()
+    {
+        AppLogger::instance().setSink(m_previous);
+        AppLogger::instance().setThreshold(m_previousThreshold);
+    }
+    bool contains(const QString &fragment) const
+    {
+        for (const Line &line : lines)
+            if (line.decorated.contains(fragment))
+                return true;
+        return false;
+    }
+
+    std::vector<Line> lines;
+
+private:
+    AppLogger::Sink m_previous;
+    int m_previousThreshold;
+};
+
+// Awaits a task from plain test code by running the event loop until it ends; its failure is
+// rethrown here. (QCoro::waitFor of this QCoro version never returns when the task throws.)
+template <typename T>
+T await(QCoro::Task<T> task, int timeoutMs = 10000)
+{
+    bool done = false;
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    auto running = runner();
+    if (!waitUntil([&] { return done; }, timeoutMs))
+        throw std::runtime_error("the awaited task did not finish in time");
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+} // namespace qly::test
