@@ -1,12 +1,12 @@
+#include "app_delegate.h"
 #include "main_app_window.h"
-
-#include <QApplication>
+#include "app/app_view.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(true);
+    qly::AppDelegate app(argc, argv);
     qly::MainAppWindow window;
     window.show();
+    window.appView()->start();
     return app.exec();
 }

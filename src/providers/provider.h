@@ -4,11 +4,14 @@
 #include "subscription.h"
 
 #include <QHash>
+#include <QTimer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <any>
+#include <coroutine>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -140,6 +143,37 @@ QCoro::Task<> deliverWhenDone(std::shared_ptr<Ref> ref, QCoro::Task<X> task)
     if (ref->mounted())
         ref->deliver(std::any(std::move(value)));
 }
+} // namespace detail
+
+namespace detail {
+// Resumes a coroutine with the first settled state a listener sees.
+template <typename State>
+struct StateWaiter {
+    std::optional<State> result;
+    std::coroutine_handle<> handle;
+    Subscription subscription;
+
+    void complete(const State &state)
+    {
+        if (result)
+            return;
+        result = state;
+        if (handle) // resumed later: never from inside the container's notification
+            QTimer::singleShot(0, [h = handle] { h.resume(); });
+    }
+};
+
+template <typename State>
+struct WaitFor {
+    std::shared_ptr<StateWaiter<State>> waiter;
+    bool await_ready() const noexcept { return waiter->result.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { waiter->handle = handle; }
+    State await_resume()
+    {
+        waiter->subscription.cancel();
+        return *waiter->result;
+    }
+};
 } // namespace detail
 
 // A provider whose state has a known type.
@@ -297,6 +331,24 @@ public:
                 listener(std::any_cast<const typename P::State &>(state));
             },
             fireImmediately);
+    }
+
+    // The data of an asynchronous provider once it has some (or its error, thrown), waiting
+    // through loading states. Keeps the provider alive while it waits.
+    template <typename P>
+    QCoro::Task<typename P::State::ValueType> future(const P &provider) const
+    {
+        using State = typename P::State;
+        auto waiter = std::make_shared<detail::StateWaiter<State>>();
+        waiter->subscription = listen(
+            provider,
+            [waiter](const State &state) {
+                if (!state.isLoading())
+                    waiter->complete(state);
+            },
+            true);
+        const State state = co_await detail::WaitFor<State>{waiter};
+        co_return state.value();
     }
 
     // Drops the provider's state: rebuilt at once when watched, else on the next read.

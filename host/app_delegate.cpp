@@ -1,0 +1,16 @@
+#include "app_delegate.h"
+#include "app/utils/env.h"
+
+namespace qly {
+
+AppDelegate::AppDelegate(int &argc, char **argv) : GuardedApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Quillory"));
+    setOrganizationName(QStringLiteral("Quillory"));
+    setOrganizationDomain(QStringLiteral("quillory.app"));
+    setApplicationVersion(buildVersion());
+    setProperty("buildNumber", buildNumber());
+    setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+}
+
+} // namespace qly

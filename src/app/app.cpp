@@ -1,0 +1,199 @@
+#include "app.h"
+#include "app_view.h"
+#include "app/features/app_init_error/app_init_error_view.h"
+#include "app/features/home/home_view.h"
+#include "app/features/splash/splash_view.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/shared/services/local_db.h"
+#include "app/shared/services/local_storage.h"
+#include "app/shared/services/plugin_providers.h"
+#include "app/shared/views/navigation_event_listener.h"
+#include "app/shared/views/navigator.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/logger.h"
+#include "app/utils/platform.h"
+#include "app/utils/theme.h"
+#include "app/utils/zone.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <exception>
+
+namespace qly {
+
+namespace {
+
+bool isWidgetRenderingEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Paint:
+    case QEvent::LayoutRequest:
+    case QEvent::Resize:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::UpdateRequest:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void platformMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    switch (type) {
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        logError(QStringLiteral("Error from platform"), message);
+        break;
+    case QtWarningMsg:
+        logWarning(message);
+        break;
+    default:
+        logInfo(message);
+        break;
+    }
+}
+
+void loadFonts(const QString &assetDirectory)
+{
+    const QDir fonts(assetDirectory + QStringLiteral("/fonts"));
+    for (const QString &file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+}
+
+} // namespace
+
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool GuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        if (receiver && receiver->isWidgetType() && isWidgetRenderingEvent(type))
+            logError(QStringLiteral("Error from Qt widgets while drawing ") + receiver->metaObject()->className(),
+                     std::current_exception());
+        else
+            reportToZone(std::current_exception());
+    }
+    return false;
+}
+
+void appMain(AppView &view)
+{
+    spawn(App::run(view));
+}
+
+QCoro::Task<> App::run(AppView &view, Options options)
+{
+    // 1. The guarded zone: a start-up failure replaces the splash by the error screen.
+    auto navigatorService = std::make_shared<NavigatorService>();
+    QPointer<AppView> guardedView(&view);
+    setZoneHandler([guardedView, navigatorService](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const AppInitializationException &e) {
+            if (guardedView)
+                guardedView->setRoot(new AppInitErrorView(e.exception().message(), navigatorService->navigatorKey()));
+        } catch (...) {
+        }
+        logError(QStringLiteral("Error on zone"), error);
+    });
+    std::set_terminate([] {
+        logError(QStringLiteral("Error on zone"), std::current_exception());
+        std::abort();
+    });
+    // 2. and 3.
+    navigatorService->init();
+    AppLogger::instance().init();
+    // 4. to 6.: the toolkit's look and its error hooks.
+    loadFonts(view.assetDirectory());
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::applyTo(*app);
+    qInstallMessageHandler(platformMessageHandler);
+
+    ProviderContainer container;
+    try {
+        container = co_await init(view, options);
+    } catch (...) {
+        reportToZone(std::current_exception());
+        co_return;
+    }
+    if (guardedView)
+        guardedView->setRoot(new AppRoot(container, navigatorService->navigatorKey()));
+}
+
+QCoro::Task<ProviderContainer> App::init(AppView &view, const Options &options)
+{
+    std::vector<Override> overrides{
+        pluginRegistryProvider.overrideWithValue(view.registry()),
+        assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(view.assetDirectory())),
+    };
+    overrides.insert(overrides.end(), options.overrides.begin(), options.overrides.end());
+    ProviderContainer container(std::move(overrides), {std::make_shared<LoggerObserver>()});
+    auto platformUtils = container.read(platformUtilsProvider);
+    QPointer<AppView> guardedView(&view);
+    try {
+        co_await platformUtils->init();
+        if (guardedView)
+            guardedView->setRoot(new SplashView(*container.read(assetLoaderProvider)));
+        co_await QCoro::sleepFor(options.splashDelay);
+        co_await container.read(localStorageProvider)->init();
+        logInfo(QStringLiteral("----LocalStorage Init----"));
+        co_await container.read(localDbProvider)->init();
+        logInfo(QStringLiteral("----LocalDb Init----"));
+        // The user profile and the topic page assets are loaded here by the features that own them.
+    } catch (const std::logic_error &) {
+        throw; // a programming error passes unchanged: the zone logs it and the splash stays
+    } catch (...) {
+        throw AppInitializationException(AppException(errorText(std::current_exception())));
+    }
+    co_return container;
+}
+
+AppRoot::AppRoot(ProviderContainer container, std::shared_ptr<NavigatorKey> navigatorKey, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_navigator(new Navigator)
+{
+    setObjectName(QStringLiteral("appRoot"));
+    setWindowTitle(QStringLiteral("Quillory"));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    setPalette(AppTheme::palette());
+    setAutoFillBackground(true);
+    navigatorKey->navigator = m_navigator;
+    m_navigator->setHome(new HomeView(m_container));
+    auto *listener = new NavigationEventListener(m_container.read(eventBusProvider), navigatorKey, m_navigator, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(listener);
+    qApp->installEventFilter(this);
+}
+
+AppRoot::~AppRoot()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool AppRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press that no focusable control takes releases the keyboard focus.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto *target = static_cast<QWidget *>(watched);
+        if (isAncestorOf(target) && !(target->focusPolicy() & Qt::ClickFocus)) {
+            QWidget *focused = QApplication::focusWidget();
+            bool insideFocusable = false;
+            for (QWidget *w = target; w && w != this; w = w->parentWidget())
+                insideFocusable = insideFocusable || (w->focusPolicy() & Qt::ClickFocus);
+            if (focused && !insideFocusable && isAncestorOf(focused))
+                focused->clearFocus();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace qly

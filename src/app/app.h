@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/utils/exception.h"
+#include "providers/provider.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+
+namespace qly {
+
+class AppView;
+class NavigatorService;
+struct NavigatorKey;
+class Navigator;
+
+// A start-up failure: carries the exception with the message for the user.
+class AppInitializationException final : public std::exception {
+public:
+    explicit AppInitializationException(AppException exception) : m_exception(std::move(exception)) {}
+    const AppException &exception() const { return m_exception; }
+    QString toString() const { return m_exception.message(); }
+    const char *what() const noexcept override { return m_exception.what(); }
+
+private:
+    AppException m_exception;
+};
+
+// A QApplication whose event delivery is guarded: a failure thrown by a widget while it paints
+// or lays out is logged as a widget error, any other escaping failure goes to the zone.
+class GuardedApplication : public QApplication {
+    Q_OBJECT
+public:
+    GuardedApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+struct AppOptions {
+    // How long the splash screen shows at least.
+    std::chrono::milliseconds splashDelay{1000};
+    // Replacements for providers (tests).
+    std::vector<Override> overrides;
+};
+
+// Start-up of the library.
+class App final {
+public:
+    using Options = AppOptions;
+
+    // Installs the error handlers, shows the splash screen, initialises the stores and mounts the
+    // application root. Never fails to its caller.
+    static QCoro::Task<> run(AppView &view, Options options = {});
+    // Yields the provider container; fails with AppInitializationException.
+    static QCoro::Task<ProviderContainer> init(AppView &view, const Options &options);
+};
+
+// The library's entry point, started by the host.
+void appMain(AppView &view);
+
+// The root of the running application: its navigator (whose home is the workspace), the
+// navigation-event listener, and focus release on taps that no control takes.
+class AppRoot final : public QWidget {
+    Q_OBJECT
+public:
+    AppRoot(ProviderContainer container, std::shared_ptr<NavigatorKey> navigatorKey, QWidget *parent = nullptr);
+    ~AppRoot() override;
+
+    const ProviderContainer &container() const { return m_container; }
+    Navigator *navigator() const { return m_navigator; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ProviderContainer m_container;
+    Navigator *m_navigator;
+};
+
+} // namespace qly

@@ -1,0 +1,36 @@
+#include "app_init_error_view.h"
+#include "app/shared/views/navigator.h"
+#include "app/utils/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qly {
+
+AppInitErrorView::AppInitErrorView(const QString &message, std::shared_ptr<NavigatorKey> navigatorKey,
+                                   QWidget *parent)
+    : QWidget(parent), m_message(message), m_navigator(new Navigator(this))
+{
+    setWindowTitle(QStringLiteral("Quillory"));
+    setPalette(AppTheme::palette());
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+    if (navigatorKey)
+        navigatorKey->navigator = m_navigator;
+
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    auto *label = new QLabel(message, page);
+    label->setObjectName(QStringLiteral("initErrorMessage"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setFont(AppTheme::font(12));
+    pageLayout->setContentsMargins(32, 32, 32, 32);
+    pageLayout->addWidget(label, 0, Qt::AlignCenter);
+    m_navigator->setHome(page);
+}
+
+} // namespace qly

@@ -1,0 +1,85 @@
+#include "asset_loader.h"
+#include "app/utils/exception.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
+namespace qly {
+
+const Provider<AssetLoader> assetLoaderProvider{QStringLiteral("assetLoaderProvider"), [](Ref &) {
+                                                    return std::make_shared<AssetLoader>(AssetLoader::defaultDirectory());
+                                                }};
+
+namespace {
+struct ReadResult {
+    QByteArray bytes;
+    QString error;
+};
+
+ReadResult readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, file.errorString()};
+    ReadResult result{file.readAll(), {}};
+    if (file.error() != QFileDevice::NoError)
+        result.error = file.errorString();
+    return result;
+}
+} // namespace
+
+AssetLoader::AssetLoader(QString assetDirectory) : m_directory(std::move(assetDirectory)) {}
+
+QString AssetLoader::defaultDirectory()
+{
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    for (const QString &candidate : {exeDir + "/../assets", exeDir + "/assets", exeDir + "/../share/quillory/assets"}) {
+        if (QFileInfo(candidate).isDir())
+            return QDir(candidate).canonicalPath();
+    }
+    return QDir(exeDir + "/../assets").absolutePath();
+}
+
+QString AssetLoader::pathOf(const QString &asset) const
+{
+    QString relative = asset;
+    if (relative.startsWith(QLatin1String("assets/")))
+        relative.remove(0, 7);
+    return QDir::cleanPath(m_directory + QLatin1Char('/') + relative);
+}
+
+QCoro::Task<QByteArray> AssetLoader::load(const QString &asset, bool cache)
+{
+    if (auto it = m_cache.constFind(asset); it != m_cache.constEnd())
+        co_return *it;
+    const QString path = pathOf(asset);
+    const ReadResult result = co_await QtConcurrent::run(readFile, path);
+    if (!result.error.isEmpty())
+        throw AppException(QStringLiteral("Unable to load asset: %1 (%2)").arg(asset, result.error));
+    if (cache)
+        m_cache.insert(asset, result.bytes);
+    co_return result.bytes;
+}
+
+QCoro::Task<QString> AssetLoader::loadString(const QString &asset)
+{
+    co_return QString::fromUtf8(co_await load(asset));
+}
+
+QByteArray AssetLoader::loadNow(const QString &asset)
+{
+    if (auto it = m_cache.constFind(asset); it != m_cache.constEnd())
+        return *it;
+    const ReadResult result = readFile(pathOf(asset));
+    if (!result.error.isEmpty())
+        throw AppException(QStringLiteral("Unable to load asset: %1 (%2)").arg(asset, result.error));
+    m_cache.insert(asset, result.bytes);
+    return result.bytes;
+}
+
+} // namespace qly

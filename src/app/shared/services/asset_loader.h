@@ -1,0 +1,40 @@
+#pragma once
+
+#include "providers/provider.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace qly {
+
+// Reads the application's assets ("assets/logo.png") from the installed asset folder, and keeps
+// what it read for the next time.
+class AssetLoader final {
+public:
+    explicit AssetLoader(QString assetDirectory);
+
+    // The folder that holds the asset folder's content ("<dir>/logo.png" for "assets/logo.png").
+    const QString &directory() const { return m_directory; }
+    QString pathOf(const QString &asset) const;
+
+    // Fails with an AppException naming the asset when it cannot be read. Large files are read on
+    // a worker thread; pass cache = false for assets read only once (the content database).
+    QCoro::Task<QByteArray> load(const QString &asset, bool cache = true);
+    QCoro::Task<QString> loadString(const QString &asset);
+    // Reads at once, for small assets that views need while they are built.
+    QByteArray loadNow(const QString &asset);
+
+    // Where assets live next to an installed or built executable.
+    static QString defaultDirectory();
+
+private:
+    QString m_directory;
+    QHash<QString, QByteArray> m_cache;
+};
+
+extern const Provider<AssetLoader> assetLoaderProvider;
+
+} // namespace qly

@@ -1,0 +1,409 @@
+#include "local_db.h"
+#include "asset_loader.h"
+#include "plugin_providers.h"
+#include "app/features/package_info/package_info_providers.h"
+#include "app/utils/exception.h"
+#include "app/utils/logger.h"
+#include "app/utils/platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
+#include <sqlite3.h>
+
+namespace qly {
+
+namespace {
+
+const QString databaseFolder = QStringLiteral("QLY");
+const QString databaseFile = QStringLiteral("radon0.12");
+const QString databaseAsset = QStringLiteral("assets/radon0.12");
+
+DatabaseException failureOf(sqlite3 *db, int rc)
+{
+    return DatabaseException(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
+                             db ? sqlite3_extended_errcode(db) : rc);
+}
+
+void bind(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob64(statement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                            SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text64(statement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return QVariant();
+    }
+}
+
+// Runs one statement on the connection. Called on the worker thread only.
+LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments)
+{
+    LocalDbSqliteImpl::Outcome outcome;
+    try {
+        if (!db)
+            throw DatabaseException(QStringLiteral("database_closed"), 0, DatabaseException::Kind::closed);
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        const char *tail = nullptr;
+        int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &statement, &tail);
+        if (rc != SQLITE_OK)
+            throw failureOf(db, rc);
+        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> guard(statement, &sqlite3_finalize);
+        if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";")
+            throw DatabaseException(QStringLiteral("only one statement can run at a time"), SQLITE_MISUSE);
+        if (!statement)
+            return outcome; // white space or a comment
+        const int parameters = sqlite3_bind_parameter_count(statement);
+        if (parameters != arguments.size())
+            throw DatabaseException(QStringLiteral("the statement takes %1 values but %2 were given")
+                                        .arg(parameters)
+                                        .arg(arguments.size()),
+                                    SQLITE_RANGE);
+        for (int i = 0; i < parameters; ++i)
+            bind(statement, i + 1, arguments[i]);
+        const int columns = sqlite3_column_count(statement);
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            DbRow row;
+            for (int c = 0; c < columns; ++c)
+                row.insert(QString::fromUtf8(sqlite3_column_name(statement, c)), columnValue(statement, c));
+            outcome.rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            throw failureOf(db, rc);
+        outcome.lastInsertId = sqlite3_last_insert_rowid(db);
+        outcome.changes = sqlite3_changes(db);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    return outcome;
+}
+
+QString quoted(const QString &identifier)
+{
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+struct OpenResult {
+    sqlite3 *db = nullptr;
+    QString error; // a message for the user
+};
+
+// Opens the file (no create), records the build number and checks the tables. Worker thread.
+OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const QStringList &required)
+{
+    auto fail = [&](const QString &message) {
+        sqlite3_close_v2(db);
+        return OpenResult{nullptr, message};
+    };
+    const QString where = QDir::toNativeSeparators(path);
+    if (!db) {
+        sqlite3 *opened = nullptr;
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+        db = opened;
+        if (rc != SQLITE_OK)
+            return fail(QStringLiteral("Open failed: %1 could not be opened (%2)")
+                            .arg(where, QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc))));
+    }
+    sqlite3_busy_timeout(db, 5000);
+    const QString version = QStringLiteral("PRAGMA user_version = %1").arg(buildNumber); // a whole number
+    char *message = nullptr;
+    if (sqlite3_exec(db, version.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, reason));
+    }
+    const auto tables = runStatement(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), {});
+    if (tables.failure)
+        return fail(QStringLiteral("Open failed: %1 (%2)").arg(where, errorText(tables.failure)));
+    QStringList present;
+    for (const DbRow &row : tables.rows)
+        present << row.value(QStringLiteral("name")).toString();
+    QStringList missing;
+    for (const QString &table : required)
+        if (!present.contains(table))
+            missing << table;
+    if (!missing.isEmpty())
+        return fail(QStringLiteral("No such table: the content database %1 lacks %2").arg(where, missing.join(", ")));
+    return {db, {}};
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    // Written beside the target and renamed into place once every byte is on disk, so a copy
+    // that fails half way never looks like an existing database on the next start.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size())
+        return file.errorString();
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace
+
+QString tableName(LocalDbTableNames table)
+{
+    switch (table) {
+    case LocalDbTableNames::annotation:
+        return QStringLiteral("xenon_annotation");
+    case LocalDbTableNames::bookmark:
+        return QStringLiteral("xenon_bookmark");
+    case LocalDbTableNames::note:
+        break;
+    }
+    return QStringLiteral("xenon_note");
+}
+
+DatabaseException::DatabaseException(QString message, int resultCode, Kind kind)
+    : std::runtime_error(message.toStdString()), m_message(std::move(message)), m_resultCode(resultCode), m_kind(kind)
+{
+}
+
+QString mapDatabaseFailure(const DatabaseException &failure)
+{
+    const QString &m = failure.message();
+    if (failure.kind() == DatabaseException::Kind::closed)
+        return QStringLiteral("Database is closed");
+    if (m.contains(QLatin1String("duplicate column name: ")))
+        return QStringLiteral("Duplicate column");
+    if (m.contains(QLatin1String("no such table: ")))
+        return QStringLiteral("No such table");
+    if (m.contains(QLatin1String("NOT NULL constraint failed: "), Qt::CaseInsensitive))
+        return QStringLiteral("Not null constraint");
+    if (failure.kind() == DatabaseException::Kind::openFailed)
+        return QStringLiteral("Open failed");
+    if (m.contains(QLatin1String("readonly")))
+        return QStringLiteral("Read only");
+    if (m.contains(QLatin1String("syntax error")))
+        return QStringLiteral("Syntax error");
+    if (m.contains(QLatin1String("UNIQUE constraint failed: "), Qt::CaseInsensitive))
+        return QStringLiteral("Data already exists");
+    return QStringLiteral("Unknown error");
+}
+
+LocalDbSqliteImpl::LocalDbSqliteImpl(Options options) : m_options(std::move(options))
+{
+    m_worker.setMaxThreadCount(1);
+    m_worker.setExpiryTimeout(-1); // the connection stays with one thread
+}
+
+LocalDbSqliteImpl::~LocalDbSqliteImpl()
+{
+    m_worker.waitForDone();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+QStringList LocalDbSqliteImpl::requiredTables()
+{
+    return {QStringLiteral("xenon_data"),     QStringLiteral("xenon_reference"),  QStringLiteral("xenon_index"),
+            QStringLiteral("xenon_bookmark"), QStringLiteral("xenon_note"),       QStringLiteral("xenon_annotation"),
+            QStringLiteral("xenon_config")};
+}
+
+QCoro::Task<> LocalDbSqliteImpl::init()
+{
+    const QString base = m_options.baseFolder();
+    if (base.isEmpty())
+        throw AppException(QStringLiteral("Open failed: the system reports no folder for the application's data"));
+    const QString folder = QDir(base).filePath(databaseFolder);
+    const QString path = QDir(folder).filePath(databaseFile);
+    const bool exists = QFileInfo(path).isFile();
+    const int build = co_await m_options.buildNumber();
+
+    if (exists) {
+        logInfo(QStringLiteral("---Opening existing db---"));
+    } else {
+        logInfo(QStringLiteral("---Creating new db from asset---"));
+        if (!QDir().mkpath(folder))
+            throw AppException(QStringLiteral("Open failed: the folder %1 could not be created")
+                                   .arg(QDir::toNativeSeparators(folder)));
+        const QByteArray bytes = co_await m_options.loadAsset();
+        const QString error = co_await QtConcurrent::run(&m_worker, writeFile, path, bytes);
+        if (!error.isEmpty())
+            throw AppException(QStringLiteral("Open failed: the content database could not be written to %1 (%2)")
+                                   .arg(QDir::toNativeSeparators(path), error));
+    }
+
+    sqlite3 *viaPlugin = nullptr;
+    if (m_options.platformUtils && m_options.platformUtils->databaseBackend() == DatabaseBackend::hostPlugin &&
+        m_options.openWithPlugin) {
+        QString error;
+        viaPlugin = m_options.openWithPlugin(path, &error);
+        if (!viaPlugin)
+            throw AppException(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(path, error));
+    }
+    const OpenResult opened =
+        co_await QtConcurrent::run(&m_worker, openDatabase, viaPlugin, path, build, requiredTables());
+    if (!opened.db)
+        throw AppException(opened.error);
+    m_db = opened.db;
+    m_path = path;
+}
+
+QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::execute(QString sql, QVariantList arguments)
+{
+    co_return co_await QtConcurrent::run(&m_worker, runStatement, m_db, sql, arguments);
+}
+
+QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name, QString sql, QVariantList arguments)
+{
+    const QString where = className() + QLatin1Char('.') + name;
+    if (!m_db) {
+        // Used before init: an error of the programming kind.
+        logError(QStringLiteral("Unknown error in ") + where,
+                 std::make_exception_ptr(std::logic_error("the content database is not open yet")));
+        throw AppException(QStringLiteral("Unknown error"));
+    }
+    Outcome outcome = co_await execute(std::move(sql), std::move(arguments));
+    if (!outcome.failure)
+        co_return outcome;
+    try {
+        std::rethrow_exception(outcome.failure);
+    } catch (const DatabaseException &failure) {
+        logError(QStringLiteral("Error in ") + where, outcome.failure);
+        logWarning(QStringLiteral("code: ") +
+                   (failure.resultCode() ? QString::number(failure.resultCode()) : QStringLiteral("null")));
+        throw AppException(mapDatabaseFailure(failure));
+    } catch (const std::logic_error &) {
+        logError(QStringLiteral("Unknown error in ") + where, outcome.failure);
+        throw AppException(QStringLiteral("Unknown error"));
+    } catch (...) {
+        logError(QStringLiteral("Exception in ") + where, outcome.failure);
+        throw AppException(errorText(outcome.failure));
+    }
+}
+
+QCoro::Task<DbRows> LocalDbSqliteImpl::rawQuery(const QString &sql, const QVariantList &arguments)
+{
+    co_return (co_await runOnDb(QStringLiteral("rawQuery"), sql, arguments)).rows;
+}
+
+QCoro::Task<DbRows> LocalDbSqliteImpl::getRows(LocalDbTableNames table, const QString &where,
+                                               const QVariantList &arguments)
+{
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(tableName(table)), where);
+    co_return (co_await runOnDb(QStringLiteral("get"), sql, arguments)).rows;
+}
+
+QCoro::Task<qint64> LocalDbSqliteImpl::insert(LocalDbTableNames table, const QVariantMap &record)
+{
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+        columns << quoted(it.key());
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(tableName(table)))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoted(tableName(table)), columns.join(", "), marks.join(", "));
+    co_return (co_await runOnDb(QStringLiteral("insert"), sql, values)).lastInsertId;
+}
+
+QCoro::Task<int> LocalDbSqliteImpl::remove(LocalDbTableNames table, const QString &where,
+                                           const QVariantList &arguments)
+{
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(tableName(table)), where);
+    co_return (co_await runOnDb(QStringLiteral("delete"), sql, arguments)).changes;
+}
+
+namespace {
+QString baseFolderFor(PlatformUtils &utils, const PluginRegistry &registry)
+{
+    auto directories = registry.get<DirectoriesPlugin>(PluginRegistry::directories);
+    return utils.doIfPlatform<QString>(
+        [&](PlatformUtils &) {
+            switch (currentOS().value_or(OS::linux)) {
+            case OS::windows:
+                return directories->applicationSupportDirectory();
+            case OS::macos:
+                return directories->libraryDirectory();
+            default:
+                return directories->dataDirectory(); // the XDG data folder on Linux
+            }
+        },
+        [](PlatformUtils &) -> QString { throw std::logic_error("no mobile database folder on this build"); });
+}
+} // namespace
+
+const Provider<LocalDb> localDbProvider{QStringLiteral("localDbProvider"), [](Ref &ref) {
+    auto platform = ref.watch(platformUtilsProvider);
+    auto registry = ref.watch(pluginRegistryProvider);
+    auto assets = ref.watch(assetLoaderProvider);
+    std::weak_ptr<Ref> weakRef = ref.weak_from_this();
+    LocalDbSqliteImpl::Options options;
+    options.platformUtils = platform;
+    options.baseFolder = [platform, registry] { return baseFolderFor(*platform, *registry); };
+    options.buildNumber = [weakRef]() -> QCoro::Task<int> {
+        auto ref = weakRef.lock();
+        if (!ref)
+            throw std::logic_error("the content database outlived its provider");
+        const PackageInfo info = co_await ref->container().future(packageInfoProvider);
+        bool ok = false;
+        const int number = info.buildNumber.toInt(&ok);
+        if (!ok)
+            throw AppException(QStringLiteral("Open failed: the build number \"%1\" is not a whole number")
+                                   .arg(info.buildNumber));
+        co_return number;
+    };
+    options.loadAsset = [assets]() { return assets->load(databaseAsset, false); };
+    options.openWithPlugin = [registry](const QString &path, QString *error) {
+        return registry->get<SqlitePlugin>(PluginRegistry::sqlite)->open(path, error);
+    };
+    return std::make_shared<LocalDbSqliteImpl>(std::move(options));
+}};
+
+} // namespace qly

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "providers/provider.h"
+
+#include <QList>
+#include <QString>
+#include <QThreadPool>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <stdexcept>
+
+struct sqlite3;
+
+namespace qly {
+
+class PlatformUtils;
+
+// The user tables that the generic primitives address.
+enum class LocalDbTableNames { annotation, bookmark, note };
+QString tableName(LocalDbTableNames table);
+
+using DbRow = QVariantMap; // column name -> qint64, double, QString, QByteArray or null
+using DbRows = QList<DbRow>;
+
+// A failure reported by SQLite.
+class DatabaseException final : public std::runtime_error {
+public:
+    enum class Kind { statement, closed, openFailed };
+    DatabaseException(QString message, int resultCode, Kind kind = Kind::statement);
+
+    const QString &message() const { return m_message; }
+    // The SQLite result code; 0 when there is none.
+    int resultCode() const { return m_resultCode; }
+    Kind kind() const { return m_kind; }
+
+private:
+    QString m_message;
+    int m_resultCode;
+    Kind m_kind;
+};
+
+// The message for the user of a database failure.
+QString mapDatabaseFailure(const DatabaseException &failure);
+
+// The content database: topics, references, the index and the user's own data.
+class LocalDb {
+public:
+    virtual ~LocalDb() = default;
+
+    // Finds the file, copies it from the asset on the first start, and opens it.
+    virtual QCoro::Task<> init() = 0;
+    // One statement of any kind, every value bound; its rows (none for statements without).
+    virtual QCoro::Task<DbRows> rawQuery(const QString &sql, const QVariantList &arguments = {}) = 0;
+    virtual QCoro::Task<DbRows> getRows(LocalDbTableNames table, const QString &where,
+                                        const QVariantList &arguments) = 0;
+    // The new row's id; a conflict is a failure.
+    virtual QCoro::Task<qint64> insert(LocalDbTableNames table, const QVariantMap &record) = 0;
+    // How many rows went.
+    virtual QCoro::Task<int> remove(LocalDbTableNames table, const QString &where, const QVariantList &arguments) = 0;
+
+    // The rows of `table` matching `where`, each made into a record by fromJson.
+    template <typename T>
+    QCoro::Task<QList<T>> get(LocalDbTableNames table, QString where, QVariantList arguments,
+                              std::function<T(const DbRow &)> fromJson)
+    {
+        const DbRows rows = co_await getRows(table, where, arguments);
+        QList<T> records;
+        records.reserve(rows.size());
+        for (const DbRow &row : rows)
+            records.push_back(fromJson(row));
+        co_return records;
+    }
+};
+
+// SQLite in-process (or through the host's plug-in on macOS). One connection, owned by one worker
+// thread; statements run one at a time in the order they were issued.
+class LocalDbSqliteImpl final : public LocalDb {
+public:
+    struct Options {
+        std::shared_ptr<PlatformUtils> platformUtils;
+        // The base folder under which "QLY/radon0.12" lives.
+        std::function<QString()> baseFolder;
+        std::function<QCoro::Task<int>()> buildNumber;
+        std::function<QCoro::Task<QByteArray>()> loadAsset;
+        // Opens the file through the host's plug-in; used when the platform asks for it.
+        std::function<sqlite3 *(const QString &path, QString *error)> openWithPlugin;
+    };
+
+    explicit LocalDbSqliteImpl(Options options);
+    ~LocalDbSqliteImpl() override;
+    Q_DISABLE_COPY_MOVE(LocalDbSqliteImpl)
+
+    static QString className() { return QStringLiteral("LocalDbSqliteImpl"); }
+    static QStringList requiredTables();
+
+    QCoro::Task<> init() override;
+    QCoro::Task<DbRows> rawQuery(const QString &sql, const QVariantList &arguments = {}) override;
+    QCoro::Task<DbRows> getRows(LocalDbTableNames table, const QString &where, const QVariantList &arguments) override;
+    QCoro::Task<qint64> insert(LocalDbTableNames table, const QVariantMap &record) override;
+    QCoro::Task<int> remove(LocalDbTableNames table, const QString &where, const QVariantList &arguments) override;
+
+    // Where the file is, once init has run.
+    const QString &path() const { return m_path; }
+
+    // The result of one statement on the worker.
+    struct Outcome {
+        DbRows rows;
+        qint64 lastInsertId = 0;
+        int changes = 0;
+        std::exception_ptr failure;
+    };
+
+private:
+    // Runs the statement on the worker and maps its failure for the user.
+    QCoro::Task<Outcome> runOnDb(QString name, QString sql, QVariantList arguments);
+    QCoro::Task<Outcome> execute(QString sql, QVariantList arguments);
+
+    Options m_options;
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    QThreadPool m_worker;
+};
+
+extern const Provider<LocalDb> localDbProvider;
+
+} // namespace qly

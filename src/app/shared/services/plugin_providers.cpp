@@ -1,0 +1,8 @@
+#include "plugin_providers.h"
+
+namespace qly {
+
+const Provider<PluginRegistry> pluginRegistryProvider{QStringLiteral("pluginRegistryProvider"),
+                                                      [](Ref &) { return std::make_shared<PluginRegistry>(); }};
+
+} // namespace qly
