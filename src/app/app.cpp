@@ -9,6 +9,7 @@
 #include "app/shared/services/plugin_providers.h"
 #include "app/shared/views/navigation_event_listener.h"
 #include "app/shared/views/navigator.h"
+#include "app/utils/delay.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/logger.h"
 #include "app/utils/platform.h"
@@ -143,7 +144,7 @@ QCoro::Task<ProviderContainer> App::init(AppView &view, const Options &options)
         co_await platformUtils->init();
         if (guardedView)
             guardedView->setRoot(new SplashView(*container.read(assetLoaderProvider)));
-        co_await QCoro::sleepFor(options.splashDelay);
+        co_await delayFor(options.splashDelay);
         co_await container.read(localStorageProvider)->init();
         logInfo(QStringLiteral("----LocalStorage Init----"));
         co_await container.read(localDbProvider)->init();

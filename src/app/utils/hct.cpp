@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace qly {
 
@@ -134,12 +135,6 @@ double yOfLinearRgb(const Vec3 &rgb)
     return 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
 }
 
-bool inGamut(const Vec3 &rgb)
-{
-    constexpr double slack = 1e-7;
-    return std::all_of(rgb.begin(), rgb.end(), [](double v) { return v >= -slack && v <= 100.0 + slack; });
-}
-
 // The linear RGB of hue and chroma whose luminance is y: J is found by bisection, as Y grows
 // with J for a fixed hue and chroma.
 Vec3 solveForY(double hue, double chroma, double y)
@@ -163,6 +158,94 @@ Vec3 solveForY(double hue, double chroma, double y)
 QRgb rgbFromLinear(const Vec3 &rgb)
 {
     return qRgb(delinearized(rgb[0]), delinearized(rgb[1]), delinearized(rgb[2]));
+}
+
+// The CAM16 hue (degrees) of a linear sRGB colour.
+double hueOfLinear(const Vec3 &linear)
+{
+    const Viewing &vc = viewing();
+    const Vec3 cone = multiply(kXyzToCone, multiply(kRgbToXyz, linear));
+    Vec3 adapted{};
+    for (int i = 0; i < 3; ++i) {
+        const double d = vc.rgbD[i] * cone[i];
+        const double factor = std::pow(vc.fl * std::abs(d) / 100.0, 0.42);
+        adapted[i] = signum(d) * 400.0 * factor / (factor + 27.13);
+    }
+    const double a = (11.0 * adapted[0] - 12.0 * adapted[1] + adapted[2]) / 11.0;
+    const double b = (adapted[0] + adapted[1] - 2.0 * adapted[2]) / 9.0;
+    const double hue = std::atan2(b, a) * 180.0 / std::numbers::pi;
+    return hue < 0 ? hue + 360.0 : hue;
+}
+
+double positiveAngle(double degrees)
+{
+    return std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
+}
+
+// Whether b lies strictly between a and c going round in the positive direction.
+bool inCyclicOrder(double a, double b, double c)
+{
+    return positiveAngle(b - a) < positiveAngle(c - a);
+}
+
+// The colour of the given luminance on the edge of the sRGB cube whose hue is the wanted one.
+// The plane of equal luminance cuts the cube in a polygon; its corners lie on the cube's edges.
+// A segment between two corners that brackets the hue is found first, then bisected. At very
+// light or dark tones the neutral axis of CAM16 can leave the cube, and the polygon then spans
+// only part of the hue circle; the bisection ends on one side of that range.
+Vec3 edgeColourForHue(double y, double hue)
+{
+    const double kr = 0.2126, kg = 0.7152, kb = 0.0722;
+    std::vector<Vec3> corners;
+    for (int n = 0; n < 12; ++n) {
+        const double first = n % 4 <= 1 ? 0.0 : 100.0;
+        const double second = n % 2 == 0 ? 0.0 : 100.0;
+        Vec3 corner{};
+        if (n < 4)
+            corner = {(y - first * kg - second * kb) / kr, first, second};
+        else if (n < 8)
+            corner = {second, (y - second * kr - first * kb) / kg, first};
+        else
+            corner = {first, second, (y - first * kr - second * kg) / kb};
+        if (std::all_of(corner.begin(), corner.end(), [](double v) { return v >= 0.0 && v <= 100.0; }))
+            corners.push_back(corner);
+    }
+    if (corners.empty())
+        return {y, y, y};
+    Vec3 left = corners.front();
+    Vec3 right = left;
+    double leftHue = hueOfLinear(left);
+    double rightHue = leftHue;
+    bool uncut = true;
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+        const double midHue = hueOfLinear(corners[i]);
+        if (uncut || inCyclicOrder(leftHue, midHue, rightHue)) {
+            uncut = false;
+            if (inCyclicOrder(leftHue, hue, midHue)) {
+                right = corners[i];
+                rightHue = midHue;
+            } else {
+                left = corners[i];
+                leftHue = midHue;
+            }
+        }
+    }
+    for (int i = 0; i < 60; ++i) {
+        Vec3 mid{};
+        for (int k = 0; k < 3; ++k)
+            mid[k] = (left[k] + right[k]) / 2.0;
+        const double midHue = hueOfLinear(mid);
+        if (inCyclicOrder(leftHue, hue, midHue)) {
+            right = mid;
+        } else {
+            left = mid;
+            leftHue = midHue;
+        }
+    }
+    Vec3 result{};
+    for (int k = 0; k < 3; ++k)
+        result[k] = (left[k] + right[k]) / 2.0;
+    return result;
 }
 
 } // namespace
@@ -202,26 +285,14 @@ QRgb Hct::toRgb(double hue, double chroma, double tone)
         const int grey = delinearized(yFromLstar(tone));
         return qRgb(grey, grey, grey);
     }
-    hue = std::fmod(std::fmod(hue, 360.0) + 360.0, 360.0);
+    hue = positiveAngle(hue);
     const double y = yFromLstar(tone);
-    Vec3 best = solveForY(hue, chroma, y);
-    if (inGamut(best))
-        return rgbFromLinear(best);
-    // Lower the chroma to the gamut's edge at this hue and tone.
-    double low = 0.0;
-    double high = chroma;
-    best = solveForY(hue, 0.0, y);
-    for (int i = 0; i < 40; ++i) {
-        const double mid = (low + high) / 2.0;
-        const Vec3 candidate = solveForY(hue, mid, y);
-        if (inGamut(candidate)) {
-            low = mid;
-            best = candidate;
-        } else {
-            high = mid;
-        }
-    }
-    return rgbFromLinear(best);
+    const Vec3 exact = solveForY(hue, chroma, y);
+    // Within a hair of the cube counts as inside: the channel is rounded to 8 bits anyway.
+    if (std::all_of(exact.begin(), exact.end(), [](double v) { return v >= 0.0 && v <= 100.01; }))
+        return rgbFromLinear(exact);
+    // Too much chroma for this tone: the most colourful colour of that hue and tone.
+    return rgbFromLinear(edgeColourForHue(y, hue));
 }
 
 } // namespace qly

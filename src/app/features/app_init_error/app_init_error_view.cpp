@@ -29,7 +29,9 @@ AppInitErrorView::AppInitErrorView(const QString &message, std::shared_ptr<Navig
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setFont(AppTheme::font(12));
     pageLayout->setContentsMargins(32, 32, 32, 32);
-    pageLayout->addWidget(label, 0, Qt::AlignCenter);
+    pageLayout->addStretch();
+    pageLayout->addWidget(label);
+    pageLayout->addStretch();
     m_navigator->setHome(page);
 }
 

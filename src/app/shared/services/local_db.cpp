@@ -153,16 +153,11 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
                             .arg(where, QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc))));
     }
     sqlite3_busy_timeout(db, 5000);
-    const QString version = QStringLiteral("PRAGMA user_version = %1").arg(buildNumber); // a whole number
-    char *message = nullptr;
-    if (sqlite3_exec(db, version.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-        sqlite3_free(message);
-        return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, reason));
-    }
+    // Read first: a file that is not a content database must be left exactly as it was.
     const auto tables = runStatement(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), {});
     if (tables.failure)
-        return fail(QStringLiteral("Open failed: %1 (%2)").arg(where, errorText(tables.failure)));
+        return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)")
+                        .arg(where, errorText(tables.failure)));
     QStringList present;
     for (const DbRow &row : tables.rows)
         present << row.value(QStringLiteral("name")).toString();
@@ -172,6 +167,13 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
             missing << table;
     if (!missing.isEmpty())
         return fail(QStringLiteral("No such table: the content database %1 lacks %2").arg(where, missing.join(", ")));
+    const QString version = QStringLiteral("PRAGMA user_version = %1").arg(buildNumber); // a whole number
+    char *message = nullptr;
+    if (sqlite3_exec(db, version.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        return fail(QStringLiteral("Open failed: %1 could not be updated (%2)").arg(where, reason));
+    }
     return {db, {}};
 }
 

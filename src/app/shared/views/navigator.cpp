@@ -44,7 +44,9 @@ public:
         connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             m_progress = v.toReal();
             if (m_effect)
-                m_effect->setOpacity(m_progress);
+                m_effect->setOpacity(m_route->options().transition == Route::DialogOptions::Transition::slide
+                                         ? 1.0
+                                         : m_progress);
             placeContent();
             update();
         });
@@ -63,13 +65,24 @@ public:
     {
         if (!m_content)
             return;
-        QSize size = m_content->sizeHint().expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
-        size = size.boundedTo(this->size());
-        // Fade and scale in: from 90 % to full size.
-        const qreal scale = 0.9 + 0.1 * m_progress;
-        const QSize scaled(qRound(size.width() * scale), qRound(size.height() * scale));
-        QRect box(QPoint(0, 0), m_progress >= 1.0 ? size : scaled);
+        using Transition = Route::DialogOptions::Transition;
+        const auto &options = m_route->options();
+        QSize size = options.fill ? this->size()
+                                  : m_content->sizeHint()
+                                        .expandedTo(m_content->minimumSize())
+                                        .boundedTo(m_content->maximumSize())
+                                        .boundedTo(this->size());
+        QRect box(QPoint(0, 0), size);
         box.moveCenter(rect().center());
+        if (m_progress < 1.0 && options.transition == Transition::fadeScale) {
+            // Fade and scale in: from 90 % to full size.
+            const qreal scale = 0.9 + 0.1 * m_progress;
+            const QPoint centre = box.center();
+            box.setSize(QSize(qRound(size.width() * scale), qRound(size.height() * scale)));
+            box.moveCenter(centre);
+        } else if (m_progress < 1.0 && options.transition == Transition::slide) {
+            box.translate(qRound((1.0 - m_progress) * width()), 0); // in from the right
+        }
         m_content->setGeometry(box);
     }
 

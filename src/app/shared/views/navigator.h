@@ -33,6 +33,10 @@ public:
         std::chrono::milliseconds transitionDuration{300};
         // False for routes the user may not close (back or a barrier tap).
         bool userMayPop = true;
+        enum class Transition { fadeScale, fade, slide };
+        Transition transition = Transition::fadeScale;
+        // The content fills the navigator instead of keeping its own size.
+        bool fill = false;
     };
 
     Route(Kind kind, QWidget *content, DialogOptions options);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QVariant>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace qly {
+
+class Navigator;
+
+// Opens full-page panels (the user manual) as a dialog that adapts to the window: an 800 x 600
+// box with a fade above 500 px of width, the whole window with a slide below.
+class AdaptiveNavigator final {
+public:
+    AdaptiveNavigator(Navigator *navigator, QWidget *context) : m_navigator(navigator), m_context(context) {}
+    // The root navigator of the window that holds the context.
+    static AdaptiveNavigator of(QWidget *context);
+
+    // Yields the value the dialog is closed with.
+    QCoro::Task<QVariant> push(const std::function<QWidget *()> &builder);
+    Navigator *navigator() const { return m_navigator; }
+
+    static constexpr QSize boxSize{800, 600};
+
+private:
+    Navigator *m_navigator;
+    QWidget *m_context;
+};
+
+} // namespace qly

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+
+namespace qly {
+
+// Resumes after at least the given time (a precise timer: coarse ones may fire a little early).
+QCoro::Task<> delayFor(std::chrono::milliseconds duration);
+
+} // namespace qly

@@ -1,0 +1,276 @@
+#include "app/shared/services/local_db.h"
+#include "app/utils/exception.h"
+#include "support/fake_plugins.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using namespace qly;
+
+namespace {
+
+// A small content database made from the shipped schema, as the asset's bytes.
+QByteArray contentAsset()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("asset.db");
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        QFile schema(test::sourceDirectory() + "/assets/content_schema.sql");
+        schema.open(QIODevice::ReadOnly);
+        const QByteArray sql = schema.readAll() +
+                               "INSERT INTO xenon_data VALUES (6, 0, 'Plant Foods', '<p>Plants</p>');"
+                               "INSERT INTO xenon_config VALUES ('updatekey', '0');";
+        char *error = nullptr;
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+            qFatal("fixture: %s", error);
+        sqlite3_close(db);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    return bytes;
+}
+
+int userVersion(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
+    sqlite3_step(statement);
+    const int version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return version;
+}
+
+// One opened content database in a temporary folder.
+struct Fixture {
+    explicit Fixture(int build = 12, QString base = {})
+    {
+        baseFolder = base.isEmpty() ? home.path() : base;
+        db = make(build);
+    }
+
+    std::unique_ptr<LocalDbSqliteImpl> make(int build)
+    {
+        LocalDbSqliteImpl::Options options;
+        options.baseFolder = [this] { return baseFolder; };
+        options.buildNumber = [build]() -> QCoro::Task<int> { co_return build; };
+        options.loadAsset = [this]() -> QCoro::Task<QByteArray> {
+            ++assetLoads;
+            if (!assetAvailable)
+                throw AppException("Unable to load asset: assets/radon0.12");
+            co_return contentAsset();
+        };
+        return std::make_unique<LocalDbSqliteImpl>(std::move(options));
+    }
+
+    QString path() const { return baseFolder + "/QLY/radon0.12"; }
+
+    QTemporaryDir home;
+    QString baseFolder;
+    int assetLoads = 0;
+    bool assetAvailable = true;
+    std::unique_ptr<LocalDbSqliteImpl> db;
+};
+
+QString failureOf(QCoro::Task<> task)
+{
+    try {
+        test::await(std::move(task));
+    } catch (const AppException &e) {
+        return e.message();
+    }
+    return "no failure";
+}
+
+} // namespace
+
+TEST(LocalDb, FirstStartCopiesTheAssetAndLaterStartsOpenTheSameFile)
+{
+    test::LogCapture log(0);
+    Fixture f;
+    test::await(f.db->init());
+    EXPECT_TRUE(log.contains("---Creating new db from asset---"));
+    ASSERT_TRUE(QFile::exists(f.path()));
+    EXPECT_EQ(f.db->path(), f.path());
+    EXPECT_EQ(userVersion(f.path()), 12);
+    EXPECT_EQ(QDir(f.baseFolder + "/QLY").entryList(QDir::Files), QStringList{"radon0.12"}) << "no temporary file left";
+    test::await(f.db->insert(LocalDbTableNames::note,
+                             {{"text", "Drink more water"}, {"date", 1700000000000LL}, {"data_id", 6}}));
+    f.db.reset();
+
+    // An update of the application: a higher build number, the same file and content.
+    log.lines.clear();
+    auto again = f.make(13);
+    test::await(again->init());
+    EXPECT_TRUE(log.contains("---Opening existing db---"));
+    EXPECT_EQ(f.assetLoads, 1) << "the asset is read only on the first start";
+    EXPECT_EQ(userVersion(f.path()), 13);
+    const auto notes = test::await(again->rawQuery("SELECT text FROM xenon_note"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0]["text"].toString(), "Drink more water");
+}
+
+TEST(LocalDb, AMissingAssetLeavesNoFileSoTheNextStartTriesAgain)
+{
+    Fixture f(12);
+    f.assetAvailable = false;
+    EXPECT_EQ(failureOf(f.db->init()), "Unable to load asset: assets/radon0.12");
+    EXPECT_FALSE(QFile::exists(f.path()));
+    EXPECT_TRUE(QDir(f.baseFolder + "/QLY").entryList(QDir::Files).isEmpty());
+
+    f.assetAvailable = true;
+    auto retry = f.make(12);
+    test::await(retry->init());
+    EXPECT_EQ(test::await(retry->rawQuery("SELECT title FROM xenon_data WHERE id = ?", {6}))[0]["title"], "Plant Foods");
+}
+
+TEST(LocalDb, FilesThatAreNotContentDatabasesFailClearlyAndStayUntouched)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+        QString expectedStart;
+    };
+    const Case cases[] = {
+        {"garbage", QByteArray("this is no database, just some text\n").repeated(50), "Open failed: "},
+        {"empty tables", QByteArray(), "No such table: "},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        QDir().mkpath(f.baseFolder + "/QLY");
+        if (c.content.isEmpty()) { // a valid SQLite file without the content tables
+            sqlite3 *db = nullptr;
+            sqlite3_open(f.path().toUtf8().constData(), &db);
+            sqlite3_exec(db, "CREATE TABLE other (x)", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        } else {
+            QFile file(f.path());
+            file.open(QIODevice::WriteOnly);
+            file.write(c.content);
+        }
+        QFile before(f.path());
+        before.open(QIODevice::ReadOnly);
+        const QByteArray original = before.readAll();
+        const QString message = failureOf(f.db->init());
+        EXPECT_TRUE(message.startsWith(c.expectedStart)) << c.name << ": " << message;
+        QFile after(f.path());
+        after.open(QIODevice::ReadOnly);
+        EXPECT_EQ(after.readAll(), original) << c.name << ": the user's file is kept as it was";
+    }
+
+    // A base folder that is a file: the folder cannot be made.
+    QTemporaryDir home;
+    QFile blocker(home.filePath("blocked"));
+    blocker.open(QIODevice::WriteOnly);
+    blocker.close();
+    Fixture blocked(12, home.filePath("blocked"));
+    EXPECT_TRUE(failureOf(blocked.db->init()).contains("could not be created"));
+}
+
+TEST(LocalDb, DatabaseFailuresAreMappedToMessagesForTheUser)
+{
+    Fixture f;
+    test::await(f.db->init());
+    test::await(f.db->rawQuery("INSERT INTO xenon_note (id, text, date, data_id) VALUES (1, 'a', 0, 6)"));
+    struct Case {
+        QString sql;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM xenon_missing", "No such table"},
+        {"INSERT INTO xenon_note (id, text, date, data_id) VALUES (1, 'b', 0, 6)", "Data already exists"},
+        {"INSERT INTO xenon_note (date, data_id) VALUES (0, 6)", "Not null constraint"},
+        {"SELEC id FROM xenon_note", "Syntax error"},
+        {"ALTER TABLE xenon_note ADD COLUMN text TEXT", "Duplicate column"},
+        {"SELECT abs(-9223372036854775808)", "Unknown error"},
+    };
+    for (const Case &c : cases) {
+        test::LogCapture log;
+        EXPECT_EQ(failureOf([&]() -> QCoro::Task<> { co_await f.db->rawQuery(c.sql); }()), c.expected) << c.sql;
+        ASSERT_EQ(log.lines.size(), 2u) << c.sql;
+        EXPECT_EQ(log.lines[0].record.message, "Error in LocalDbSqliteImpl.rawQuery");
+        EXPECT_TRUE(log.lines[1].record.message.startsWith("code: ")) << log.lines[1].record.message;
+        EXPECT_NE(log.lines[1].record.message, "code: null");
+    }
+
+    // Read only: the connection refuses writes.
+    test::await(f.db->rawQuery("PRAGMA query_only = 1"));
+    const QVariantMap note{{"text", "x"}, {"date", 0}, {"data_id", 6}};
+    EXPECT_EQ(failureOf([&]() -> QCoro::Task<> { co_await f.db->insert(LocalDbTableNames::note, note); }()),
+              "Read only");
+    test::await(f.db->rawQuery("PRAGMA query_only = 0"));
+
+    EXPECT_EQ(mapDatabaseFailure(DatabaseException("database_closed", 0, DatabaseException::Kind::closed)),
+              "Database is closed");
+    EXPECT_EQ(mapDatabaseFailure(DatabaseException("unable to open", 14, DatabaseException::Kind::openFailed)),
+              "Open failed");
+    EXPECT_EQ(mapDatabaseFailure(DatabaseException("not null constraint failed: x", 19)), "Not null constraint")
+        << "the constraint tests ignore letter case";
+}
+
+TEST(LocalDb, PrimitivesBindEveryValueAndReportWhatTheyDid)
+{
+    Fixture f;
+    test::await(f.db->init());
+    const QString tricky = "'); DROP TABLE xenon_note; --";
+    const qint64 id = test::await(
+        f.db->insert(LocalDbTableNames::note, {{"text", tricky}, {"date", 1700000000123LL}, {"data_id", 6}}));
+    EXPECT_GT(id, 0);
+    struct Note {
+        qint64 id;
+        QString text;
+        qint64 date;
+    };
+    const auto notes = test::await(f.db->get<Note>(LocalDbTableNames::note, "data_id = ?", {6}, [](const DbRow &row) {
+        return Note{row["id"].toLongLong(), row["text"].toString(), row["date"].toLongLong()};
+    }));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0].id, id);
+    EXPECT_EQ(notes[0].text, tricky);
+    EXPECT_EQ(notes[0].date, 1700000000123LL);
+
+    EXPECT_EQ(test::await(f.db->remove(LocalDbTableNames::note, "id = ?", {id + 100})), 0) << "nothing matched";
+    EXPECT_EQ(test::await(f.db->remove(LocalDbTableNames::note, "id = ?", {id})), 1);
+    EXPECT_EQ(tableName(LocalDbTableNames::annotation), "xenon_annotation");
+    EXPECT_EQ(tableName(LocalDbTableNames::bookmark), "xenon_bookmark");
+}
+
+TEST(LocalDb, StatementsIssuedTogetherRunOneAtATimeInOrder)
+{
+    Fixture f;
+    test::await(f.db->init());
+    std::vector<QCoro::Task<qint64>> inserts;
+    for (int i = 0; i < 40; ++i)
+        inserts.push_back(
+            f.db->insert(LocalDbTableNames::note, {{"text", QString::number(i)}, {"date", i}, {"data_id", 6}}));
+    // Issued after the inserts and before any of them is awaited: it sees all of them.
+    const DbRows rows = test::await(f.db->rawQuery("SELECT text FROM xenon_note ORDER BY id"));
+    ASSERT_EQ(rows.size(), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(rows[i]["text"].toString(), QString::number(i));
+    qint64 previous = 0;
+    for (auto &insert : inserts) {
+        const qint64 id = test::await(std::move(insert));
+        EXPECT_GT(id, previous);
+        previous = id;
+    }
+}
+
+TEST(LocalDb, APrimitiveBeforeInitIsAnUnknownError)
+{
+    test::LogCapture log;
+    Fixture f;
+    EXPECT_EQ(failureOf([&]() -> QCoro::Task<> { co_await f.db->rawQuery("SELECT 1"); }()), "Unknown error");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].record.message, "Unknown error in LocalDbSqliteImpl.rawQuery");
+}

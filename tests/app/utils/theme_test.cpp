@@ -1,0 +1,33 @@
+#include "app/utils/extensions.h"
+#include "app/utils/hct.h"
+#include "app/utils/theme.h"
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+TEST(AppTheme, TheLightSchemeIsGeneratedFromTheSeed)
+{
+    const ColorScheme &s = AppTheme::lightScheme();
+    const std::pair<const char *, QColor> cases[] = {
+        {"#6b5f00", s.primary},         {"#ffffff", s.onPrimary},     {"#f8e467", s.primaryContainer},
+        {"#655f41", s.secondary},       {"#416651", s.tertiary},      {"#ba1a1a", s.error},
+        {"#fffbff", s.background},      {"#fffbff", s.surface},       {"#1d1c16", s.onBackground},
+        {"#1d1c16", s.onSurface},       {"#e9e2d0", s.surfaceVariant}, {"#7b7768", s.outline},
+    };
+    for (const auto &[expected, actual] : cases)
+        EXPECT_EQ(toHex(actual), expected);
+}
+
+TEST(Hct, RoundTripsColoursThroughHueChromaAndTone)
+{
+    for (QRgb rgb : {0xFFD1CBB8u, 0xFF4285F4u, 0xFFBA1A1Au, 0xFF00FF00u, 0xFF123456u}) {
+        const Hct hct = Hct::fromRgb(rgb);
+        const QRgb back = Hct::toRgb(hct.hue, hct.chroma, hct.tone);
+        EXPECT_LE(std::abs(qRed(back) - qRed(rgb)), 1) << std::hex << rgb;
+        EXPECT_LE(std::abs(qGreen(back) - qGreen(rgb)), 1) << std::hex << rgb;
+        EXPECT_LE(std::abs(qBlue(back) - qBlue(rgb)), 1) << std::hex << rgb;
+    }
+    EXPECT_EQ(Hct::toRgb(120, 50, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(Hct::toRgb(120, 50, 100), qRgb(255, 255, 255));
+}

@@ -1,0 +1,51 @@
+#include "app_delegate.h"
+#include "main_app_window.h"
+#include "app/app_view.h"
+#include "platform/plugin_registry.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+TEST(DesktopHost, TheWindowKeepsTheInterfaceFilesFrameAndRegistersThePluginsInOrder)
+{
+    MainAppWindow window;
+    EXPECT_EQ(window.size(), QSize(1280, 800)) << "the interface file's size, not the view's";
+    EXPECT_EQ(window.windowTitle(), "Quillory");
+    ASSERT_NE(window.appView(), nullptr);
+    EXPECT_EQ(window.centralWidget(), window.appView());
+    EXPECT_EQ(window.appView()->registry()->names(),
+              (QStringList{"device_info", "in_app_review", "package_info", "clipboard", "directories",
+                           "device_identifier", "printing", "preferences", "sqlite", "url_launcher"}));
+    const auto info = window.appView()->registry()->get<PackageInfoPlugin>(PluginRegistry::packageInfo)->packageInfo();
+    EXPECT_FALSE(info.buildNumber.isEmpty());
+    bool ok = false;
+    info.buildNumber.toInt(&ok);
+    EXPECT_TRUE(ok) << "the build number is a whole number";
+}
+
+TEST(DesktopHost, ClosingTheMainWindowQuitsTheApplication)
+{
+    ASSERT_TRUE(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    ASSERT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+    MainAppWindow window;
+    window.show();
+    bool timedOut = false;
+    QTimer::singleShot(100, &window, [&] { window.close(); });
+    QTimer::singleShot(5000, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(timedOut) << "the event loop should end when the window closes";
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    AppDelegate app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/plugin_registry.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace qly::test {
+
+// Per-user folders inside a test's own temporary folder.
+class TempDirectories final : public DirectoriesPlugin {
+public:
+    explicit TempDirectories(QString base) : m_base(std::move(base)) {}
+    QString applicationSupportDirectory() const override { return m_base + "/support"; }
+    QString libraryDirectory() const override { return m_base + "/library"; }
+    QString dataDirectory() const override { return m_base + "/data"; }
+
+private:
+    QString m_base;
+};
+
+class FixedPackageInfo final : public PackageInfoPlugin {
+public:
+    explicit FixedPackageInfo(QString buildNumber = "12") : m_buildNumber(std::move(buildNumber)) {}
+    PackageInfo packageInfo() const override { return {"Quillory", "quillory.app", "1.0.0", m_buildNumber}; }
+
+private:
+    QString m_buildNumber;
+};
+
+class MemoryPreferences final : public PreferencesPlugin {
+public:
+    QVariantMap all() const override { return values; }
+    bool set(const QString &key, const QVariant &value) override
+    {
+        values.insert(key, value);
+        return true;
+    }
+    bool remove(const QString &key) override { return values.remove(key) > 0; }
+    QVariantMap values;
+};
+
+// Where the build put the assets (fonts, pictures, the content database).
+inline QString buildAssetDirectory()
+{
+    return QStringLiteral(QLY_TEST_ASSET_DIR);
+}
+inline QString sourceDirectory()
+{
+    return QStringLiteral(QLY_TEST_SOURCE_DIR);
+}
+
+} // namespace qly::test
