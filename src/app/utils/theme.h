@@ -6,6 +6,7 @@
 #include <QString>
 
 class QApplication;
+class QAbstractButton;
 
 namespace qly {
 
@@ -42,5 +43,8 @@ public:
     static QString fontFamily() { return QStringLiteral("Poppins"); }
     static constexpr int themeAnimationMs = 200;
 };
+
+// A flat button filled with the primary colour and labelled in on-primary.
+void applyFilledStyle(QAbstractButton *button);
 
 } // namespace qly

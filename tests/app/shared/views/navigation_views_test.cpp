@@ -1,4 +1,5 @@
 #include "app/shared/views/circular_progress_indicator.h"
+#include "app/shared/views/event_listener.h"
 #include "app/shared/views/loading_progress.h"
 #include "app/shared/views/navigation_event_listener.h"
 #include "app/shared/views/navigator.h"
@@ -178,4 +179,21 @@ TEST(Navigator, DialogsYieldTheirPopValueAndBarrierTapsCloseDismissibleOnes)
     QTest::mouseClick(navigator.top()->host(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(navigator.depth(), 1);
     EXPECT_FALSE(navigator.pop()) << "the home page is never popped";
+}
+
+TEST(EventListener, CallsItsCallbackForItsEventClassAndSwitchesToANewOne)
+{
+    auto bus = std::make_shared<EventBus>();
+    QStringList calls;
+    auto *child = new QLabel("navigator");
+    EventListener<NavigatorTabTappedEvent> listener(
+        bus, [&](const NavigatorTabTappedEvent &) { calls << "first"; }, child);
+    EXPECT_EQ(child->parentWidget(), &listener);
+    bus->emit(NavigatorTabTappedEvent());
+    bus->emit(UpdateEvent());
+    test::settle();
+    listener.setOnEvent([&](const NavigatorTabTappedEvent &) { calls << "second"; });
+    bus->emit(NavigatorTabTappedEvent());
+    test::settle();
+    EXPECT_EQ(calls, (QStringList{"first", "second"}));
 }
