@@ -1,0 +1,11 @@
+#pragma once
+
+namespace qly {
+
+// The 16 x 16 bullet pictures of the content, as bare base64 PNG text (made at build time).
+extern const char *const bulletBlackImage;
+extern const char *const bulletGreenImage;
+extern const char *const bulletRedImage;
+extern const char *const bulletInnerImage;
+
+} // namespace qly
