@@ -2,6 +2,7 @@
 #include "app_view.h"
 #include "app/features/app_init_error/app_init_error_view.h"
 #include "app/features/home/home_view.h"
+#include "app/features/html_view/html_view_controller.h"
 #include "app/features/splash/splash_view.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
@@ -149,7 +150,8 @@ QCoro::Task<ProviderContainer> App::init(AppView &view, const Options &options)
         logInfo(QStringLiteral("----LocalStorage Init----"));
         co_await container.read(localDbProvider)->init();
         logInfo(QStringLiteral("----LocalDb Init----"));
-        // The user profile and the topic page assets are loaded here by the features that own them.
+        // The user profile is loaded here by the feature that owns it.
+        co_await HtmlViewController::loadCSSIntoDevice(*container.read(assetLoaderProvider));
     } catch (const std::logic_error &) {
         throw; // a programming error passes unchanged: the zone logs it and the splash stays
     } catch (...) {

@@ -1,0 +1,375 @@
+#include "desktop_html_view.h"
+#include "html_renderer.h"
+#include "html_view_controller.h"
+#include "app/features/reference/reference_view.h"
+#include "app/features/topic/topic_service.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/shared/services/workspace_actions.h"
+#include "app/shared/views/navigator.h"
+#include "app/utils/debouncer.h"
+#include "app/utils/exception.h"
+#include "app/utils/logger.h"
+#include "app/utils/theme.h"
+#include "app/utils/zone.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qly {
+
+const Provider<Debouncer> pageTapDebouncerProvider{QStringLiteral("pageTapDebouncerProvider"), [](Ref &) {
+                                                       return std::make_shared<Debouncer>(std::chrono::milliseconds(300));
+                                                   }};
+
+// ------------------------------------------------------------------ PageBrowser
+
+PageBrowser::PageBrowser(QWidget *parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+}
+
+QVariant PageBrowser::loadResource(int type, const QUrl &name)
+{
+    if (type == QTextDocument::ImageResource && name.scheme() == QLatin1String("qly-image"))
+        return m_images.value(name.toString());
+    if (type == QTextDocument::ImageResource)
+        return QImage(); // pictures come only through the page's own rule
+    return QTextBrowser::loadResource(type, name);
+}
+
+QString PageBrowser::selectedPageText() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return {};
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    QStringList runs;
+    QString current;
+    auto flush = [&] {
+        const QString run = current.simplified();
+        if (!run.isEmpty())
+            runs << run;
+        current.clear();
+    };
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (from >= to)
+                continue;
+            if (fragment.charFormat().isAnchor()) {
+                flush(); // links and marked text are not part of the selection
+                continue;
+            }
+            current += fragment.text().mid(from - fragment.position(), to - from);
+        }
+        flush();
+    }
+    return runs.join(QLatin1Char(' ')).replace(QChar(0x2029), QLatin1Char(' ')).replace(QChar::Nbsp, QLatin1Char(' '));
+}
+
+QMimeData *PageBrowser::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(selectedPageText());
+    return data;
+}
+
+// ------------------------------------------------------------------ DesktopHtmlView
+
+DesktopHtmlView::DesktopHtmlView(ProviderContainer container, qint64 id, QString text, ControllerCallback onController,
+                                 QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_id(id), m_text(std::move(text)),
+      m_onController(std::move(onController)), m_browser(new PageBrowser(this)), m_progress(new QProgressBar(this))
+{
+    m_controllerSubscription = m_container.listen(desktopHtmlViewControllerProvider(id), [](const auto &) {});
+    m_controller = m_container.read(desktopHtmlViewControllerProvider(id));
+    m_debouncer = m_container.read(pageTapDebouncerProvider);
+    if (auto workspace = m_container.read(workspaceActionsProvider))
+        m_term = workspace->highlightTerm();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(3);
+    m_progress->hide();
+    layout->addWidget(m_progress);
+    layout->addWidget(m_browser);
+    m_browser->document()->setDocumentMargin(10);
+    connect(m_browser->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF &size) {
+                if (m_fitContent)
+                    m_browser->setFixedHeight(std::min(static_cast<int>(std::ceil(size.height())) + 4, m_fitContent));
+            });
+    connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { handleLinkTap(url.toString()); });
+    connect(m_browser, &QTextEdit::selectionChanged, this, &DesktopHtmlView::reportSelection);
+
+    m_stateSubscription = m_controller->addListener([this](const QString &state) { render(state); }, false);
+    schedulePreparation();
+}
+
+DesktopHtmlView::~DesktopHtmlView() = default;
+
+void DesktopHtmlView::fitContent(int maximumHeight)
+{
+    m_fitContent = maximumHeight;
+    m_browser->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DesktopHtmlView::setTopOffset(int offset)
+{
+    m_browser->setTopMargin(offset);
+}
+
+void DesktopHtmlView::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    schedulePreparation();
+}
+
+void DesktopHtmlView::refreshSearchTerm()
+{
+    std::optional<QString> term;
+    if (auto workspace = m_container.read(workspaceActionsProvider))
+        term = workspace->highlightTerm();
+    if (term == m_term)
+        return;
+    m_term = term;
+    schedulePreparation();
+}
+
+void DesktopHtmlView::schedulePreparation()
+{
+    if (m_onController)
+        m_onController(m_controller);
+    if (m_preparationScheduled)
+        return;
+    m_preparationScheduled = true;
+    // After the current frame, with the values of this build.
+    QTimer::singleShot(0, this, [this] {
+        m_preparationScheduled = false;
+        m_controller->prepare(m_text, m_term, AppTheme::lightScheme());
+        if (!m_scrollRegistered) {
+            m_scrollRegistered = true;
+            QPointer<DesktopHtmlView> self(this);
+            m_controller->addScrollListener([self](const QString &anchor) {
+                if (self)
+                    self->m_browser->scrollToAnchor(anchor);
+            });
+        }
+    });
+}
+
+void DesktopHtmlView::render(const QString &prepared)
+{
+    AssetLoader *assets = m_container.read(assetLoaderProvider).get();
+    RenderedPage page = renderPage(prepared, AppTheme::lightScheme(), assets);
+    m_rendered = page.html;
+    m_browser->setImages(std::move(page.images));
+    constexpr int longDocument = 150000;
+    if (m_rendered.size() < longDocument) {
+        m_browser->setHtml(m_rendered);
+        return;
+    }
+    // Long documents: the thin bar shows while the text engine lays the page out.
+    m_progress->show();
+    QTimer::singleShot(0, this, [this, html = m_rendered] {
+        m_browser->setHtml(html);
+        m_progress->hide();
+    });
+}
+
+bool DesktopHtmlView::handleLinkTap(const QString &address)
+{
+    const qsizetype hash = address.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return onLinkTapped(address);
+    const HtmlDocument *document = m_controller->document();
+    if (document && document->body())
+        logWarning(HtmlDocument::serializeChildren(*document->body()));
+    const QString anchor = address.mid(address.lastIndexOf(QLatin1Char('#')) + 1);
+    bool handled = false;
+    if (document) {
+        std::vector<QString> targets;
+        const_cast<HtmlDocument *>(document)->body()->forEachElement([&](HtmlNode &element) {
+            if (element.isElement("a") && element.attribute(QStringLiteral("id")) == anchor)
+                targets.push_back(element.attribute(QStringLiteral("href")));
+        });
+        for (const QString &href : targets) {
+            logInfo(QStringLiteral("Found ") + href);
+            if (onLinkTapped(QStringLiteral("reference:") + href)) {
+                handled = true;
+                break;
+            }
+        }
+    }
+    return handled;
+}
+
+bool DesktopHtmlView::onLinkTapped(const QString &address)
+{
+    ++m_tapCount;
+    if (m_tapCount == 2) // a first tap is still pending: this is a double tap
+        return m_debouncer->runInstant([&] { return openUrl(address, true); });
+    QPointer<DesktopHtmlView> self(this);
+    m_debouncer->run([self, address] {
+        if (self)
+            self->openUrl(address, false);
+    });
+    return false;
+}
+
+bool DesktopHtmlView::openUrl(const QString &address, bool newTab)
+{
+    m_tapCount = 0;
+    const bool isReference = address.startsWith(QLatin1String("reference:"));
+    bool ok = false;
+    const qint64 id = QString(address).remove(QStringLiteral("reference:")).toLongLong(&ok);
+    if (!ok)
+        return false;
+    if (isReference) {
+        showReference(id);
+        return true;
+    }
+    QPointer<DesktopHtmlView> self(this);
+    ProviderContainer container = m_container;
+    spawn([](QPointer<DesktopHtmlView> self, ProviderContainer container, qint64 id, bool newTab) -> QCoro::Task<> {
+        const bool topic = co_await container.future(isTopicProvider(id));
+        if (!self)
+            co_return;
+        if (!topic) {
+            self->showReference(id);
+        } else if (auto workspace = container.read(workspaceActionsProvider)) {
+            workspace->openTopic(id, newTab);
+        }
+    }(self, container, id, newTab));
+    return true;
+}
+
+void DesktopHtmlView::showReference(qint64 id)
+{
+    Navigator *root = nullptr;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *navigator = qobject_cast<Navigator *>(w))
+            root = navigator;
+    if (!root) {
+        logWarning(QStringLiteral("No navigator to show reference %1 in").arg(id));
+        return;
+    }
+    spawn(root->showDialog(new ReferenceView(m_container, id)));
+}
+
+void DesktopHtmlView::reportSelection()
+{
+    const bool selected = m_browser->textCursor().hasSelection();
+    const QString text = m_browser->selectedPageText();
+    std::weak_ptr<DesktopHtmlViewController> controller = m_controller;
+    auto report = [controller](const QString &text) {
+        logInfo(text);
+        if (auto alive = controller.lock())
+            alive->setSelection(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    };
+    if (selected)
+        m_debouncer->runInstant([&] { report(text); });
+    else
+        m_debouncer->run([report] { report(QString()); });
+}
+
+// ------------------------------------------------------------------ HtmlView
+
+HtmlView::HtmlView(ProviderContainer container, qint64 id, QString html, DesktopHtmlView::ControllerCallback onController,
+                   QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_id(id), m_html(std::move(html)),
+      m_onController(std::move(onController))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    std::optional<QString> code;
+    if (auto workspace = m_container.read(workspaceActionsProvider))
+        code = workspace->translationCode();
+    show(m_html); // until a translation arrives, the text as it is
+    setLanguage(code);
+}
+
+void HtmlView::setLanguage(const std::optional<QString> &code)
+{
+    const quint64 request = ++m_request;
+    if (!code || *code == QLatin1String("en")) {
+        show(m_html);
+        return;
+    }
+    auto translator = m_container.read(translationServiceProvider);
+    if (!translator) {
+        showError(QStringLiteral("Translation is not available"));
+        return;
+    }
+    QPointer<HtmlView> self(this);
+    spawn([](QPointer<HtmlView> self, std::shared_ptr<TranslationService> translator, QString code, QString html,
+             quint64 request) -> QCoro::Task<> {
+        try {
+            const QString translated = co_await translator->translate(code, html);
+            if (self && self->m_request == request)
+                self->show(translated);
+        } catch (...) {
+            if (self && self->m_request == request)
+                self->showError(qly::errorText(std::current_exception()));
+        }
+    }(self, translator, *code, m_html, request));
+}
+
+void HtmlView::show(const QString &text)
+{
+    if (m_error) {
+        delete m_error;
+        m_error = nullptr;
+    }
+    if (m_page) {
+        m_page->setText(text);
+        m_page->show();
+        return;
+    }
+    m_page = new DesktopHtmlView(m_container, m_id, text, m_onController, this);
+    layout()->addWidget(m_page);
+}
+
+void HtmlView::showError(const QString &message)
+{
+    if (m_page)
+        m_page->hide();
+    if (!m_error) {
+        auto *label = new QLabel(message, this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, QColor(Qt::red));
+        label->setPalette(p);
+        m_error = label;
+        layout()->addWidget(label);
+    }
+    static_cast<QLabel *>(m_error.data())->setText(message);
+}
+
+QString HtmlView::errorText() const
+{
+    return m_error ? static_cast<QLabel *>(m_error.data())->text() : QString();
+}
+
+} // namespace qly

@@ -1,0 +1,180 @@
+#include "html_renderer.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/utils/constants.h"
+#include "app/utils/exception.h"
+#include "app/utils/extensions.h"
+#include "app/utils/html_document.h"
+#include "app/utils/html_styles.h"
+#include "app/utils/theme.h"
+
+#include <QPainter>
+
+namespace qly {
+
+QString styleForClass(const QString &classAttribute, const ColorScheme &scheme)
+{
+    const QStringList classes = classAttribute.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (classes.contains(QLatin1String("highlight")))
+        return QStringLiteral("background-color: #ff0; color: #000");
+    if (classes.contains(QLatin1String("bold")))
+        return QStringLiteral("font-weight: bold");
+    if (classes.contains(QLatin1String("italic")))
+        return QStringLiteral("font-style: italic");
+    if (classes.contains(QLatin1String("strikethrough")))
+        return QStringLiteral("text-decoration: line-through");
+    if (classes.contains(QLatin1String("underline")))
+        return QStringLiteral("text-decoration: underline");
+    const auto it = htmlStyles().constFind(classAttribute);
+    if (it == htmlStyles().constEnd())
+        return {};
+    const QString tint = toHex(surfaceTintColor(scheme));
+    const QString onSurface = toHex(scheme.onSurface);
+    QStringList declarations;
+    for (const auto &[property, raw] : *it) {
+        QString value = raw;
+        value.replace(QStringLiteral("#424242"), tint).replace(QStringLiteral("on-surface"), onSurface);
+        value.remove(QStringLiteral("!important"));
+        // The text engine knows background colours by their long name.
+        const QString name = property == QLatin1String("background") ? QStringLiteral("background-color") : property;
+        declarations << name + QStringLiteral(": ") + value;
+    }
+    return declarations.join(QStringLiteral("; "));
+}
+
+namespace {
+
+QImage padded(const QImage &image, const QMarginsF &margins)
+{
+    const QMargins m = margins.toMargins();
+    if (m.isNull())
+        return image;
+    QImage result(image.width() + m.left() + m.right(), image.height() + m.top() + m.bottom(),
+                  QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter p(&result);
+    p.drawImage(m.left(), m.top(), image);
+    return result;
+}
+
+bool insideLinkOrExcluded(const HtmlNode *node)
+{
+    for (const HtmlNode *n = node; n; n = n->parent)
+        if (n->isElement("a"))
+            return true;
+    return false;
+}
+
+// Marks the text under an element that must not be selected.
+void markUnselectable(HtmlNode &element)
+{
+    for (std::size_t i = 0; i < element.children.size(); ++i) {
+        HtmlNode &child = *element.children[i];
+        if (child.isElement("a"))
+            continue; // links are excluded already
+        if (child.kind == HtmlNode::Kind::element) {
+            markUnselectable(child);
+            continue;
+        }
+        if (child.kind != HtmlNode::Kind::text || child.text.isEmpty())
+            continue;
+        auto anchor = HtmlNode::element(QStringLiteral("a"));
+        anchor->setAttribute(QStringLiteral("name"), QString::fromLatin1(RenderedPage::unselectableAnchor));
+        std::unique_ptr<HtmlNode> text = std::move(element.children[i]);
+        anchor->append(std::move(text));
+        anchor->parent = &element;
+        element.children[i] = std::move(anchor);
+    }
+}
+
+} // namespace
+
+RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, AssetLoader *assets)
+{
+    RenderedPage page;
+    HtmlDocument document = HtmlDocument::parse(QString(preparedHtml).remove(QStringLiteral("\\r")));
+    std::vector<HtmlNode *> pictures;
+    std::vector<HtmlNode *> unselectable;
+    std::vector<HtmlNode *> withIds;
+    document.body()->forEachElement([&](HtmlNode &element) {
+        const QString cls = element.attribute(QStringLiteral("class"));
+        if (!cls.isEmpty()) {
+            const QString extra = styleForClass(cls, scheme);
+            if (!extra.isEmpty()) {
+                const QString own = element.attribute(QStringLiteral("style"));
+                element.setAttribute(QStringLiteral("style"), own.isEmpty() ? extra : own + QStringLiteral("; ") + extra);
+            }
+        }
+        if (element.isElement("p") || element.hasClass(QStringLiteral("zmrbullet1")) ||
+            element.hasClass(QStringLiteral("listcross"))) {
+            for (const auto &child : element.children) {
+                if (child->kind != HtmlNode::Kind::element)
+                    continue;
+                if (child->isElement("img") && child->hasAttribute(QStringLiteral("src")))
+                    pictures.push_back(child.get());
+                break; // only the first child element counts
+            }
+        }
+        if (element.hasClass(QStringLiteral("reference")) || element.hasClass(QStringLiteral("data")))
+            unselectable.push_back(&element);
+        if (element.hasAttribute(QStringLiteral("id")))
+            withIds.push_back(&element);
+    });
+
+    int counter = 0;
+    for (HtmlNode *img : pictures) {
+        const QString src = img->attribute(QStringLiteral("src"));
+        QImage image;
+        if (const auto bytes = maybeDecodeImage(src); bytes && image.loadFromData(*bytes)) {
+            // shown at its natural size
+        } else if (assets) {
+            try {
+                image.loadFromData(assets->loadNow(src));
+                if (!image.isNull())
+                    image = image.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            } catch (const AppException &) {
+                image = QImage();
+            }
+        }
+        if (image.isNull()) {
+            img->setAttribute(QStringLiteral("data-drawn"), QStringLiteral("none"));
+            continue;
+        }
+        const QString id = img->attribute(QStringLiteral("id"));
+        image = padded(image, id.isEmpty() ? QMarginsF() : getMarginFromCss(id));
+        const QString address = QStringLiteral("qly-image:%1").arg(counter++);
+        page.images.insert(address, image);
+        img->attributes.clear();
+        img->setAttribute(QStringLiteral("src"), address);
+        img->setAttribute(QStringLiteral("width"), QString::number(image.width()));
+        img->setAttribute(QStringLiteral("height"), QString::number(image.height()));
+        img->setAttribute(QStringLiteral("data-drawn"), QStringLiteral("yes"));
+    }
+    // Other pictures draw nothing.
+    std::vector<HtmlNode *> stray;
+    document.body()->forEachElement([&](HtmlNode &element) {
+        if (element.isElement("img") && element.attribute(QStringLiteral("data-drawn")) != QLatin1String("yes"))
+            stray.push_back(&element);
+    });
+    for (HtmlNode *img : stray)
+        img->parent->take(img);
+    document.body()->forEachElement([](HtmlNode &element) { element.removeAttribute(QStringLiteral("data-drawn")); });
+
+    for (HtmlNode *element : unselectable)
+        if (!insideLinkOrExcluded(element))
+            markUnselectable(*element);
+    for (HtmlNode *element : withIds) {
+        const QString id = element->attribute(QStringLiteral("id"));
+        if (element->isElement("a")) {
+            element->setAttribute(QStringLiteral("name"), id);
+        } else {
+            auto anchor = HtmlNode::element(QStringLiteral("a"));
+            anchor->setAttribute(QStringLiteral("name"), id);
+            anchor->parent = element;
+            element->children.insert(element->children.begin(), std::move(anchor));
+        }
+    }
+    page.html = document.serialize();
+    return page;
+}
+
+} // namespace qly

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+namespace qly {
+
+class AssetLoader;
+struct ColorScheme;
+
+// Turns prepared page HTML into what QTextDocument draws:
+// - each element gets the declarations of the style rules (marks first, then the content's
+//   style table with the theme colours filled in) in its style attribute;
+// - the leading picture of a paragraph, ".zmrbullet1" or ".listcross" becomes an inline image
+//   (base64, or an asset at 20 x 20) padded with its margins; other img elements draw nothing;
+// - text that must not be selected (links, ".reference", ".data") is marked with an anchor name;
+// - element ids become anchors that scrolling can find.
+struct RenderedPage {
+    QString html;
+    QHash<QString, QImage> images; // by the "qly-image:N" address used in the html
+    static constexpr auto unselectableAnchor = "qly-unselectable";
+};
+
+RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, AssetLoader *assets);
+
+// The declarations the style callback gives an element with this class attribute.
+QString styleForClass(const QString &classAttribute, const ColorScheme &scheme);
+
+} // namespace qly

@@ -1,0 +1,157 @@
+#include "topic_controller.h"
+#include "topic_service.h"
+#include "app/features/html_view/html_view_controller.h"
+#include "app/shared/services/workspace_actions.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/exception.h"
+#include "app/utils/zone.h"
+
+#include <QTimer>
+
+namespace qly {
+
+const AutoDisposeFamily<qint64, TopicController> topicControllerProvider{[](Ref &ref, const qint64 &id) {
+    auto controller = std::make_shared<TopicController>(id, ref.read(eventBusProvider), ref.read(topicServiceProvider),
+                                                        ref.read(annotationsServiceProvider),
+                                                        ref.read(workspaceActionsProvider));
+    controller->init();
+    ref.onDispose([weak = std::weak_ptr<TopicController>(controller)] {
+        if (auto alive = weak.lock())
+            alive->dispose();
+    });
+    return controller;
+}};
+
+QString TopicState::toString() const
+{
+    auto async = [](const auto &value, auto text) {
+        return value.when([&](const auto &data) { return QStringLiteral("AsyncData(%1)").arg(text(data)); },
+                          [](std::exception_ptr e) { return QStringLiteral("AsyncError(%1)").arg(errorText(e)); },
+                          [] { return QStringLiteral("AsyncLoading()"); });
+    };
+    QStringList annotationTexts;
+    if (annotations)
+        for (const Annotation &a : *annotations)
+            annotationTexts << a.toString();
+    return QStringLiteral("TopicState(textSelection: %1, topic: %2, printAvaibility: %3, annotations: %4)")
+        .arg(textSelection.value_or(QStringLiteral("null")),
+             async(topic, [](const Topic &t) { return t.toString(); }),
+             async(printAvaibility, [](const QString &s) { return s; }),
+             annotations ? QStringLiteral("[") + annotationTexts.join(", ") + QStringLiteral("]") : QStringLiteral("null"));
+}
+
+TopicController::TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
+                                 std::shared_ptr<AnnotationsService> annotations,
+                                 std::shared_ptr<WorkspaceActions> workspace)
+    : StateNotifier(TopicState{}), m_topicId(topicId), m_bus(std::move(bus)), m_topics(std::move(topics)),
+      m_annotations(std::move(annotations)), m_workspace(std::move(workspace))
+{
+}
+
+void TopicController::init()
+{
+    spawn(load());
+}
+
+QCoro::Task<> TopicController::load()
+{
+    std::weak_ptr<TopicController> alive = weak_from_this();
+    auto topics = m_topics;
+    auto annotationsService = m_annotations;
+    const qint64 id = m_topicId;
+    AsyncValue<Topic> outcome;
+    std::optional<Annotations> annotations;
+    try {
+        const Topic topic = co_await topics->byId(id);
+        annotations = co_await annotationsService->getAnnotationsByData(id);
+        outcome = AsyncValue<Topic>::data(topic);
+    } catch (...) {
+        outcome = AsyncValue<Topic>::error(std::current_exception());
+        annotations.reset();
+    }
+    auto self = alive.lock();
+    if (!self || !self->mounted())
+        co_return;
+    TopicState next = self->state();
+    next.topic = outcome;
+    next.annotations = annotations;
+    if (outcome.hasValue()) {
+        self->m_loaded = outcome.value();
+        // The print page server belongs to printing; until it runs the item says why it cannot.
+        next.printAvaibility = AsyncValue<QString>::error(std::make_exception_ptr(AppException(QStringLiteral("Printing is not available"))));
+    } else {
+        self->m_loadFailed = true;
+    }
+    self->setState(next);
+    const auto waiting = std::exchange(self->m_waitingForTopic, {});
+    if (outcome.hasValue())
+        for (auto handle : waiting)
+            QTimer::singleShot(0, [handle] { handle.resume(); });
+}
+
+std::optional<Topic> TopicController::topic() const
+{
+    return m_loaded;
+}
+
+void TopicController::onHtmlViewControllerCreated(const std::shared_ptr<DesktopHtmlViewController> &controller)
+{
+    m_page = controller;
+    std::weak_ptr<TopicController> weak = weak_from_this();
+    controller->onSelectionChanged = [weak](const QString &text, bool scrollTo) {
+        if (auto self = weak.lock())
+            spawn(self->onSelectionChanged(text, scrollTo));
+    };
+}
+
+namespace {
+// Suspends until the controller's topic has loaded (never resumes when loading failed).
+struct TopicLoaded {
+    std::vector<std::coroutine_handle<>> *waiting;
+    bool ready;
+    bool await_ready() const noexcept { return ready; }
+    void await_suspend(std::coroutine_handle<> handle) { waiting->push_back(handle); }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
+QCoro::Task<> TopicController::onSelectionChanged(QString text, bool scrollTo)
+{
+    std::weak_ptr<TopicController> alive = weak_from_this();
+    if (!m_loaded)
+        co_await TopicLoaded{&m_waitingForTopic, false};
+    auto self = alive.lock();
+    if (!self || !self->mounted())
+        co_return;
+    TopicState next = self->state();
+    next.textSelection = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    self->setState(next);
+    if (scrollTo)
+        self->scrollTo(text.section(QLatin1Char(' '), 0, 0));
+}
+
+void TopicController::scrollTo(const QString &anchorId)
+{
+    if (auto page = m_page.lock())
+        page->scrollTo(anchorId);
+}
+
+void TopicController::search(const QString &text)
+{
+    if (m_workspace)
+        m_workspace->search(text);
+}
+
+void TopicController::toggleNotes()
+{
+    if (m_workspace)
+        m_workspace->toggleNotesSidebar();
+}
+
+void TopicController::dispose()
+{
+    m_waitingForTopic.clear();
+    StateNotifier::dispose();
+}
+
+} // namespace qly

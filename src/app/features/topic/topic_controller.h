@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/features/annotations/annotation.h"
+#include "app/shared/models/topic.h"
+#include "app/utils/navigation.h"
+#include "providers/provider.h"
+#include "providers/state_notifier.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace qly {
+
+class AnnotationsService;
+class DesktopHtmlViewController;
+class EventBus;
+class TopicService;
+class WorkspaceActions;
+
+struct TopicState {
+    std::optional<QString> textSelection;
+    AsyncValue<Topic> topic;
+    AsyncValue<QString> printAvaibility;
+    std::optional<Annotations> annotations;
+
+    QString toString() const;
+    friend bool operator==(const TopicState &, const TopicState &) = default;
+};
+
+// Loads one topic and its annotations, keeps the selected text and owns the topic's page links.
+class TopicController final : public StateNotifier<TopicState>,
+                              public NavigationController,
+                              public std::enable_shared_from_this<TopicController> {
+public:
+    TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
+                    std::shared_ptr<AnnotationsService> annotations, std::shared_ptr<WorkspaceActions> workspace);
+
+    // Starts loading; called once after creation.
+    void init();
+    qint64 topicId() const { return m_topicId; }
+    std::optional<Topic> topic() const;
+
+    void onHtmlViewControllerCreated(const std::shared_ptr<DesktopHtmlViewController> &controller);
+    // Waits for the topic, then keeps the selection (none for empty text); may scroll to it.
+    QCoro::Task<> onSelectionChanged(QString text, bool scrollTo = false);
+    void scrollTo(const QString &anchorId);
+    void search(const QString &text);
+    void toggleNotes();
+    void dispose() override;
+
+protected:
+    std::shared_ptr<EventBus> eventBus() const override { return m_bus; }
+    QString controllerName() const override { return QStringLiteral("TopicController"); }
+
+private:
+    QCoro::Task<> load();
+
+    qint64 m_topicId;
+    std::shared_ptr<EventBus> m_bus;
+    std::shared_ptr<TopicService> m_topics;
+    std::shared_ptr<AnnotationsService> m_annotations;
+    std::shared_ptr<WorkspaceActions> m_workspace;
+    std::weak_ptr<DesktopHtmlViewController> m_page;
+    std::optional<Topic> m_loaded;                       // the completion signal's value
+    std::vector<std::coroutine_handle<>> m_waitingForTopic;
+    bool m_loadFailed = false;
+};
+
+extern const AutoDisposeFamily<qint64, TopicController> topicControllerProvider;
+
+} // namespace qly

@@ -1,0 +1,293 @@
+#include "topic_view.h"
+#include "topic_controller.h"
+#include "app/features/html_view/desktop_html_view.h"
+#include "app/shared/services/workspace_actions.h"
+#include "app/shared/views/app_loading_indicator.h"
+#include "app/shared/views/circular_progress_indicator.h"
+#include "app/utils/constants.h"
+#include "app/utils/exception.h"
+#include "app/utils/theme.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace qly {
+
+namespace {
+
+QFont iconFont()
+{
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(20);
+    return font;
+}
+
+QToolButton *iconButton(const QString &ligature, const QString &tooltip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setFont(iconFont());
+    button->setText(ligature);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(36, TopicToolbar::height - 2);
+    return button;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedWidth(4);
+    line->setFrameShape(QFrame::VLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::tintAlpha(AppTheme::lightScheme().outline, 0.4).name(QColor::HexArgb)));
+    return line;
+}
+
+// A context-menu entry whose label has a bold part, drawn like the menu's own entries.
+QWidgetAction *richEntry(QMenu *menu, const QString &plain, const QString &bold, std::function<void()> action)
+{
+    auto *entry = new QWidgetAction(menu);
+    auto *label = new QLabel(plain.toHtmlEscaped() + QStringLiteral("<b style=\"font-weight:700\">") +
+                             bold.toHtmlEscaped() + QStringLiteral("</b>"));
+    label->setObjectName(QStringLiteral("menuEntry"));
+    label->setStyleSheet(QStringLiteral("#menuEntry { padding: 6px 24px 6px 24px; } #menuEntry:hover { background: %1; }")
+                             .arg(AppTheme::lightScheme().surfaceVariant.name()));
+    label->setAttribute(Qt::WA_Hover);
+    entry->setDefaultWidget(label);
+    entry->setText(plain + bold);
+    QObject::connect(entry, &QAction::triggered, menu, [action = std::move(action)] { action(); });
+    label->installEventFilter(menu);
+    QObject::connect(menu, &QMenu::destroyed, label, [] {});
+    return entry;
+}
+
+class MenuEntryClick final : public QObject {
+public:
+    MenuEntryClick(QWidgetAction *entry, QMenu *menu) : QObject(menu), m_entry(entry), m_menu(menu) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_menu->close();
+            m_entry->trigger();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidgetAction *m_entry;
+    QMenu *m_menu;
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ TopicToolbar
+
+TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget *parent)
+    : QFrame(parent), m_controller(container.read(topicControllerProvider(topicId)))
+{
+    setObjectName(QStringLiteral("topicToolbar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#topicToolbar { background: %1; border: none; } QToolButton { color: %2; }")
+                      .arg(tintColor(AppTheme::lightScheme().surface, 0.1, AppTheme::lightScheme().primary).name(),
+                           AppTheme::lightScheme().onSurface.name()));
+    setFixedHeight(height);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 1, 4, 1);
+    row->setSpacing(0);
+
+    m_print = iconButton(QStringLiteral("print"), QStringLiteral("Print"), this);
+    auto *busy = new CircularProgressIndicator(15, 2, this);
+    m_printBusy = new QWidget(this);
+    auto *busyLayout = new QHBoxLayout(m_printBusy);
+    busyLayout->setContentsMargins(5, 5, 5, 5);
+    busyLayout->addWidget(busy);
+    m_bookmark = iconButton(QStringLiteral("bookmark_border"), QStringLiteral("Bookmark"), this);
+    m_bookmark->setEnabled(false); // bookmarks are kept by their own feature
+    m_translate = iconButton(QStringLiteral("translate"), QStringLiteral("Translate"), this);
+    m_translate->setEnabled(false); // the language menu belongs to translation
+    m_notes = iconButton(QStringLiteral("chat_bubble_outline"), QStringLiteral("Notes"), this);
+    connect(m_notes, &QToolButton::clicked, this, [this] { m_controller->toggleNotes(); });
+
+    row->addWidget(m_printBusy);
+    row->addWidget(m_print);
+    row->addWidget(divider(this));
+    row->addWidget(m_bookmark);
+    row->addWidget(divider(this));
+    row->addWidget(m_translate);
+    row->addWidget(divider(this));
+    row->addWidget(m_notes);
+
+    m_subscription = m_controller->addListener([this](const TopicState &state) { showState(state); });
+}
+
+QToolButton *TopicToolbar::item(const QString &tooltip) const
+{
+    for (QToolButton *button : {m_print, m_bookmark, m_translate, m_notes})
+        if (button->accessibleName() == tooltip)
+            return button;
+    return nullptr;
+}
+
+void TopicToolbar::showState(const TopicState &state)
+{
+    const AsyncValue<QString> &print = state.printAvaibility;
+    m_printBusy->setVisible(print.isLoading());
+    m_print->setVisible(!print.isLoading());
+    if (print.hasError()) {
+        m_print->setText(QStringLiteral("print_disabled"));
+        m_print->setToolTip(errorText(print.error()));
+        m_print->setEnabled(false);
+    } else if (print.hasValue()) {
+        m_print->setText(QStringLiteral("print"));
+        m_print->setToolTip(QStringLiteral("Print"));
+        m_print->setEnabled(true);
+    }
+}
+
+// ------------------------------------------------------------------ TopicView
+
+TopicView::TopicView(ProviderContainer container, qint64 topicId, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_topicId(topicId)
+{
+    setObjectName(QStringLiteral("topicView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_keepAlive = m_container.listen(topicControllerProvider(topicId), [](const auto &) {});
+    m_controller = m_container.read(topicControllerProvider(topicId));
+    m_subscription = m_controller->addListener([this](const TopicState &state) { showState(state); });
+}
+
+TopicView::~TopicView() = default;
+
+void TopicView::showState(const TopicState &state)
+{
+    const AsyncValue<Topic> &topic = state.topic;
+    if (topic.hasValue() && m_loaded)
+        return; // the page follows its own changes
+    delete m_content;
+    if (topic.isLoading()) {
+        m_content = new AppLoadingIndicator;
+        layout()->addWidget(m_content);
+        return;
+    }
+    if (topic.hasError()) {
+        auto *label = new QLabel(QStringLiteral("No data found"));
+        label->setAlignment(Qt::AlignCenter);
+        m_content = label;
+        layout()->addWidget(m_content);
+        return;
+    }
+    m_loaded = true;
+    const Topic &loaded = topic.value();
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    const QString html = QStringLiteral("<h2 id=\"topic-name\">") + loaded.name().toHtmlEscaped() +
+                         QStringLiteral("</h2>") + loaded.body();
+    std::weak_ptr<TopicController> weak = m_controller;
+    m_html = new HtmlView(m_container, m_topicId, html, [weak](const std::shared_ptr<DesktopHtmlViewController> &c) {
+        if (auto controller = weak.lock())
+            controller->onHtmlViewControllerCreated(c);
+    });
+    if (DesktopHtmlView *view = m_html->page()) {
+        view->setTopOffset(TopicToolbar::height);
+        QPointer<TopicView> self(this);
+        view->browser()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view->browser(), &QWidget::customContextMenuRequested, this, [self, view](const QPoint &pos) {
+            if (!self)
+                return;
+            QMenu *menu = view->browser()->createStandardContextMenu(pos);
+            self->addTopicEntries(menu);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(view->browser()->viewport()->mapToGlobal(pos));
+        });
+    }
+    pageLayout->addWidget(m_html);
+    m_content = page;
+    layout()->addWidget(page);
+    m_toolbar = new TopicToolbar(m_container, m_topicId, this);
+    placeToolbar();
+    m_toolbar->show();
+    m_toolbar->raise();
+}
+
+void TopicView::addTopicEntries(QMenu *menu)
+{
+    const TopicState &state = m_controller->state();
+    std::weak_ptr<TopicController> weak = m_controller;
+    if (state.textSelection) {
+        const QString text = *state.textSelection;
+        QWidgetAction *entry = richEntry(menu, QStringLiteral("Look up "), text, [weak, text] {
+            if (auto controller = weak.lock())
+                controller->search(text);
+        });
+        entry->defaultWidget()->installEventFilter(new MenuEntryClick(entry, menu));
+        menu->addAction(entry);
+    }
+    if (state.annotations) {
+        for (const Annotation &annotation : *state.annotations) {
+            QString type = storedValue(annotation.type).replace(QLatin1Char('_'), QLatin1Char(' '));
+            type[0] = type[0].toUpper();
+            // Removal itself belongs to the annotations feature.
+            QWidgetAction *entry = richEntry(menu, QStringLiteral("Remove "), type, [] {});
+            entry->defaultWidget()->installEventFilter(new MenuEntryClick(entry, menu));
+            menu->addAction(entry);
+        }
+    }
+}
+
+void TopicView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeToolbar();
+}
+
+void TopicView::placeToolbar()
+{
+    if (!m_toolbar)
+        return;
+    m_toolbar->adjustSize();
+    m_toolbar->move(width() - m_toolbar->width() - 20, 10);
+}
+
+// ------------------------------------------------------------------ TopicOpener
+
+TopicOpener::TopicOpener(ProviderContainer container, qint64 topicId, QWidget *row)
+    : QObject(row), m_container(std::move(container)), m_topicId(topicId)
+{
+    row->installEventFilter(this);
+}
+
+bool TopicOpener::eventFilter(QObject *, QEvent *event)
+{
+    auto open = [this](bool newTab) {
+        if (auto workspace = m_container.read(workspaceActionsProvider))
+            workspace->openTopic(m_topicId, newTab);
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_pressedAt = QDateTime::currentMSecsSinceEpoch();
+        break;
+    case QEvent::MouseButtonRelease:
+        // A long press opens in a new tab, a click where the workspace decides.
+        open(QDateTime::currentMSecsSinceEpoch() - m_pressedAt >= 500);
+        return true;
+    case QEvent::MouseButtonDblClick:
+        open(true);
+        return true;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace qly

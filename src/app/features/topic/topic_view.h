@@ -1,0 +1,88 @@
+#pragma once
+
+#include "providers/provider.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+class QToolButton;
+class QMenu;
+
+namespace qly {
+
+class HtmlView;
+class TopicController;
+struct TopicState;
+
+// The floating toolbar of a topic: Print, Bookmark, Translate and Notes.
+class TopicToolbar final : public QFrame {
+    Q_OBJECT
+public:
+    TopicToolbar(ProviderContainer container, qint64 topicId, QWidget *parent = nullptr);
+
+    static constexpr int height = 35;
+    QToolButton *item(const QString &tooltip) const;
+    QWidget *printBusyIndicator() const { return m_printBusy; }
+
+private:
+    void showState(const TopicState &state);
+
+    std::shared_ptr<TopicController> m_controller;
+    Subscription m_subscription;
+    QToolButton *m_print;
+    QWidget *m_printBusy;
+    QToolButton *m_bookmark;
+    QToolButton *m_translate;
+    QToolButton *m_notes;
+};
+
+// One topic in a workspace tab: a progress indicator while it loads, "No data found" when it
+// cannot be read, else its page with the toolbar floating over it.
+class TopicView final : public QWidget {
+    Q_OBJECT
+public:
+    TopicView(ProviderContainer container, qint64 topicId, QWidget *parent = nullptr);
+    ~TopicView() override;
+
+    HtmlView *htmlView() const { return m_html; }
+    TopicToolbar *toolbar() const { return m_toolbar; }
+    TopicController &controller() const { return *m_controller; }
+    // The entries the page's context menu adds to the standard ones.
+    void addTopicEntries(QMenu *menu);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showState(const TopicState &state);
+    void placeToolbar();
+
+    ProviderContainer m_container;
+    qint64 m_topicId;
+    Subscription m_keepAlive;
+    std::shared_ptr<TopicController> m_controller;
+    Subscription m_subscription;
+    QPointer<QWidget> m_content;
+    QPointer<HtmlView> m_html;
+    QPointer<TopicToolbar> m_toolbar;
+    bool m_loaded = false;
+};
+
+// Gives a list row the two ways of opening a topic: a click opens it where the workspace
+// decides, a double click or a long press opens it in a new tab.
+class TopicOpener final : public QObject {
+    Q_OBJECT
+public:
+    TopicOpener(ProviderContainer container, qint64 topicId, QWidget *row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ProviderContainer m_container;
+    qint64 m_topicId;
+    qint64 m_pressedAt = 0;
+};
+
+} // namespace qly
