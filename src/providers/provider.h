@@ -267,7 +267,11 @@ public:
 
         bool isAutoDispose() const override { return AutoDispose; }
         const void *origin() const override { return m_family; }
-        std::size_t keyHash() const override { return qHash(m_key); }
+        std::size_t keyHash() const override
+        {
+            using ::qHash;
+            return qHash(m_key);
+        }
         bool sameKey(const ProviderBase &other) const override
         {
             return static_cast<const Member &>(other).m_key == m_key;

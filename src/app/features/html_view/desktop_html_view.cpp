@@ -48,6 +48,31 @@ QVariant PageBrowser::loadResource(int type, const QUrl &name)
     return QTextBrowser::loadResource(type, name);
 }
 
+void PageBrowser::indexUnselectable()
+{
+    m_unselectable.clear();
+    const QString start = QString::fromLatin1(RenderedPage::unselectableStart);
+    const QString end = QString::fromLatin1(RenderedPage::unselectableEnd);
+    std::optional<int> open;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QStringList names = fragment.charFormat().anchorNames();
+            if (names.contains(end) && open) {
+                m_unselectable.emplace_back(*open, fragment.position());
+                open.reset();
+            }
+            if (names.contains(start))
+                open = fragment.position();
+        }
+        // A name after the last character of a block is dropped: the run ends with its block.
+        if (open) {
+            m_unselectable.emplace_back(*open, block.position() + block.length() - 1);
+            open.reset();
+        }
+    }
+}
+
 QString PageBrowser::selectedPageText() const
 {
     const QTextCursor cursor = textCursor();
@@ -71,11 +96,22 @@ QString PageBrowser::selectedPageText() const
             const int to = std::min(end, fragment.position() + fragment.length());
             if (from >= to)
                 continue;
-            if (fragment.charFormat().isAnchor()) {
-                flush(); // links and marked text are not part of the selection
+            if (!fragment.charFormat().anchorHref().isEmpty()) {
+                flush(); // links are not part of the selection
                 continue;
             }
-            current += fragment.text().mid(from - fragment.position(), to - from);
+            // Marked runs (references, data) split the fragment's selected part.
+            int at = from;
+            for (const auto &[runStart, runEnd] : m_unselectable) {
+                if (runEnd <= at || runStart >= to)
+                    continue;
+                if (runStart > at)
+                    current += fragment.text().mid(at - fragment.position(), runStart - at);
+                flush();
+                at = std::max(at, runEnd);
+            }
+            if (at < to)
+                current += fragment.text().mid(at - fragment.position(), to - at);
         }
         flush();
     }
@@ -187,12 +223,14 @@ void DesktopHtmlView::render(const QString &prepared)
     constexpr int longDocument = 150000;
     if (m_rendered.size() < longDocument) {
         m_browser->setHtml(m_rendered);
+        m_browser->indexUnselectable();
         return;
     }
     // Long documents: the thin bar shows while the text engine lays the page out.
     m_progress->show();
     QTimer::singleShot(0, this, [this, html = m_rendered] {
         m_browser->setHtml(html);
+        m_browser->indexUnselectable();
         m_progress->hide();
     });
 }

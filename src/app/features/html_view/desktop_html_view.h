@@ -30,12 +30,15 @@ public:
     QString selectedPageText() const;
     QVariant loadResource(int type, const QUrl &name) override;
     void setTopMargin(int top) { setViewportMargins(0, top, 0, 0); }
+    // Finds the runs of text that must not be selected; called after new content is set.
+    void indexUnselectable();
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
     QHash<QString, QImage> m_images;
+    std::vector<std::pair<int, int>> m_unselectable; // [start, end) document positions
 };
 
 // The shared debouncer of link taps and selection reports (300 ms).

@@ -64,7 +64,8 @@ bool insideLinkOrExcluded(const HtmlNode *node)
     return false;
 }
 
-// Marks the text under an element that must not be selected.
+// Marks the text under an element that must not be selected: a named anchor before it and one
+// after it. The text engine gives a name to the next character, so the two names delimit the run.
 void markUnselectable(HtmlNode &element)
 {
     for (std::size_t i = 0; i < element.children.size(); ++i) {
@@ -77,12 +78,15 @@ void markUnselectable(HtmlNode &element)
         }
         if (child.kind != HtmlNode::Kind::text || child.text.isEmpty())
             continue;
-        auto anchor = HtmlNode::element(QStringLiteral("a"));
-        anchor->setAttribute(QStringLiteral("name"), QString::fromLatin1(RenderedPage::unselectableAnchor));
-        std::unique_ptr<HtmlNode> text = std::move(element.children[i]);
-        anchor->append(std::move(text));
-        anchor->parent = &element;
-        element.children[i] = std::move(anchor);
+        auto start = HtmlNode::element(QStringLiteral("a"));
+        start->setAttribute(QStringLiteral("name"), QString::fromLatin1(RenderedPage::unselectableStart));
+        auto end = HtmlNode::element(QStringLiteral("a"));
+        end->setAttribute(QStringLiteral("name"), QString::fromLatin1(RenderedPage::unselectableEnd));
+        start->parent = &element;
+        end->parent = &element;
+        element.children.insert(element.children.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(end));
+        element.children.insert(element.children.begin() + static_cast<std::ptrdiff_t>(i), std::move(start));
+        i += 2;
     }
 }
 

@@ -19,7 +19,8 @@ struct ColorScheme;
 struct RenderedPage {
     QString html;
     QHash<QString, QImage> images; // by the "qly-image:N" address used in the html
-    static constexpr auto unselectableAnchor = "qly-unselectable";
+    static constexpr auto unselectableStart = "qly-unselectable-start";
+    static constexpr auto unselectableEnd = "qly-unselectable-end";
 };
 
 RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, AssetLoader *assets);

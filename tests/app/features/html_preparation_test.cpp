@@ -1,0 +1,186 @@
+#include "app/features/html_view/html_renderer.h"
+#include "app/features/html_view/html_view_controller.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/utils/bullet_images.h"
+#include "app/utils/constants.h"
+#include "app/utils/extensions.h"
+#include "app/utils/html_document.h"
+#include "app/utils/html_styles.h"
+#include "app/utils/theme.h"
+#include "support/fake_plugins.h"
+#include "support/test_support.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+QString body(const QString &document)
+{
+    return document.section("<body>", 1).section("</body>", 0, 0);
+}
+} // namespace
+
+TEST(HtmlDocument, KeepsTheBulletFormThroughParseAndSerialise)
+{
+    const QString bullet = R"(<p class="zmrbullet1"><span class="bullet_green">&nbsp;</span><a href="12">Kale</a></p>)";
+    const QString written = HtmlDocument::parse(bullet).serialize();
+    EXPECT_EQ(written, "<html><head></head><body>" + bullet + "</body></html>");
+    EXPECT_EQ(HtmlDocument::parse(R"(<p title="a &quot;b&quot; &amp; c">x &lt; y &amp; z</p>)").serialize(),
+              R"(<html><head></head><body><p title="a &quot;b&quot; &amp; c">x &lt; y &amp; z</p></body></html>)");
+    // Malformed markup is repaired, never rejected.
+    EXPECT_EQ(body(HtmlDocument::parse("<p><b>unclosed <i>tags</p><div>").serialize()),
+              "<p><b>unclosed <i>tags</i></b></p><div></div>");
+    EXPECT_EQ(body(HtmlDocument::parse("<custom-tag x=1>t</custom-tag><br>").serialize()),
+              R"(<custom-tag x="1">t</custom-tag><br>)");
+}
+
+TEST(HtmlPreparation, TheBulletPlaceholderBecomesAPictureOnlyInItsExactForm)
+{
+    struct Case {
+        const char *input;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {R"(<span class="bullet_red">&nbsp;</span>)", true},
+        {R"(<span class="bullet_red" title="x">&nbsp;</span>)", false},
+        {R"(<span class="bullet_red"> &nbsp;</span>)", false},
+        {"<span class=\"bullet_red\">\u00A0</span>", false},
+        {R"(<span class='bullet_red'>&nbsp;</span>)", false},
+        {R"(<span class="bullet_green">&nbsp;</span>)", false},
+    };
+    for (const Case &c : cases) {
+        const QString out = DesktopHtmlViewController::addImageToBullet("bullet_red", QString::fromUtf8(c.input), "IMG");
+        EXPECT_EQ(out == R"(<img src="IMG" id="bullet_red"/>)", c.replaced) << c.input;
+        EXPECT_EQ(out == QString::fromUtf8(c.input), !c.replaced) << c.input;
+    }
+}
+
+TEST(HtmlPreparation, OneCharacterTermsMarkNothingButStillGiveAWholeDocument)
+{
+    DesktopHtmlViewController controller(1);
+    controller.init("<p>liver and lungs</p>");
+    controller.highlightSearch(QString("l"));
+    EXPECT_EQ(controller.state(), "<html><head></head><body><p>liver and lungs</p></body></html>");
+    controller.highlightSearch(std::nullopt);
+    EXPECT_EQ(controller.state(), "<html><head></head><body><p>liver and lungs</p></body></html>");
+}
+
+TEST(HtmlPreparation, ACapitalisedTermMarksBothCasesAsWrittenWithoutTouchingAttributes)
+{
+    DesktopHtmlViewController controller(1);
+    controller.init(R"(<p><img src="Images/liver.png"/>The Liver: a liver, LIVERs.</p>loose liver text)");
+    controller.highlightSearch(QString("LIVER"));
+    EXPECT_EQ(body(controller.state()),
+              R"(<p><img src="Images/liver.png">The <span class="highlight">Liver</span>: a <span class="highlight">liver</span>, )"
+              R"(<span class="highlight">LIVER</span>s.</p>loose liver text)");
+}
+
+TEST(HtmlPreparation, PatternCharactersInTheTermAreLiteralText)
+{
+    DesktopHtmlViewController controller(1);
+    controller.init(R"(<p>Vitamin (B12) + C. [x] a\b</p>)");
+    for (const QString term : {"(B12)", "+ C.", "[x]", "a\\b", ".*"}) {
+        controller.highlightSearch(term);
+        if (term == ".*")
+            EXPECT_FALSE(controller.state().contains("highlight"));
+        else
+            EXPECT_TRUE(controller.state().contains(R"(<span class="highlight">)" + term.toHtmlEscaped() + "</span>"))
+                << term.toStdString() << " in " << controller.state().toStdString();
+    }
+}
+
+TEST(HtmlPreparation, FixHtmlAdaptsColoursPathsSpacesAndSpacers)
+{
+    DesktopHtmlViewController controller(1);
+    controller.init(R"(<p style="color:#FFFFFF">a</p><p style="color:#ffffff">b</p>)"
+                    R"(<img src="Images/a%20b.png"><img src="assets/Images/c.png">)"
+                    R"(<p>&nbsp;</p><p><b>one</b>&nbsp;<i>two</i></p>)"
+                    R"(<p class="zmrbullet1"><span class="bullet_green">&nbsp;</span>Kale</p>)");
+    const ColorScheme &scheme = AppTheme::lightScheme();
+    controller.fixHtml(scheme);
+    const QString out = controller.state();
+    EXPECT_TRUE(out.contains("color:" + toHex(scheme.onBackground))) << out.toStdString();
+    EXPECT_TRUE(out.contains("color:#ffffff")) << "lower-case white stays";
+    EXPECT_TRUE(out.contains(R"(src="assets/Images/a b.png")"));
+    EXPECT_TRUE(out.contains(R"(src="assets/assets/Images/c.png")")) << "the prefix is added even when present";
+    EXPECT_FALSE(out.contains("<p>&nbsp;</p>"));
+    EXPECT_TRUE(out.contains("<p><b>onetwo</i></p>")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString(R"(<img src="%1" id="bullet_green"/>Kale)").arg(QString::fromLatin1(bulletGreenImage))));
+    EXPECT_EQ(controller.html(), out);
+}
+
+TEST(HtmlPreparation, EarlyScrollRequestsWaitForTheFirstListener)
+{
+    DesktopHtmlViewController controller(1);
+    controller.scrollTo("first");
+    controller.scrollTo("ref2");
+    EXPECT_EQ(controller.pendingScrollTarget(), QString("ref2"));
+    QStringList a, b;
+    controller.addScrollListener([&](const QString &id) { a << id; });
+    EXPECT_EQ(a, QStringList{"ref2"}) << "the later request replaced the earlier";
+    EXPECT_EQ(controller.pendingScrollTarget(), std::nullopt);
+    controller.addScrollListener([&](const QString &id) { b << id; });
+    controller.scrollTo("topic-name");
+    EXPECT_EQ(a, (QStringList{"ref2", "topic-name"}));
+    EXPECT_EQ(b, QStringList{"topic-name"});
+    controller.dispose();
+    EXPECT_EQ(controller.scrollListenerCount(), 0u);
+}
+
+TEST(HtmlPreparation, SelectionReportsReachTheInstalledCallback)
+{
+    DesktopHtmlViewController controller(1);
+    controller.setSelection(QString("nothing installed")); // no callback: nothing happens
+    QStringList seen;
+    controller.onSelectionChanged = [&](const QString &text, bool) { seen << text; };
+    controller.setSelection(QString("liver"));
+    controller.setSelection(std::nullopt);
+    EXPECT_EQ(seen, (QStringList{"liver", ""}));
+}
+
+TEST(HtmlStyles, TheTableAndItsMargins)
+{
+    EXPECT_EQ(htmlStyles().size(), 68);
+    EXPECT_EQ(getMarginFromCss("inner_bullet"), QMarginsF(46, 0, 20, 0));
+    EXPECT_EQ(getMarginFromCss("bullet_inner"), QMarginsF(0, 0, 0, 0));
+    EXPECT_EQ(getMarginFromCss("bullet_green"), QMarginsF(11, 0, 20, 0));
+    EXPECT_EQ(getMarginFromCss("qvx-back"), QMarginsF(0, 0, 0, 0)) << "\"-1%\" is not a number of pixels";
+    EXPECT_EQ(getMarginFromCss("ref-container"), QMarginsF(0, 40, 0, 0));
+    const auto small = htmlStyles().value("img-btn-small");
+    EXPECT_TRUE(small.contains(std::pair<QString, QString>{"width", "250px"}));
+    EXPECT_TRUE(small.contains(std::pair<QString, QString>{"float", "left"}));
+    EXPECT_TRUE(htmlStyles().value("img-btn").contains(std::pair<QString, QString>{"width", "400px"}));
+}
+
+TEST(HtmlStyles, MarksWinInOrderAndTableEntriesGetTheThemeColours)
+{
+    const ColorScheme &s = AppTheme::lightScheme();
+    EXPECT_EQ(styleForClass("bold highlight", s), "background-color: #ff0; color: #000");
+    EXPECT_EQ(styleForClass("italic bold", s), "font-weight: bold");
+    EXPECT_EQ(styleForClass("underline strikethrough", s), "text-decoration: line-through");
+    EXPECT_TRUE(styleForClass("img-btn", s).contains("background-color: " + toHex(tintColor(s.surface, 0.5, s.primary))));
+    EXPECT_TRUE(styleForClass("img-btn", s).contains("color: " + toHex(s.onSurface)));
+    EXPECT_EQ(styleForClass("sidenote", s), "background-color: #FEEFB3; padding: 10px; font-style: italic");
+    EXPECT_EQ(styleForClass("sidenote extra", s), "") << "the key is compared with the whole class attribute";
+}
+
+TEST(HtmlRenderer, LeadingPicturesBecomeImagesAndOtherPicturesDrawNothing)
+{
+    AssetLoader assets(test::buildAssetDirectory());
+    const QString html = QString(R"(<p class="zmrbullet1"><img src="%1" id="bullet_green"/>Kale</p>)"
+                                 R"(<p><img src="assets/Images/leaf.png"/>Leaf</p>)"
+                                 R"(<div><img src="assets/Images/leaf.png"/>no rule</div>)"
+                                 R"(<p><b>x</b><img src="assets/Images/leaf.png"/></p>)")
+                             .arg(QString::fromLatin1(bulletGreenImage));
+    const RenderedPage page = renderPage(html, AppTheme::lightScheme(), &assets);
+    ASSERT_EQ(page.images.size(), 2);
+    const QImage bullet = page.images.value("qly-image:0");
+    EXPECT_EQ(bullet.size(), QSize(16 + 11 + 20, 16)) << "padded by the bullet's margins";
+    EXPECT_EQ(bullet.pixelColor(0, 8).alpha(), 0);
+    EXPECT_EQ(page.images.value("qly-image:1").size(), QSize(20, 20)) << "assets are shown at 20 x 20";
+    EXPECT_EQ(page.html.count("<img"), 2);
+    EXPECT_FALSE(page.html.contains("assets/Images")) << "pictures outside the rule are dropped";
+}

@@ -1,0 +1,208 @@
+#include "app/features/html_view/desktop_html_view.h"
+#include "app/features/html_view/html_view_controller.h"
+#include "app/features/reference/reference_view.h"
+#include "app/features/topic/topic_controller.h"
+#include "app/features/topic/topic_view.h"
+#include "app/shared/views/navigator.h"
+#include "app/utils/debouncer.h"
+#include "app/utils/zone.h"
+#include "support/content_fixture.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray rows = R"sql(
+INSERT INTO xenon_data (id, parent, title, body) VALUES
+ (6, 0, 'Plant Foods', '<p>Plants</p>'),
+ (100, 6, 'Kale', '<p>Kale is a <a href="101">cabbage</a> with curly leaves.<a href="#ref1">[1]</a></p><p class="reference">Leaf vegetable note</p><div class="ref-container"><ol><li><a id="ref1" href="7">WordNet 3.0</a></li></ol></div>'),
+ (101, 6, 'Cabbage', '<p>A leafy head.</p>');
+INSERT INTO xenon_reference (id, title, body) VALUES (7, 'WordNet 3.0', '<p>A lexical database.</p>'), (55, 'Number 55', '<p>Not a topic.</p>');
+INSERT INTO xenon_annotation (text, type, data_id, created) VALUES ('curly', 'strike_through', 100, 0), ('leaves', 'highlight', 100, 0);
+)sql";
+
+struct Page {
+    explicit Page(test::ContentFixture &f, qint64 id, const QString &html)
+    {
+        navigator.resize(900, 600);
+        navigator.setHome(new QWidget);
+        view = new DesktopHtmlView(f.container, id, html);
+        navigator.pushPage(view);
+        navigator.show();
+        EXPECT_TRUE(test::waitUntil([&] { return !view->renderedHtml().isEmpty(); }));
+    }
+    ReferenceView *referenceDialog() const
+    {
+        Route *top = navigator.top();
+        return top && top->kind() == Route::Kind::dialog ? qobject_cast<ReferenceView *>(top->content()) : nullptr;
+    }
+    Navigator navigator;
+    DesktopHtmlView *view = nullptr;
+};
+
+std::vector<Override> fastTaps()
+{
+    return {pageTapDebouncerProvider.overrideWithValue(std::make_shared<Debouncer>(60ms))};
+}
+
+} // namespace
+
+TEST(LinkTaps, ASingleTapOpensLaterADoubleTapOpensAtOnceInANewTab)
+{
+    test::ContentFixture f(rows, fastTaps());
+    Page page(f, 100, "<p>x</p>");
+    EXPECT_FALSE(page.view->handleLinkTap("101")) << "a single tap is not handled at once";
+    EXPECT_TRUE(f.workspace->opened.empty());
+    ASSERT_TRUE(test::waitUntil([&] { return !f.workspace->opened.empty(); }));
+    EXPECT_EQ(f.workspace->opened, (std::vector<std::pair<qint64, bool>>{{101, false}}));
+
+    for (int round = 0; round < 2; ++round) {
+        page.view->handleLinkTap("101");
+        EXPECT_TRUE(page.view->handleLinkTap("101"));
+        ASSERT_TRUE(test::waitUntil([&] { return f.workspace->opened.size() == std::size_t(2 + round); }));
+    }
+    QTest::qWait(150); // the cancelled single taps never open anything
+    EXPECT_EQ(f.workspace->opened,
+              (std::vector<std::pair<qint64, bool>>{{101, false}, {101, true}, {101, true}}));
+}
+
+TEST(LinkTaps, ReferencesOpenTheDialogAndUnknownAddressesAreIgnored)
+{
+    test::ContentFixture f(rows, fastTaps());
+    Page page(f, 100, "<p>x</p>");
+    // A number that is no topic id is a reference.
+    EXPECT_TRUE(page.view->openUrl("55", false));
+    ASSERT_TRUE(test::waitUntil([&] { return page.referenceDialog() != nullptr; }));
+    page.navigator.pop();
+    // "reference:" wins even when a topic has the number.
+    EXPECT_TRUE(page.view->openUrl("reference:101", false));
+    EXPECT_NE(page.referenceDialog(), nullptr);
+    page.navigator.pop();
+    EXPECT_TRUE(f.workspace->opened.empty());
+    // Neither a number, nor a reference, nor an anchor.
+    EXPECT_FALSE(page.view->openUrl("https://example.org/x", false));
+    EXPECT_FALSE(page.view->openUrl("reference:abc", false));
+    EXPECT_FALSE(page.view->handleLinkTap("#nowhere"));
+    test::settle();
+    EXPECT_EQ(page.navigator.depth(), 2);
+}
+
+TEST(LinkTaps, AnAnchorOpensTheReferenceNamedByItsTarget)
+{
+    test::ContentFixture f(rows, fastTaps());
+    test::LogCapture log(0);
+    Page page(f, 100, R"(<p>Kale<a href="#ref1">[1]</a></p><ol><li><a id="ref1" href="7">WordNet</a></li></ol>)");
+    EXPECT_FALSE(page.view->handleLinkTap("#ref1")) << "the first tap waits to see whether a second follows";
+    ASSERT_TRUE(test::waitUntil([&] { return page.referenceDialog() != nullptr; }));
+    EXPECT_TRUE(log.contains("Found 7"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *html = page.referenceDialog()->findChild<DesktopHtmlView *>();
+        return html && html->renderedHtml().contains("WordNet 3.0");
+    }));
+    EXPECT_EQ(page.view->browser()->verticalScrollBar()->value(), 0) << "anchor addresses never scroll";
+}
+
+TEST(PageSelection, SelectingAcrossALinkReportsTheSurroundingTextJoinedByASpace)
+{
+    test::ContentFixture f(rows, fastTaps());
+    Page page(f, 100, R"(<p>before <a href="101">link</a> after</p><p class="reference">ref note</p><p>end</p>)");
+    QStringList reports;
+    page.view->controller().onSelectionChanged = [&](const QString &text, bool) { reports << text; };
+    page.view->browser()->selectAll();
+    EXPECT_EQ(page.view->browser()->selectedPageText(), "before after end");
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last(), "before after end") << "a selection is reported at once";
+    QTextCursor cursor = page.view->browser()->textCursor();
+    cursor.clearSelection();
+    page.view->browser()->setTextCursor(cursor);
+    ASSERT_TRUE(test::waitUntil([&] { return reports.last().isEmpty(); }));
+}
+
+TEST(TopicController, LoadsTheTopicAndItsAnnotationsAndWaitsForItBeforeTakingASelection)
+{
+    test::ContentFixture f(rows);
+    auto controller = f.container.read(topicControllerProvider(100));
+    Subscription keep = f.container.listen(topicControllerProvider(100), [](const auto &) {});
+    EXPECT_TRUE(controller->state().topic.isLoading());
+    spawn(controller->onSelectionChanged("curly leaves")); // arrives before the topic
+    ASSERT_TRUE(test::waitUntil([&] { return controller->state().textSelection.has_value(); }));
+    const TopicState &state = controller->state();
+    EXPECT_EQ(state.topic.value().name(), "Kale");
+    ASSERT_TRUE(state.annotations.has_value());
+    ASSERT_EQ(state.annotations->size(), 2);
+    EXPECT_EQ(state.annotations->at(0).type, AnnotationType::strikeThrough);
+    EXPECT_EQ(state.textSelection, QString("curly leaves"));
+    EXPECT_TRUE(state.printAvaibility.hasError());
+    test::await(controller->onSelectionChanged(""));
+    EXPECT_EQ(controller->state().textSelection, std::nullopt);
+    EXPECT_TRUE(controller->state().toString().startsWith("TopicState(textSelection: null, topic: AsyncData(Topic(id: 100"));
+}
+
+TEST(TopicView, AMissingTopicShowsNoDataFoundAndClosesItsTab)
+{
+    test::ContentFixture f(rows);
+    TopicView view(f.container, 4040);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *label = view.findChild<QLabel *>();
+        return label && label->text() == "No data found";
+    }));
+    EXPECT_EQ(f.workspace->closedTabs, std::vector<qint64>{4040});
+}
+
+TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
+{
+    test::ContentFixture f(rows);
+    TopicView view(f.container, 100);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.htmlView() && !view.htmlView()->page()->renderedHtml().isEmpty(); }));
+    auto labels = [&] {
+        QMenu menu;
+        view.addTopicEntries(&menu);
+        QStringList texts;
+        for (QAction *action : menu.actions())
+            if (auto *entry = qobject_cast<QWidgetAction *>(action))
+                texts << static_cast<QLabel *>(entry->defaultWidget())->text();
+        return texts;
+    };
+    EXPECT_EQ(labels(), (QStringList{R"(Remove <b style="font-weight:700">Strike through</b>)",
+                                     R"(Remove <b style="font-weight:700">Highlight</b>)"}));
+    view.htmlView()->page()->browser()->selectAll();
+    ASSERT_TRUE(test::waitUntil([&] { return view.controller().state().textSelection.has_value(); }));
+    const QStringList withSelection = labels();
+    ASSERT_EQ(withSelection.size(), 3);
+    EXPECT_TRUE(withSelection[0].startsWith(R"(Look up <b style="font-weight:700">Kale)")) << withSelection[0].toStdString();
+
+    // The toolbar: Print cannot work yet and says why; Notes goes to the workspace.
+    QToolButton *print = view.toolbar()->item("Print");
+    ASSERT_NE(print, nullptr);
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_EQ(print->toolTip(), "Printing is not available");
+    view.toolbar()->item("Notes")->click();
+    EXPECT_EQ(f.workspace->notesToggles, 1);
+    EXPECT_EQ(view.toolbar()->QWidget::height(), TopicToolbar::height);
+}
+
+TEST(HtmlView, ShowsTheTextUnchangedWithoutALanguageAndTheErrorWhenTranslationFails)
+{
+    test::ContentFixture f(rows);
+    HtmlView plain(f.container, 100, "<p>Kale</p>");
+    ASSERT_NE(plain.page(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return plain.page()->renderedHtml().contains("Kale"); }));
+    plain.setLanguage(QString("fr"));
+    EXPECT_EQ(plain.errorText(), "Translation is not available");
+    plain.setLanguage(QString("en"));
+    EXPECT_EQ(plain.errorText(), "");
+    EXPECT_TRUE(plain.page()->isVisibleTo(&plain));
+}

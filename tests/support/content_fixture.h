@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/shared/services/asset_loader.h"
+#include "app/shared/services/local_db.h"
+#include "app/shared/services/workspace_actions.h"
+#include "support/fake_plugins.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace qly::test {
+
+// What the workspace was asked to do, for checking the topic pages' requests.
+class RecordingWorkspace final : public WorkspaceActions {
+public:
+    void openTopic(qint64 id, bool newTab) override { opened.push_back({id, newTab}); }
+    void removeTopicTabById(qint64 id) override { closedTabs.push_back(id); }
+    void search(const QString &text) override { searches << text; }
+    void toggleNotesSidebar() override { ++notesToggles; }
+    std::optional<QString> highlightTerm() const override { return term; }
+    std::optional<QString> translationCode() const override { return language; }
+
+    std::vector<std::pair<qint64, bool>> opened;
+    std::vector<qint64> closedTabs;
+    QStringList searches;
+    int notesToggles = 0;
+    std::optional<QString> term;
+    std::optional<QString> language;
+};
+
+// A real content database made from the shipped schema and the given rows, opened as the
+// application opens it, with a container whose stores point at it.
+class ContentFixture {
+public:
+    explicit ContentFixture(const QByteArray &rows, std::vector<Override> extra = {})
+    {
+        const QString asset = dir.filePath("asset.db");
+        sqlite3 *raw = nullptr;
+        sqlite3_open(asset.toUtf8().constData(), &raw);
+        QFile schema(sourceDirectory() + "/assets/content_schema.sql");
+        schema.open(QIODevice::ReadOnly);
+        char *error = nullptr;
+        if (sqlite3_exec(raw, (schema.readAll() + rows).constData(), nullptr, nullptr, &error) != SQLITE_OK)
+            qFatal("content fixture: %s", error);
+        sqlite3_close(raw);
+        LocalDbSqliteImpl::Options options;
+        options.baseFolder = [this] { return dir.filePath("home"); };
+        options.buildNumber = []() -> QCoro::Task<int> { co_return 12; };
+        options.loadAsset = [asset]() -> QCoro::Task<QByteArray> {
+            QFile file(asset);
+            file.open(QIODevice::ReadOnly);
+            co_return file.readAll();
+        };
+        db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
+        await(db->init());
+        std::vector<Override> overrides{
+            localDbProvider.overrideWithValue(db),
+            workspaceActionsProvider.overrideWithValue(workspace),
+            assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(buildAssetDirectory())),
+        };
+        overrides.insert(overrides.end(), extra.begin(), extra.end());
+        container = ProviderContainer(std::move(overrides));
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<LocalDbSqliteImpl> db;
+    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    ProviderContainer container;
+};
+
+} // namespace qly::test
