@@ -31,6 +31,22 @@ public:
     std::optional<QString> language;
 };
 
+// Opens a content database file as the application opens it (the file is the asset it copies).
+inline std::shared_ptr<LocalDbSqliteImpl> openContentDatabase(const QString &assetFile, const QString &home)
+{
+    LocalDbSqliteImpl::Options options;
+    options.baseFolder = [home] { return home; };
+    options.buildNumber = []() -> QCoro::Task<int> { co_return 12; };
+    options.loadAsset = [assetFile]() -> QCoro::Task<QByteArray> {
+        QFile file(assetFile);
+        file.open(QIODevice::ReadOnly);
+        co_return file.readAll();
+    };
+    auto db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
+    await(db->init());
+    return db;
+}
+
 // A real content database made from the shipped schema and the given rows, opened as the
 // application opens it, with a container whose stores point at it.
 class ContentFixture {
@@ -46,16 +62,7 @@ public:
         if (sqlite3_exec(raw, (schema.readAll() + rows).constData(), nullptr, nullptr, &error) != SQLITE_OK)
             qFatal("content fixture: %s", error);
         sqlite3_close(raw);
-        LocalDbSqliteImpl::Options options;
-        options.baseFolder = [this] { return dir.filePath("home"); };
-        options.buildNumber = []() -> QCoro::Task<int> { co_return 12; };
-        options.loadAsset = [asset]() -> QCoro::Task<QByteArray> {
-            QFile file(asset);
-            file.open(QIODevice::ReadOnly);
-            co_return file.readAll();
-        };
-        db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
-        await(db->init());
+        db = openContentDatabase(asset, dir.filePath("home"));
         std::vector<Override> overrides{
             localDbProvider.overrideWithValue(db),
             workspaceActionsProvider.overrideWithValue(workspace),

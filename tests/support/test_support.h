@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/utils/exception.h"
 #include "app/utils/logger.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,17 @@ T await(QCoro::Task<T> task, int timeoutMs = 10000)
         std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
+}
+
+// The message of the AppException a task fails with, or "no failure".
+inline QString failureMessage(QCoro::Task<> task)
+{
+    try {
+        await(std::move(task));
+    } catch (const AppException &e) {
+        return e.message();
+    }
+    return QStringLiteral("no failure");
 }
 
 } // namespace qly::test

@@ -160,17 +160,24 @@ QRgb rgbFromLinear(const Vec3 &rgb)
     return qRgb(delinearized(rgb[0]), delinearized(rgb[1]), delinearized(rgb[2]));
 }
 
-// The CAM16 hue (degrees) of a linear sRGB colour.
-double hueOfLinear(const Vec3 &linear)
+// The post-adaptation cone responses of a colour given in XYZ.
+Vec3 adaptedResponses(const Vec3 &xyz)
 {
     const Viewing &vc = viewing();
-    const Vec3 cone = multiply(kXyzToCone, multiply(kRgbToXyz, linear));
+    const Vec3 cone = multiply(kXyzToCone, xyz);
     Vec3 adapted{};
     for (int i = 0; i < 3; ++i) {
         const double d = vc.rgbD[i] * cone[i];
         const double factor = std::pow(vc.fl * std::abs(d) / 100.0, 0.42);
         adapted[i] = signum(d) * 400.0 * factor / (factor + 27.13);
     }
+    return adapted;
+}
+
+// The CAM16 hue (degrees) of a linear sRGB colour.
+double hueOfLinear(const Vec3 &linear)
+{
+    const Vec3 adapted = adaptedResponses(multiply(kRgbToXyz, linear));
     const double a = (11.0 * adapted[0] - 12.0 * adapted[1] + adapted[2]) / 11.0;
     const double b = (adapted[0] + adapted[1] - 2.0 * adapted[2]) / 9.0;
     const double hue = std::atan2(b, a) * 180.0 / std::numbers::pi;
@@ -255,13 +262,7 @@ Hct Hct::fromRgb(QRgb argb)
     const Viewing &vc = viewing();
     const Vec3 linear{linearized(qRed(argb)), linearized(qGreen(argb)), linearized(qBlue(argb))};
     const Vec3 xyz = multiply(kRgbToXyz, linear);
-    const Vec3 cone = multiply(kXyzToCone, xyz);
-    Vec3 adapted{};
-    for (int i = 0; i < 3; ++i) {
-        const double d = vc.rgbD[i] * cone[i];
-        const double factor = std::pow(vc.fl * std::abs(d) / 100.0, 0.42);
-        adapted[i] = signum(d) * 400.0 * factor / (factor + 27.13);
-    }
+    const Vec3 adapted = adaptedResponses(xyz);
     const double a = (11.0 * adapted[0] - 12.0 * adapted[1] + adapted[2]) / 11.0;
     const double b = (adapted[0] + adapted[1] - 2.0 * adapted[2]) / 9.0;
     const double u = (20.0 * adapted[0] + 20.0 * adapted[1] + 21.0 * adapted[2]) / 20.0;

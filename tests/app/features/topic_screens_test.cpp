@@ -7,7 +7,7 @@
 #include "app/shared/services/local_db.h"
 #include "app/shared/services/workspace_actions.h"
 #include "app/shared/views/navigator.h"
-#include "support/fake_plugins.h"
+#include "support/content_fixture.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -24,17 +24,7 @@ namespace {
 struct Library {
     Library()
     {
-        QFile::copy(test::buildAssetDirectory() + "/radon0.12", dir.filePath("content.db"));
-        LocalDbSqliteImpl::Options options;
-        options.baseFolder = [this] { return dir.path(); };
-        options.buildNumber = []() -> QCoro::Task<int> { co_return 12; };
-        options.loadAsset = [this]() -> QCoro::Task<QByteArray> {
-            QFile file(dir.filePath("content.db"));
-            file.open(QIODevice::ReadOnly);
-            co_return file.readAll();
-        };
-        db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
-        test::await(db->init());
+        db = test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", dir.path());
         container = ProviderContainer({localDbProvider.overrideWithValue(db),
                                        assetLoaderProvider.overrideWithValue(
                                            std::make_shared<AssetLoader>(test::buildAssetDirectory()))});

@@ -21,15 +21,6 @@ INSERT INTO xenon_data (id, parent, title, body) VALUES
 INSERT INTO xenon_reference (id, title, body) VALUES (1, 'WordNet 3.0', '<p>A lexical database.</p>'), (7, NULL, '<p>Untitled work.</p>');
 )sql";
 
-QString failure(QCoro::Task<> task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (const AppException &e) {
-        return e.message();
-    }
-    return "no failure";
-}
 } // namespace
 
 TEST(TopicService, ThePathwayRootListsItsFixedTopicsWithoutTheDatabase)
@@ -67,12 +58,12 @@ TEST(TopicService, AMissingTopicClosesItsTabAndFailsForTheUser)
 {
     test::ContentFixture f(rows);
     auto service = f.container.read(topicServiceProvider);
-    EXPECT_EQ(failure([&]() -> QCoro::Task<> { co_await service->byId(4242); }()), "Selected topic not found");
+    EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->byId(4242); }()), "Selected topic not found");
     EXPECT_EQ(f.workspace->closedTabs, std::vector<qint64>{4242});
-    EXPECT_EQ(failure([&]() -> QCoro::Task<> { co_await service->updateTopicContent(4243, "<p>x</p>"); }()),
+    EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->updateTopicContent(4243, "<p>x</p>"); }()),
               "Selected topic not found");
     EXPECT_EQ(f.workspace->closedTabs, (std::vector<qint64>{4242, 4243}));
-    EXPECT_EQ(failure([&]() -> QCoro::Task<> { co_await service->referenceById(99); }()),
+    EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->referenceById(99); }()),
               "Selected reference not found");
     EXPECT_EQ(f.workspace->closedTabs.size(), 2u) << "a missing reference touches no tab";
 }

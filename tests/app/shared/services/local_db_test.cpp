@@ -82,15 +82,6 @@ struct Fixture {
     std::unique_ptr<LocalDbSqliteImpl> db;
 };
 
-QString failureOf(QCoro::Task<> task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (const AppException &e) {
-        return e.message();
-    }
-    return "no failure";
-}
 
 } // namespace
 
@@ -124,7 +115,7 @@ TEST(LocalDb, AMissingAssetLeavesNoFileSoTheNextStartTriesAgain)
 {
     Fixture f(12);
     f.assetAvailable = false;
-    EXPECT_EQ(failureOf(f.db->init()), "Unable to load asset: assets/radon0.12");
+    EXPECT_EQ(test::failureMessage(f.db->init()), "Unable to load asset: assets/radon0.12");
     EXPECT_FALSE(QFile::exists(f.path()));
     EXPECT_TRUE(QDir(f.baseFolder + "/QLY").entryList(QDir::Files).isEmpty());
 
@@ -161,7 +152,7 @@ TEST(LocalDb, FilesThatAreNotContentDatabasesFailClearlyAndStayUntouched)
         QFile before(f.path());
         before.open(QIODevice::ReadOnly);
         const QByteArray original = before.readAll();
-        const QString message = failureOf(f.db->init());
+        const QString message = test::failureMessage(f.db->init());
         EXPECT_TRUE(message.startsWith(c.expectedStart)) << c.name << ": " << message;
         QFile after(f.path());
         after.open(QIODevice::ReadOnly);
@@ -174,7 +165,7 @@ TEST(LocalDb, FilesThatAreNotContentDatabasesFailClearlyAndStayUntouched)
     blocker.open(QIODevice::WriteOnly);
     blocker.close();
     Fixture blocked(12, home.filePath("blocked"));
-    EXPECT_TRUE(failureOf(blocked.db->init()).contains("could not be created"));
+    EXPECT_TRUE(test::failureMessage(blocked.db->init()).contains("could not be created"));
 }
 
 TEST(LocalDb, DatabaseFailuresAreMappedToMessagesForTheUser)
@@ -196,7 +187,7 @@ TEST(LocalDb, DatabaseFailuresAreMappedToMessagesForTheUser)
     };
     for (const Case &c : cases) {
         test::LogCapture log;
-        EXPECT_EQ(failureOf([&]() -> QCoro::Task<> { co_await f.db->rawQuery(c.sql); }()), c.expected) << c.sql;
+        EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await f.db->rawQuery(c.sql); }()), c.expected) << c.sql;
         ASSERT_EQ(log.lines.size(), 2u) << c.sql;
         EXPECT_EQ(log.lines[0].record.message, "Error in LocalDbSqliteImpl.rawQuery");
         EXPECT_TRUE(log.lines[1].record.message.startsWith("code: ")) << log.lines[1].record.message;
@@ -206,7 +197,7 @@ TEST(LocalDb, DatabaseFailuresAreMappedToMessagesForTheUser)
     // Read only: the connection refuses writes.
     test::await(f.db->rawQuery("PRAGMA query_only = 1"));
     const QVariantMap note{{"text", "x"}, {"date", 0}, {"data_id", 6}};
-    EXPECT_EQ(failureOf([&]() -> QCoro::Task<> { co_await f.db->insert(LocalDbTableNames::note, note); }()),
+    EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await f.db->insert(LocalDbTableNames::note, note); }()),
               "Read only");
     test::await(f.db->rawQuery("PRAGMA query_only = 0"));
 
@@ -270,7 +261,7 @@ TEST(LocalDb, APrimitiveBeforeInitIsAnUnknownError)
 {
     test::LogCapture log;
     Fixture f;
-    EXPECT_EQ(failureOf([&]() -> QCoro::Task<> { co_await f.db->rawQuery("SELECT 1"); }()), "Unknown error");
+    EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await f.db->rawQuery("SELECT 1"); }()), "Unknown error");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].record.message, "Unknown error in LocalDbSqliteImpl.rawQuery");
 }
