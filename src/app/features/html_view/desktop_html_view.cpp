@@ -194,6 +194,7 @@ void DesktopHtmlView::refreshSearchTerm()
 
 void DesktopHtmlView::schedulePreparation()
 {
+    logInfo(m_text);
     if (m_onController)
         m_onController(m_controller);
     if (m_preparationScheduled)

@@ -16,7 +16,11 @@ DialogWrapper::DialogWrapper(QWidget *child, QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     child->setParent(this);
     child->setMaximumWidth(maxWidth);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
+    child->setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+    // Centred: the child takes the width up to its maximum, the rest is shared on both sides.
+    layout->addStretch(0);
+    layout->addWidget(child, 1);
+    layout->addStretch(0);
 }
 
 AdaptiveRowColumn::AdaptiveRowColumn(const QList<QWidget *> &children, Qt::Alignment mainAxisAlignment,
