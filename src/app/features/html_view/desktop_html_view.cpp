@@ -53,22 +53,22 @@ void PageBrowser::indexUnselectable()
     m_unselectable.clear();
     const QString start = QString::fromLatin1(RenderedPage::unselectableStart);
     const QString end = QString::fromLatin1(RenderedPage::unselectableEnd);
-    std::optional<int> open;
+    int open = -1; // where the current unselectable run began, or -1
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QStringList names = fragment.charFormat().anchorNames();
-            if (names.contains(end) && open) {
-                m_unselectable.emplace_back(*open, fragment.position());
-                open.reset();
+            if (names.contains(end) && open >= 0) {
+                m_unselectable.emplace_back(open, fragment.position());
+                open = -1;
             }
             if (names.contains(start))
                 open = fragment.position();
         }
         // A name after the last character of a block is dropped: the run ends with its block.
-        if (open) {
-            m_unselectable.emplace_back(*open, block.position() + block.length() - 1);
-            open.reset();
+        if (open >= 0) {
+            m_unselectable.emplace_back(open, block.position() + block.length() - 1);
+            open = -1;
         }
     }
 }
