@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 TEST(Debouncer, ABurstRunsOnlyTheLastActionOneIntervalAfterTheLastCall)
 {
-    Debouncer debouncer(40ms);
+    Debouncer debouncer(150ms);
     QStringList ran;
     QElapsedTimer sinceLast;
     qint64 firedAfter = -1;
@@ -23,9 +23,9 @@ TEST(Debouncer, ABurstRunsOnlyTheLastActionOneIntervalAfterTheLastCall)
         QTest::qWait(10);
     }
     ASSERT_TRUE(test::waitUntil([&] { return !ran.isEmpty(); }));
-    QTest::qWait(60);
+    QTest::qWait(200);
     EXPECT_EQ(ran, QStringList{"liv"});
-    EXPECT_GE(firedAfter, 40);
+    EXPECT_GE(firedAfter, 150);
 }
 
 TEST(Debouncer, RunInstantCancelsThePendingActionAndYieldsTheResult)
