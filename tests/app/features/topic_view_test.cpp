@@ -2,6 +2,7 @@
 #include "app/features/html_view/html_view_controller.h"
 #include "app/features/reference/reference_view.h"
 #include "app/features/topic/topic_controller.h"
+#include "app/features/topic/topic_service.h"
 #include "app/features/topic/topic_view.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/debouncer.h"
@@ -9,6 +10,9 @@
 #include "support/content_fixture.h"
 
 #include <QLabel>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
@@ -127,13 +131,44 @@ TEST(PageSelection, SelectingAcrossALinkReportsTheSurroundingTextJoinedByASpace)
     ASSERT_TRUE(test::waitUntil([&] { return reports.last().isEmpty(); }));
 }
 
+namespace {
+// The real topic service, except that byId answers only once the gate opens.
+class GatedTopics final : public TopicService {
+public:
+    explicit GatedTopics(std::shared_ptr<TopicService> real) : m_real(std::move(real)) { gate.setSingleShot(true); }
+    QCoro::Task<Topic> byId(qint64 id) override
+    {
+        co_await qCoro(&gate, &QTimer::timeout);
+        co_return co_await m_real->byId(id);
+    }
+    QCoro::Task<QList<Topic>> byParent(qint64 id) override { return m_real->byParent(id); }
+    QCoro::Task<bool> haveChildren(qint64 id) override { return m_real->haveChildren(id); }
+    QCoro::Task<bool> isTopic(qint64 id) override { return m_real->isTopic(id); }
+    QCoro::Task<Reference> referenceById(qint64 id) override { return m_real->referenceById(id); }
+    QCoro::Task<Topic> updateTopicContent(qint64 id, QString body) override
+    {
+        return m_real->updateTopicContent(id, std::move(body));
+    }
+    QTimer gate;
+
+private:
+    std::shared_ptr<TopicService> m_real;
+};
+} // namespace
+
 TEST(TopicController, LoadsTheTopicAndItsAnnotationsAndWaitsForItBeforeTakingASelection)
 {
     test::ContentFixture f(rows);
-    auto controller = f.container.read(topicControllerProvider(100));
-    Subscription keep = f.container.listen(topicControllerProvider(100), [](const auto &) {});
+    auto gated = std::make_shared<GatedTopics>(
+        std::make_shared<LocalDbTopicServiceImpl>(f.db, [](qint64) {}));
+    ProviderContainer container({topicServiceProvider.overrideWithValue(gated), localDbProvider.overrideWithValue(f.db)});
+    auto controller = container.read(topicControllerProvider(100));
+    Subscription keep = container.listen(topicControllerProvider(100), [](const auto &) {});
     EXPECT_TRUE(controller->state().topic.isLoading());
     spawn(controller->onSelectionChanged("curly leaves")); // arrives before the topic
+    test::settle();
+    EXPECT_EQ(controller->state().textSelection, std::nullopt) << "the selection waits for the topic";
+    gated->gate.start(0);
     ASSERT_TRUE(test::waitUntil([&] { return controller->state().textSelection.has_value(); }));
     const TopicState &state = controller->state();
     EXPECT_EQ(state.topic.value().name(), "Kale");
