@@ -184,3 +184,14 @@ TEST(HtmlRenderer, LeadingPicturesBecomeImagesAndOtherPicturesDrawNothing)
     EXPECT_EQ(page.html.count("<img"), 2);
     EXPECT_FALSE(page.html.contains("assets/Images")) << "pictures outside the rule are dropped";
 }
+
+TEST(HtmlRenderer, BoxedBlocksBecomeOneCellTablesAndUnselectableTextIsBracketed)
+{
+    const RenderedPage page = renderPage(
+        R"(<div class="zmralsoknown" id="aka"><b>Also known as:</b> veg</div><p class="data">42 mg</p><h2 id="topic-name">Kale</h2>)",
+        AppTheme::lightScheme(), nullptr);
+    EXPECT_TRUE(page.html.contains(R"(<div class="zmralsoknown" id="aka"><a name="aka"></a><table width="100%" cellspacing="0" cellpadding="10" bgcolor="#eee")"))
+        << page.html.toStdString();
+    EXPECT_TRUE(page.html.contains(R"(<a name="qly-unselectable-start"></a>42 mg<a name="qly-unselectable-end"></a>)"));
+    EXPECT_TRUE(page.html.contains(R"(<h2 id="topic-name"><a name="topic-name"></a>Kale</h2>)"));
+}

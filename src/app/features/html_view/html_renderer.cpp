@@ -90,6 +90,51 @@ void markUnselectable(HtmlNode &element)
     }
 }
 
+QString declaration(const QString &style, const QString &property)
+{
+    for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = part.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (name == property)
+            return part.section(QLatin1Char(':'), 1).trimmed();
+    }
+    return {};
+}
+
+void boxIntoTable(HtmlNode &element)
+{
+    const QString style = element.attribute(QStringLiteral("style"));
+    const QString background = declaration(style, QStringLiteral("background-color"));
+    const QString border = declaration(style, QStringLiteral("border"));
+    const QString padding = declaration(style, QStringLiteral("padding")).section(QLatin1Char(' '), 0, 0);
+    auto table = HtmlNode::element(QStringLiteral("table"));
+    table->setAttribute(QStringLiteral("width"), QStringLiteral("100%"));
+    table->setAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
+    table->setAttribute(QStringLiteral("cellpadding"), QString::number(padding.isEmpty() ? 8 : QString(padding).remove(QStringLiteral("px")).toInt()));
+    table->setAttribute(QStringLiteral("bgcolor"), background);
+    if (!border.isEmpty()) {
+        table->setAttribute(QStringLiteral("border"), QStringLiteral("1"));
+        table->setAttribute(QStringLiteral("style"), QStringLiteral("border-collapse: collapse; border-style: solid; border-color: %1; margin-top: 6px; margin-bottom: 10px")
+                                                         .arg(border.section(QLatin1Char(' '), -1)));
+    } else {
+        table->setAttribute(QStringLiteral("border"), QStringLiteral("0"));
+        table->setAttribute(QStringLiteral("style"), QStringLiteral("margin-top: 6px; margin-bottom: 10px"));
+    }
+    auto row = HtmlNode::element(QStringLiteral("tr"));
+    auto cell = HtmlNode::element(QStringLiteral("td"));
+    cell->setAttribute(QStringLiteral("style"), style);
+    for (auto &child : element.children) {
+        child->parent = cell.get();
+        cell->children.push_back(std::move(child));
+    }
+    element.children.clear();
+    row->append(std::move(cell));
+    table->append(std::move(row));
+    // The block keeps its place (and id) but now holds only the table.
+    element.tag = QStringLiteral("div");
+    element.removeAttribute(QStringLiteral("style"));
+    element.append(std::move(table));
+}
+
 } // namespace
 
 RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, AssetLoader *assets)
@@ -162,6 +207,20 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
     for (HtmlNode *img : stray)
         img->parent->take(img);
     document.body()->forEachElement([](HtmlNode &element) { element.removeAttribute(QStringLiteral("data-drawn")); });
+
+    // The text engine draws no borders or padding around paragraphs and divisions; a boxed block
+    // (the "also known as" box, side notes) becomes a one-cell table, which it does draw.
+    std::vector<HtmlNode *> boxed;
+    document.body()->forEachElement([&](HtmlNode &element) {
+        if (!element.isElement("div") && !element.isElement("p"))
+            return;
+        const QString style = element.attribute(QStringLiteral("style"));
+        if (style.contains(QLatin1String("background-color")) &&
+            (style.contains(QLatin1String("padding")) || style.contains(QLatin1String("border"))))
+            boxed.push_back(&element);
+    });
+    for (HtmlNode *element : boxed)
+        boxIntoTable(*element);
 
     for (HtmlNode *element : unselectable)
         if (!insideLinkOrExcluded(element))
