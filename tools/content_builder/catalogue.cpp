@@ -2,9 +2,9 @@
 
 namespace builder {
 
-const std::vector<RootSpec> &roots()
+const std::vector<RootEntry> &roots()
 {
-    static const std::vector<RootSpec> list{
+    static const std::vector<RootEntry> list{
         {830,
          "Nutrients & other Substances",
          "nutrient.png",
@@ -58,9 +58,9 @@ const std::vector<RootSpec> &roots()
     return list;
 }
 
-const std::vector<PathwaySpec> &pathways()
+const std::vector<PathwayEntry> &pathways()
 {
-    static const std::vector<PathwaySpec> list{
+    static const std::vector<PathwayEntry> list{
         {30299, "Acetylcholine Biochemical Pathway", "Acetylcholine is made from choline and acetyl coenzyme A and is broken down again by cholinesterase once it has carried its signal.",
          {"choline", "acetyl coenzyme A", "acetylcholine", "neurotransmitter", "cholinesterase"}},
         {30300, "Acetyl-Coenzyme A - Biochemical Pathway", "Acetyl coenzyme A stands where the breakdown of sugars, fats and amino acids meets the citric acid cycle.",

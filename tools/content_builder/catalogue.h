@@ -8,7 +8,7 @@
 namespace builder {
 
 // A fixed root of the browse tree and the WordNet subtrees filed under it.
-struct RootSpec {
+struct RootEntry {
     qint64 id;
     QString title;
     QString picture;          // the small picture of the root's topics, under Images/
@@ -17,14 +17,14 @@ struct RootSpec {
 };
 
 // A biochemical pathway: a fixed topic whose steps are the listed substances and processes.
-struct PathwaySpec {
+struct PathwayEntry {
     qint64 id;
     QString title;
     QString summary;
     QStringList steps; // WordNet lemmas
 };
 
-const std::vector<RootSpec> &roots();
-const std::vector<PathwaySpec> &pathways();
+const std::vector<RootEntry> &roots();
+const std::vector<PathwayEntry> &pathways();
 
 } // namespace builder

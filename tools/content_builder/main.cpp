@@ -105,13 +105,13 @@ public:
 
     void build()
     {
-        for (const RootSpec &root : roots()) {
+        for (const RootEntry &root : roots()) {
             Topic &topic = add(root.id, 0, root.title, nullptr, 0, root.picture);
             for (quint32 category : root.categories)
                 placeSubtree(category, root.id, root.picture);
             m_rootOf[topic.id] = root.id;
         }
-        for (const PathwaySpec &pathway : pathways())
+        for (const PathwayEntry &pathway : pathways())
             add(pathway.id, 6309, pathway.title, nullptr, 1, "pathway.png");
         for (auto &[id, topic] : m_topics)
             topic.body = bodyOf(topic);
@@ -193,14 +193,14 @@ private:
 
     QString rootBody(const Topic &topic)
     {
-        const RootSpec *spec = nullptr;
-        for (const RootSpec &r : roots())
+        const RootEntry *entry = nullptr;
+        for (const RootEntry &r : roots())
             if (r.id == topic.id)
-                spec = &r;
+                entry = &r;
         QString html;
-        html += QStringLiteral("<p><img src=\"Images/%1\"/>%2</p>").arg(topic.picture, escape(spec->introduction.value(0)));
-        for (int i = 1; i < spec->introduction.size(); ++i)
-            html += QStringLiteral("<p>%1</p>").arg(escape(spec->introduction[i]));
+        html += QStringLiteral("<p><img src=\"Images/%1\"/>%2</p>").arg(topic.picture, escape(entry->introduction.value(0)));
+        for (int i = 1; i < entry->introduction.size(); ++i)
+            html += QStringLiteral("<p>%1</p>").arg(escape(entry->introduction[i]));
         html += QStringLiteral("<p class=\"zmrsubsubheading\">In this part</p>");
         for (qint64 child : topic.children)
             html += bullet("bullet_green", link(child));
@@ -209,15 +209,15 @@ private:
 
     QString pathwayBody(const Topic &topic)
     {
-        const PathwaySpec *spec = nullptr;
-        for (const PathwaySpec &p : pathways())
+        const PathwayEntry *entry = nullptr;
+        for (const PathwayEntry &p : pathways())
             if (p.id == topic.id)
-                spec = &p;
+                entry = &p;
         QString html = QStringLiteral("<p><img src=\"Images/pathway.png\"/>%1<a href=\"#ref1\">[1]</a></p>")
-                           .arg(escape(spec->summary));
+                           .arg(escape(entry->summary));
         html += QStringLiteral("<p class=\"zmrsubsubheading\">Steps of the pathway</p>");
         bool webster = false;
-        for (const QString &step : spec->steps) {
+        for (const QString &step : entry->steps) {
             const quint32 offset = m_lemmas.value(step.toLower().replace(QLatin1Char(' '), QLatin1Char('_')));
             const Synset *synset = offset ? m_wordnet.find(offset) : nullptr;
             if (!synset) {
@@ -400,7 +400,7 @@ void Builder::write(sqlite3 *db)
 void Builder::printSummary() const
 {
     std::printf("content_builder: %zu topics\n", m_topics.size());
-    for (const RootSpec &root : roots()) {
+    for (const RootEntry &root : roots()) {
         int count = 0;
         for (const auto &[id, topic] : m_topics)
             if (m_rootOf.value(id, id) == root.id && id != root.id)
