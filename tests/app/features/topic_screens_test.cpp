@@ -53,7 +53,7 @@ QImage showTopic(Library &library, qint64 id, const QString &file)
     EXPECT_TRUE(test::waitUntil([&] {
         return view->htmlView() && view->htmlView()->page() && !view->htmlView()->page()->renderedHtml().isEmpty();
     }));
-    test::settle();
+    QTest::qWait(250); // the text settles below the toolbar
     const QImage shot = navigator.grab().toImage();
     shot.save(file);
     return shot;

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QWidgetAction>
 
 namespace qly {
@@ -199,7 +200,13 @@ void TopicView::showState(const TopicState &state)
             controller->onHtmlViewControllerCreated(c);
     });
     if (DesktopHtmlView *view = m_html->page()) {
-        view->setTopOffset(TopicToolbar::height);
+        // The text moves down to make room for the toolbar.
+        auto *offset = new QVariantAnimation(view);
+        offset->setStartValue(0);
+        offset->setEndValue(TopicToolbar::height);
+        offset->setDuration(200);
+        connect(offset, &QVariantAnimation::valueChanged, view, [view](const QVariant &v) { view->setTopOffset(v.toInt()); });
+        offset->start(QAbstractAnimation::DeleteWhenStopped);
         QPointer<TopicView> self(this);
         view->browser()->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view->browser(), &QWidget::customContextMenuRequested, this, [self, view](const QPoint &pos) {
