@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +38,19 @@ PageBrowser::PageBrowser(QWidget *parent) : QTextBrowser(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+}
+
+void PageBrowser::setTopMargin(int top)
+{
+    m_topMargin = top;
+    applyTopMargin();
+}
+
+void PageBrowser::applyTopMargin()
+{
+    QTextFrameFormat format = document()->rootFrame()->frameFormat();
+    format.setTopMargin(document()->documentMargin() + m_topMargin);
+    document()->rootFrame()->setFrameFormat(format);
 }
 
 QVariant PageBrowser::loadResource(int type, const QUrl &name)
@@ -224,6 +238,7 @@ void DesktopHtmlView::render(const QString &prepared)
     constexpr int longDocument = 150000;
     if (m_rendered.size() < longDocument) {
         m_browser->setHtml(m_rendered);
+        m_browser->applyTopMargin();
         m_browser->indexUnselectable();
         return;
     }
@@ -231,6 +246,7 @@ void DesktopHtmlView::render(const QString &prepared)
     m_progress->show();
     QTimer::singleShot(0, this, [this, html = m_rendered] {
         m_browser->setHtml(html);
+        m_browser->applyTopMargin();
         m_browser->indexUnselectable();
         m_progress->hide();
     });

@@ -29,7 +29,9 @@ public:
     // The selected text without its unselectable parts; the parts around them are joined by a space.
     QString selectedPageText() const;
     QVariant loadResource(int type, const QUrl &name) override;
-    void setTopMargin(int top) { setViewportMargins(0, top, 0, 0); }
+    // Room above the text inside the page (it scrolls with the text); kept across new content.
+    void setTopMargin(int top);
+    void applyTopMargin();
     // Finds the runs of text that must not be selected; called after new content is set.
     void indexUnselectable();
 
@@ -39,6 +41,7 @@ protected:
 private:
     QHash<QString, QImage> m_images;
     std::vector<std::pair<int, int>> m_unselectable; // [start, end) document positions
+    int m_topMargin = 0;
 };
 
 // The shared debouncer of link taps and selection reports (300 ms).
