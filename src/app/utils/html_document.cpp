@@ -201,6 +201,16 @@ void HtmlNode::forEachElement(const std::function<void(HtmlNode &)> &f)
     }
 }
 
+void HtmlNode::forEachElement(const std::function<void(const HtmlNode &)> &f) const
+{
+    for (const auto &child : children) {
+        if (child->kind == Kind::element) {
+            f(*child);
+            child->forEachElement(f);
+        }
+    }
+}
+
 std::unique_ptr<HtmlNode> HtmlNode::element(const QString &tag)
 {
     auto node = std::make_unique<HtmlNode>();

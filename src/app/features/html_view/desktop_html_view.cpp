@@ -264,7 +264,8 @@ bool DesktopHtmlView::handleLinkTap(const QString &address)
     bool handled = false;
     if (document) {
         std::vector<QString> targets;
-        const_cast<HtmlDocument *>(document)->body()->forEachElement([&](HtmlNode &element) {
+        const HtmlNode &body = *document->body();
+        body.forEachElement([&](const HtmlNode &element) {
             if (element.isElement("a") && element.attribute(QStringLiteral("id")) == anchor)
                 targets.push_back(element.attribute(QStringLiteral("href")));
         });
