@@ -201,12 +201,12 @@ void HtmlNode::forEachElement(const std::function<void(HtmlNode &)> &f)
     }
 }
 
-void HtmlNode::forEachElement(const std::function<void(const HtmlNode &)> &f) const
+void HtmlNode::visitElements(const std::function<void(const HtmlNode &)> &f) const
 {
     for (const auto &child : children) {
         if (child->kind == Kind::element) {
             f(*child);
-            child->forEachElement(f);
+            child->visitElements(f);
         }
     }
 }

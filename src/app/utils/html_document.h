@@ -36,7 +36,7 @@ struct HtmlNode {
     std::unique_ptr<HtmlNode> take(HtmlNode *child);
     // Calls f for every descendant element in document order.
     void forEachElement(const std::function<void(HtmlNode &)> &f);
-    void forEachElement(const std::function<void(const HtmlNode &)> &f) const;
+    void visitElements(const std::function<void(const HtmlNode &)> &f) const;
 
     static std::unique_ptr<HtmlNode> element(const QString &tag);
     static std::unique_ptr<HtmlNode> textNode(const QString &text);

@@ -265,7 +265,7 @@ bool DesktopHtmlView::handleLinkTap(const QString &address)
     if (document) {
         std::vector<QString> targets;
         const HtmlNode &body = *document->body();
-        body.forEachElement([&](const HtmlNode &element) {
+        body.visitElements([&](const HtmlNode &element) {
             if (element.isElement("a") && element.attribute(QStringLiteral("id")) == anchor)
                 targets.push_back(element.attribute(QStringLiteral("href")));
         });
