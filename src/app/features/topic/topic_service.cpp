@@ -135,27 +135,21 @@ const Provider<TopicService> topicServiceProvider{QStringLiteral("topicServicePr
     });
 }};
 
-const AutoDisposeFamily<qint64, AsyncValue<QList<Topic>>> topicsByParentProvider{
-    [](Ref &ref, const qint64 &id) -> QCoro::Task<QList<Topic>> {
+namespace {
+// The recipe of a keyed topic query: one service call per key, computed again on every UpdateEvent.
+template <typename T>
+auto refreshedQuery(QCoro::Task<T> (TopicService::*query)(qint64))
+{
+    return [query](Ref &ref, const qint64 &id) -> QCoro::Task<T> {
         listenAndRefresh<UpdateEvent>(ref);
-        co_return co_await ref.watch(topicServiceProvider)->byParent(id);
-    }};
+        return (ref.watch(topicServiceProvider).get()->*query)(id);
+    };
+}
+} // namespace
 
-const AutoDisposeFamily<qint64, AsyncValue<bool>> topicHaveChildrenProvider{
-    [](Ref &ref, const qint64 &id) -> QCoro::Task<bool> {
-        listenAndRefresh<UpdateEvent>(ref);
-        co_return co_await ref.watch(topicServiceProvider)->haveChildren(id);
-    }};
-
-const AutoDisposeFamily<qint64, AsyncValue<bool>> isTopicProvider{[](Ref &ref, const qint64 &id) -> QCoro::Task<bool> {
-    listenAndRefresh<UpdateEvent>(ref);
-    co_return co_await ref.watch(topicServiceProvider)->isTopic(id);
-}};
-
-const AutoDisposeFamily<qint64, AsyncValue<Reference>> referenceByIdProvider{
-    [](Ref &ref, const qint64 &id) -> QCoro::Task<Reference> {
-        listenAndRefresh<UpdateEvent>(ref);
-        co_return co_await ref.watch(topicServiceProvider)->referenceById(id);
-    }};
+const AutoDisposeFamily<qint64, AsyncValue<QList<Topic>>> topicsByParentProvider{refreshedQuery(&TopicService::byParent)};
+const AutoDisposeFamily<qint64, AsyncValue<bool>> topicHaveChildrenProvider{refreshedQuery(&TopicService::haveChildren)};
+const AutoDisposeFamily<qint64, AsyncValue<bool>> isTopicProvider{refreshedQuery(&TopicService::isTopic)};
+const AutoDisposeFamily<qint64, AsyncValue<Reference>> referenceByIdProvider{refreshedQuery(&TopicService::referenceById)};
 
 } // namespace qly
