@@ -1,18 +1,17 @@
-// Opening a topic end to end: read it from the content database, prepare its HTML with a search
-// term, hand it to the text engine and lay it out 900 px wide.
+// Opening a topic as a reader does: a topic view in a window reads the topic from the content
+// database, prepares its HTML with a search term, renders it and lays it out 900 px wide.
 
 #include "app/features/html_view/desktop_html_view.h"
-#include "app/features/html_view/html_renderer.h"
-#include "app/features/html_view/html_view_controller.h"
-#include "app/features/topic/topic_service.h"
+#include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
-#include "app/utils/theme.h"
+#include "app/shared/services/workspace_actions.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +39,17 @@ T runToEnd(QCoro::Task<T> task)
     return std::move(*result);
 }
 
+// A workspace whose search panel holds "the", so every page marks it.
+class SearchingWorkspace final : public WorkspaceActions {
+public:
+    void openTopic(qint64, bool) override {}
+    void removeTopicTabById(qint64) override {}
+    void search(const QString &) override {}
+    void toggleNotesSidebar() override {}
+    std::optional<QString> highlightTerm() const override { return QStringLiteral("the"); }
+    std::optional<QString> translationCode() const override { return std::nullopt; }
+};
+
 struct Setup {
     Setup()
     {
@@ -47,34 +57,38 @@ struct Setup {
         QFile::copy(assetDir + "/radon0.12", dir.filePath("content.db"));
         LocalDbSqliteImpl::Options options;
         options.baseFolder = [this] { return dir.path(); };
-        options.buildNumber = []() -> QCoro::Task<int> { co_return 12; };
-        options.loadAsset = [this]() -> QCoro::Task<QByteArray> {
-            QFile file(dir.filePath("content.db"));
-            file.open(QIODevice::ReadOnly);
-            co_return file.readAll();
-        };
+        options.buildNumber = [] { return buildTwelve(); };
+        options.loadAsset = [path = dir.filePath("content.db")] { return readFile(path); };
         db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
-        runToEnd([](LocalDbSqliteImpl &d) -> QCoro::Task<bool> {
-            co_await d.init();
-            co_return true;
-        }(*db));
-        service = std::make_shared<LocalDbTopicServiceImpl>(db, nullptr);
-        assets = std::make_shared<AssetLoader>(assetDir);
+        runToEnd(initialised(db));
+        container = ProviderContainer({localDbProvider.overrideWithValue(db),
+                                       workspaceActionsProvider.overrideWithValue(std::make_shared<SearchingWorkspace>()),
+                                       assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))});
         const auto typicalRows = runToEnd(db->rawQuery("SELECT id FROM xenon_data WHERE title = 'Apple' ORDER BY id"));
         typical = typicalRows.value(0).value("id").toLongLong();
         largest = runToEnd(db->rawQuery("SELECT id FROM xenon_data ORDER BY length(body) DESC LIMIT 1"))
                       .value(0)
                       .value("id")
                       .toLongLong();
-        browser.resize(900, 700);
     }
+    static QCoro::Task<int> buildTwelve() { co_return 12; }
+    static QCoro::Task<QByteArray> readFile(QString path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        co_return file.readAll();
+    }
+    static QCoro::Task<bool> initialised(std::shared_ptr<LocalDbSqliteImpl> db)
+    {
+        co_await db->init();
+        co_return true;
+    }
+
     QTemporaryDir dir;
     std::shared_ptr<LocalDbSqliteImpl> db;
-    std::shared_ptr<LocalDbTopicServiceImpl> service;
-    std::shared_ptr<AssetLoader> assets;
+    ProviderContainer container;
     qint64 typical = 0;
     qint64 largest = 0;
-    PageBrowser browser;
 };
 
 Setup &setup()
@@ -83,24 +97,39 @@ Setup &setup()
     return s;
 }
 
+// Runs the event loop until the view's page holds its laid-out text.
+const QTextDocument *waitForPage(TopicView &view)
+{
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        HtmlView *html = view.htmlView();
+        DesktopHtmlView *page = html ? html->page() : nullptr;
+        if (page && !page->renderedHtml().isEmpty() && !page->browser()->document()->isEmpty() &&
+            !page->progressBar()->isVisible())
+            return page->browser()->document();
+    }
+}
+
 void openTopic(benchmark::State &state, bool largestTopic)
 {
     Setup &s = setup();
     const qint64 id = largestTopic ? s.largest : s.typical;
-    DesktopHtmlViewController controller(id);
     qint64 characters = 0;
     for (auto _ : state) {
-        const Topic topic = runToEnd(s.service->byId(id));
-        const QString html = "<h2 id=\"topic-name\">" + topic.name() + "</h2>" + topic.body();
-        controller.prepare(html, QString("the"), AppTheme::lightScheme());
-        RenderedPage page = renderPage(controller.state(), AppTheme::lightScheme(), s.assets.get());
-        s.browser.setImages(std::move(page.images));
-        s.browser.setHtml(page.html);
-        s.browser.document()->setTextWidth(900);
-        benchmark::DoNotOptimize(s.browser.document()->size());
-        characters = topic.body().size();
+        auto view = std::make_unique<TopicView>(s.container, id);
+        view->resize(900, 700);
+        view->show();
+        const QTextDocument *document = waitForPage(*view);
+        benchmark::DoNotOptimize(document->size()); // the whole layout, not only the visible part
+        characters = document->characterCount();
+        state.PauseTiming();
+        view.reset();
+        // The topic's controllers are released, so the next round reads the topic again.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.ResumeTiming();
     }
-    state.counters["body_chars"] = static_cast<double>(characters);
+    state.counters["page_chars"] = static_cast<double>(characters);
 }
 
 void BM_OpenTypicalTopic(benchmark::State &state)

@@ -9,7 +9,6 @@ AppDelegate::AppDelegate(int &argc, char **argv) : GuardedApplication(argc, argv
     setOrganizationName(QStringLiteral("Quillory"));
     setOrganizationDomain(QStringLiteral("quillory.app"));
     setApplicationVersion(buildVersion());
-    setProperty("buildNumber", buildNumber());
     setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
 }
 

@@ -1,8 +1,12 @@
 #include "qt_plugins.h"
+#include "app/utils/env.h"
+#include "app/utils/logger.h"
 #include "platform/plugin_registry.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
+#include <QFile>
 #include <QDesktopServices>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -20,7 +24,7 @@ QString QtDeviceInfoPlugin::model() const
 PackageInfo QtPackageInfoPlugin::packageInfo() const
 {
     return {QCoreApplication::applicationName(), QCoreApplication::organizationDomain(),
-            QCoreApplication::applicationVersion(), qApp->property("buildNumber").toString()};
+            QCoreApplication::applicationVersion(), m_buildNumber};
 }
 
 QString QtClipboardPlugin::text() const
@@ -66,11 +70,41 @@ bool QtPrintingPlugin::printHtml(const QString &, const QString &)
     return false;
 }
 
-QtPreferencesPlugin::QtPreferencesPlugin() : m_settings(std::make_unique<QSettings>()) {}
+QtPreferencesPlugin::QtPreferencesPlugin()
+{
+    setAsideIfDamaged([] { return std::make_unique<QSettings>(); });
+}
 
 QtPreferencesPlugin::QtPreferencesPlugin(const QString &iniFile)
-    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
 {
+    setAsideIfDamaged([iniFile] { return std::make_unique<QSettings>(iniFile, QSettings::IniFormat); });
+}
+
+void QtPreferencesPlugin::setAsideIfDamaged(const std::function<std::unique_ptr<QSettings>()> &open)
+{
+    m_settings = open();
+    if (m_settings->status() != QSettings::FormatError)
+        return;
+    const QString path = m_settings->fileName();
+    m_settings.reset(); // before the move: the object writes on destruction otherwise
+    QString aside = path + QStringLiteral(".damaged");
+    if (QFile::exists(aside))
+        aside += QLatin1Char('-') + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    if (QFile::rename(path, aside)) {
+        logWarning(QStringLiteral("The preference file %1 could not be read; it was kept as %2 and the preferences "
+                                  "start empty").arg(path, aside));
+    } else {
+        logWarning(QStringLiteral("The preference file %1 could not be read nor moved aside; preferences are not "
+                                  "saved this time").arg(path));
+        m_readOnly = true;
+    }
+    m_settings = open();
+}
+
+bool QtPreferencesPlugin::written()
+{
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
 }
 
 QVariantMap QtPreferencesPlugin::all() const
@@ -83,16 +117,18 @@ QVariantMap QtPreferencesPlugin::all() const
 
 bool QtPreferencesPlugin::set(const QString &key, const QVariant &value)
 {
+    if (m_readOnly)
+        return false;
     m_settings->setValue(key, value);
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    return written();
 }
 
 bool QtPreferencesPlugin::remove(const QString &key)
 {
+    if (m_readOnly)
+        return false;
     m_settings->remove(key);
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    return written();
 }
 
 sqlite3 *QtSqlitePlugin::open(const QString &path, QString *error)
@@ -116,7 +152,7 @@ void RegisterGeneratedPlugins(PluginRegistry &registry)
 {
     registry.registerPlugin(PluginRegistry::deviceInfo, std::make_shared<QtDeviceInfoPlugin>());
     registry.registerPlugin(PluginRegistry::inAppReview, std::make_shared<QtInAppReviewPlugin>());
-    registry.registerPlugin(PluginRegistry::packageInfo, std::make_shared<QtPackageInfoPlugin>());
+    registry.registerPlugin(PluginRegistry::packageInfo, std::make_shared<QtPackageInfoPlugin>(buildNumber()));
     registry.registerPlugin(PluginRegistry::clipboard, std::make_shared<QtClipboardPlugin>());
     registry.registerPlugin(PluginRegistry::directories, std::make_shared<QtDirectoriesPlugin>());
     registry.registerPlugin(PluginRegistry::deviceIdentifier, std::make_shared<QtDeviceIdentifierPlugin>());

@@ -22,7 +22,11 @@ public:
 
 class QtPackageInfoPlugin final : public PackageInfoPlugin {
 public:
+    explicit QtPackageInfoPlugin(QString buildNumber) : m_buildNumber(std::move(buildNumber)) {}
     PackageInfo packageInfo() const override;
+
+private:
+    QString m_buildNumber;
 };
 
 class QtClipboardPlugin final : public ClipboardPlugin {
@@ -48,7 +52,9 @@ public:
     bool printHtml(const QString &html, const QString &title) override;
 };
 
-// The application's settings file (QSettings, native format).
+// The application's settings file (QSettings, native format). A file that cannot be read is
+// kept aside under a name of its own before anything is written (QSettings would write back only
+// what it understood), and the store starts empty.
 class QtPreferencesPlugin final : public PreferencesPlugin {
 public:
     QtPreferencesPlugin();
@@ -60,7 +66,12 @@ public:
     bool remove(const QString &key) override;
 
 private:
+    void setAsideIfDamaged(const std::function<std::unique_ptr<QSettings>()> &open);
+    bool written();
+
     std::unique_ptr<QSettings> m_settings;
+    // A damaged file that could not be moved away: nothing is written over it.
+    bool m_readOnly = false;
 };
 
 class QtSqlitePlugin final : public SqlitePlugin {

@@ -45,27 +45,15 @@ bool isWidgetRenderingEvent(QEvent::Type type)
     }
 }
 
-void platformMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    switch (type) {
-    case QtCriticalMsg:
-    case QtFatalMsg:
-        logError(QStringLiteral("Error from platform"), message);
-        break;
-    case QtWarningMsg:
-        logWarning(message);
-        break;
-    default:
-        logInfo(message);
-        break;
-    }
-}
-
 void loadFonts(const QString &assetDirectory)
 {
     const QDir fonts(assetDirectory + QStringLiteral("/fonts"));
-    for (const QString &file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-        QFontDatabase::addApplicationFont(fonts.filePath(file));
+    const QStringList files = fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files);
+    if (files.isEmpty())
+        logWarning(QStringLiteral("No typefaces in %1: the system's typeface is used").arg(fonts.path()));
+    for (const QString &file : files)
+        if (QFontDatabase::addApplicationFont(fonts.filePath(file)) < 0)
+            logWarning(QStringLiteral("The typeface %1 could not be loaded").arg(fonts.filePath(file)));
 }
 
 } // namespace
@@ -89,69 +77,96 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 
 void appMain(AppView &view)
 {
-    spawn(App::run(view));
+    spawn(App::run(&view));
 }
 
-QCoro::Task<> App::run(AppView &view, Options options)
+ZoneHandler App::zoneHandler(QPointer<AppView> view)
 {
-    // 1. The guarded zone: a start-up failure replaces the splash by the error screen.
-    auto navigatorService = std::make_shared<NavigatorService>();
-    QPointer<AppView> guardedView(&view);
-    setZoneHandler([guardedView, navigatorService](std::exception_ptr error) {
+    return [view](std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
         } catch (const AppInitializationException &e) {
-            if (guardedView)
-                guardedView->setRoot(new AppInitErrorView(e.exception().message(), navigatorService->navigatorKey()));
+            if (view)
+                view->setRoot(new AppInitErrorView(e.exception().message(), view->navigatorService().navigatorKey()));
         } catch (...) {
         }
         logError(QStringLiteral("Error on zone"), error);
-    });
-    std::set_terminate([] {
-        logError(QStringLiteral("Error on zone"), std::current_exception());
-        std::abort();
-    });
+    };
+}
+
+void App::platformMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    switch (type) {
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        logError(QStringLiteral("Error from platform"), message);
+        break;
+    case QtWarningMsg:
+        logWarning(message);
+        break;
+    default:
+        logInfo(message);
+        break;
+    }
+}
+
+void App::terminateHandler()
+{
+    logError(QStringLiteral("Error on zone"), std::current_exception());
+    std::abort();
+}
+
+QCoro::Task<> App::run(QPointer<AppView> view, Options options)
+{
+    // 1. The guarded zone is the host's (zoneHandler): a start-up failure reported there
+    //    replaces the splash by the error screen.
+    if (!view)
+        co_return;
     // 2. and 3.
-    navigatorService->init();
+    view->navigatorService().init();
     AppLogger::instance().init();
-    // 4. to 6.: the toolkit's look and its error hooks.
-    loadFonts(view.assetDirectory());
+    // 4. to 6.: the toolkit's look; its error hooks are the host's.
+    loadFonts(view->assetDirectory());
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::applyTo(*app);
-    qInstallMessageHandler(platformMessageHandler);
 
     ProviderContainer container;
     try {
-        container = co_await init(view, options);
+        container = co_await init(view, std::move(options));
     } catch (...) {
         reportToZone(std::current_exception());
         co_return;
     }
-    if (guardedView)
-        guardedView->setRoot(new AppRoot(container, navigatorService->navigatorKey()));
+    if (view)
+        view->setRoot(new AppRoot(container, view->navigatorService().navigatorKey()));
 }
 
-QCoro::Task<ProviderContainer> App::init(AppView &view, const Options &options)
+QCoro::Task<ProviderContainer> App::init(QPointer<AppView> view, Options options)
 {
+    if (!view)
+        throw std::logic_error("start-up needs the application's view");
     std::vector<Override> overrides{
-        pluginRegistryProvider.overrideWithValue(view.registry()),
-        assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(view.assetDirectory())),
+        pluginRegistryProvider.overrideWithValue(view->registry()),
+        assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(view->assetDirectory())),
     };
     overrides.insert(overrides.end(), options.overrides.begin(), options.overrides.end());
     ProviderContainer container(std::move(overrides), {std::make_shared<LoggerObserver>()});
     auto platformUtils = container.read(platformUtilsProvider);
-    QPointer<AppView> guardedView(&view);
     try {
         co_await platformUtils->init();
-        if (guardedView)
-            guardedView->setRoot(new SplashView(*container.read(assetLoaderProvider)));
+        if (view)
+            view->setRoot(new SplashView(*container.read(assetLoaderProvider)));
+        // The content database is found, copied on the first start and checked while the splash
+        // shows; its outcome is taken in its place in the order below.
+        auto database = container.read(localDbProvider);
+        QCoro::Task<> databaseReady = database->init();
         co_await delayFor(options.splashDelay);
         co_await container.read(localStorageProvider)->init();
         logInfo(QStringLiteral("----LocalStorage Init----"));
-        co_await container.read(localDbProvider)->init();
+        co_await std::move(databaseReady);
         logInfo(QStringLiteral("----LocalDb Init----"));
         // The user profile is loaded here by the feature that owns it.
-        co_await HtmlViewController::loadCSSIntoDevice(*container.read(assetLoaderProvider));
+        co_await HtmlViewController::loadCSSIntoDevice(container.read(assetLoaderProvider));
     } catch (const std::logic_error &) {
         throw; // a programming error passes unchanged: the zone logs it and the splash stays
     } catch (...) {

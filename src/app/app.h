@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/utils/exception.h"
+#include "app/utils/zone.h"
 #include "providers/provider.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -51,11 +53,20 @@ class App final {
 public:
     using Options = AppOptions;
 
-    // Installs the error handlers, shows the splash screen, initialises the stores and mounts the
-    // application root. Never fails to its caller.
-    static QCoro::Task<> run(AppView &view, Options options = {});
+    // Shows the splash screen, initialises the stores and mounts the application root. Never
+    // fails to its caller: a start-up failure goes to the zone.
+    static QCoro::Task<> run(QPointer<AppView> view, Options options = {});
     // Yields the provider container; fails with AppInitializationException.
-    static QCoro::Task<ProviderContainer> init(AppView &view, const Options &options);
+    static QCoro::Task<ProviderContainer> init(QPointer<AppView> view, Options options);
+
+    // The process-wide hooks, which the host installs before the event loop runs.
+    // The zone's handler: a start-up failure replaces the splash by the error screen of `view`;
+    // every failure is logged "Error on zone".
+    static ZoneHandler zoneHandler(QPointer<AppView> view);
+    // Qt's messages go to the application's log.
+    static void platformMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    // For std::set_terminate: logs the failure, then aborts.
+    [[noreturn]] static void terminateHandler();
 };
 
 // The library's entry point, started by the host.

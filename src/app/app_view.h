@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/views/navigator.h"
 #include "platform/plugin_registry.h"
 
 #include <QPointer>
@@ -21,6 +22,9 @@ public:
     void setRoot(QWidget *root);
     QWidget *root() const { return m_root; }
 
+    // The holder of the root navigator's key for this window's root views.
+    NavigatorService &navigatorService() { return m_navigatorService; }
+
     // The folder of the installed assets.
     QString assetDirectory() const { return m_assetDirectory; }
     void setAssetDirectory(const QString &directory) { m_assetDirectory = directory; }
@@ -32,6 +36,7 @@ public:
 private:
     std::shared_ptr<PluginRegistry> m_registry = std::make_shared<PluginRegistry>();
     QPointer<QWidget> m_root;
+    NavigatorService m_navigatorService;
     QString m_assetDirectory;
 };
 

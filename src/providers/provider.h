@@ -14,6 +14,7 @@
 #include <optional>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace qly {
@@ -145,6 +146,13 @@ QCoro::Task<> deliverWhenDone(std::shared_ptr<Ref> ref, QCoro::Task<X> task)
 }
 } // namespace detail
 
+// What ProviderContainer::future fails with when the provider goes (with its container) before
+// it settles.
+class ProviderDisposedError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 namespace detail {
 // Resumes a coroutine with the first settled state a listener sees.
 template <typename State>
@@ -162,6 +170,26 @@ struct StateWaiter {
             QTimer::singleShot(0, [h = handle] { h.resume(); });
     }
 };
+
+// Lives inside the waiter's listener: when the container drops the listener without a settled
+// state (the provider went), the waiter is resumed with an error instead of waiting for ever.
+template <typename State>
+class WaiterGuard final {
+public:
+    explicit WaiterGuard(std::shared_ptr<StateWaiter<State>> waiter) : m_waiter(std::move(waiter)) {}
+    Q_DISABLE_COPY_MOVE(WaiterGuard)
+    ~WaiterGuard()
+    {
+        m_waiter->complete(State::error(
+            std::make_exception_ptr(ProviderDisposedError("the provider was disposed before it had a value"))));
+    }
+
+private:
+    std::shared_ptr<StateWaiter<State>> m_waiter;
+};
+
+template <typename State>
+QCoro::Task<typename State::ValueType> settledValue(std::shared_ptr<StateWaiter<State>> waiter);
 
 template <typename State>
 struct WaitFor {
@@ -338,21 +366,26 @@ public:
     }
 
     // The data of an asynchronous provider once it has some (or its error, thrown), waiting
-    // through loading states. Keeps the provider alive while it waits.
+    // through loading states. Keeps the provider alive while it waits; fails with
+    // ProviderDisposedError when the container goes first.
     template <typename P>
     QCoro::Task<typename P::State::ValueType> future(const P &provider) const
     {
         using State = typename P::State;
         auto waiter = std::make_shared<detail::StateWaiter<State>>();
-        waiter->subscription = listen(
-            provider,
-            [waiter](const State &state) {
-                if (!state.isLoading())
-                    waiter->complete(state);
-            },
-            true);
-        const State state = co_await detail::WaitFor<State>{waiter};
-        co_return state.value();
+        try {
+            auto guard = std::make_shared<detail::WaiterGuard<State>>(waiter);
+            waiter->subscription = listen(
+                provider,
+                [waiter, guard](const State &state) {
+                    if (!state.isLoading())
+                        waiter->complete(state);
+                },
+                true);
+        } catch (...) { // the provider failed to build: the task fails, as any other failure
+            waiter->complete(State::error(std::current_exception()));
+        }
+        return detail::settledValue<State>(std::move(waiter));
     }
 
     // Drops the provider's state: rebuilt at once when watched, else on the next read.
@@ -370,5 +403,14 @@ private:
 
     std::shared_ptr<detail::ContainerCore> m_core;
 };
+
+namespace detail {
+template <typename State>
+QCoro::Task<typename State::ValueType> settledValue(std::shared_ptr<StateWaiter<State>> waiter)
+{
+    const State state = co_await WaitFor<State>{waiter};
+    co_return state.value();
+}
+} // namespace detail
 
 } // namespace qly

@@ -41,10 +41,11 @@ struct Launch {
         view.resize(1000, 700);
         view.show();
         options.splashDelay = splash;
+        setZoneHandler(App::zoneHandler(&view)); // as the host's main does
     }
     ~Launch() { setZoneHandler(nullptr); }
 
-    void start() { spawn(App::run(view, options)); }
+    void start() { spawn(App::run(&view, options)); }
     QString databasePath() const { return home.path() + "/data/QLY/radon0.12"; }
     template <typename T>
     T *rootAs() const
@@ -104,6 +105,32 @@ TEST(Startup, AGarbageDatabaseShowsTheErrorScreenAndIsKept)
     EXPECT_EQ(kept.readAll(), "not a database, only words\n");
 }
 
+TEST(Startup, ADamagedDatabaseIsNamedOnTheErrorScreenAndNotWrittenTo)
+{
+    test::LogCapture log;
+    Launch launch;
+    QDir().mkpath(launch.home.path() + "/data/QLY");
+    // The shipped content with 64 KiB in its middle zeroed, as a failing disk leaves it.
+    QFile shipped(test::buildAssetDirectory() + "/radon0.12");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray damaged = shipped.readAll();
+    ASSERT_GT(damaged.size(), 4 * 1024 * 1024);
+    damaged.replace(damaged.size() / 2, 64 * 1024, QByteArray(64 * 1024, '\0'));
+    QFile file(launch.databasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+
+    launch.start();
+    ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppInitErrorView>() != nullptr; }));
+    const QString message = launch.rootAs<AppInitErrorView>()->message();
+    EXPECT_TRUE(message.contains(" is damaged ")) << message;
+    EXPECT_TRUE(message.contains(launch.databasePath())) << message;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == damaged) << "not a byte of the damaged file is written";
+    EXPECT_FALSE(QFile::exists(launch.databasePath() + "-journal"));
+}
+
 TEST(Startup, AProgrammingErrorIsOnlyLoggedAndTheSplashStays)
 {
     test::LogCapture log;
@@ -111,7 +138,7 @@ TEST(Startup, AProgrammingErrorIsOnlyLoggedAndTheSplashStays)
     view.setAssetDirectory(test::buildAssetDirectory());
     AppOptions options;
     options.splashDelay = 0ms;
-    spawn(App::run(view, options));
+    spawn(App::run(&view, options));
     ASSERT_TRUE(test::waitUntil([&] { return log.contains("Error on zone"); }));
     test::settle();
     EXPECT_NE(qobject_cast<SplashView *>(view.root()), nullptr);

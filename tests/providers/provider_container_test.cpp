@@ -1,8 +1,11 @@
 #include "providers/provider.h"
 #include "support/test_support.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <stdexcept>
@@ -195,10 +198,12 @@ TEST(ProviderContainer, AsyncProviderGoesFromLoadingToDataOrError)
 TEST(ProviderContainer, ARecomputationStartedWhileAnotherIsPendingDeliversOnlyTheNewestResult)
 {
     int calls = 0;
+    int finished = 0;
     const Provider<AsyncValue<int>> slow{[&](Ref &) -> QCoro::Task<int> {
         const int call = ++calls;
         // The first computation ends last.
         co_await QCoro::sleepFor(call == 1 ? 80ms : 5ms);
+        ++finished;
         co_return call;
     }};
     ProviderContainer container;
@@ -209,7 +214,8 @@ TEST(ProviderContainer, ARecomputationStartedWhileAnotherIsPendingDeliversOnlyTh
     });
     container.invalidate(slow);
     ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty(); }));
-    QTest::qWait(150); // the stale first result would have arrived by now
+    ASSERT_TRUE(test::waitUntil([&] { return finished == 2; })) << "the stale first computation ends too";
+    test::settle();
     EXPECT_EQ(delivered, (std::vector<int>{2}));
     EXPECT_EQ(container.read(slow).value(), 2);
 }
@@ -323,4 +329,34 @@ TEST(ProviderContainer, RefIsUnusableOnceItsProviderWasRebuilt)
     container.invalidate(holder);
     EXPECT_FALSE(kept->mounted());
     EXPECT_THROW(kept->read(source), std::logic_error);
+}
+
+TEST(ProviderContainer, FutureYieldsTheSettledValueOrFailsWhenTheContainerGoesFirst)
+{
+    QTimer gate;
+    gate.setSingleShot(true);
+    const Provider<AsyncValue<int>> gated{[&](Ref &) -> QCoro::Task<int> {
+        co_await qCoro(&gate, &QTimer::timeout);
+        co_return 7;
+    }};
+    const Provider<AsyncValue<int>> broken{[](Ref &) -> QCoro::Task<int> { throw std::runtime_error("no value"); }};
+    const Provider<AsyncValue<int>> failsToBuild{[](Ref &) -> QCoro::Task<int> {
+        throw std::logic_error("built wrongly");
+    }};
+
+    {
+        ProviderContainer container;
+        auto value = container.future(gated);
+        gate.start(0);
+        EXPECT_EQ(test::await(std::move(value)), 7);
+        EXPECT_THROW(test::await(container.future(broken)), std::runtime_error);
+    }
+    {
+        auto container = std::make_optional<ProviderContainer>();
+        auto value = container->future(gated);
+        container.reset(); // nothing will ever settle the provider now
+        EXPECT_THROW(test::await(std::move(value), 2000), ProviderDisposedError);
+    }
+    ProviderContainer container;
+    EXPECT_THROW(test::await(container.future(failsToBuild)), std::logic_error);
 }

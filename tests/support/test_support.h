@@ -3,6 +3,7 @@
 #include "app/utils/exception.h"
 #include "app/utils/logger.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -36,6 +37,23 @@ inline void settle(int turns = 5)
     for (int i = 0; i < turns; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Runs every animation below `root` to its end at once (and those that their ends start).
+inline void finishAnimations(QObject *root)
+{
+    for (int round = 0; round < 20; ++round) {
+        settle(1);
+        bool running = false;
+        for (QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>()) {
+            if (animation->state() != QAbstractAnimation::Running || animation->totalDuration() < 0)
+                continue;
+            running = true;
+            animation->setCurrentTime(animation->totalDuration());
+        }
+        if (!running)
+            return;
     }
 }
 

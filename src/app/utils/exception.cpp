@@ -17,17 +17,4 @@ QString errorText(const std::exception_ptr &error)
     }
 }
 
-bool isProgrammingError(const std::exception_ptr &error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::logic_error &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace qly

@@ -32,7 +32,4 @@ public:
 // or "Unknown error" for anything else.
 QString errorText(const std::exception_ptr &error);
 
-// Whether the failure is of the programming kind (std::logic_error and its family).
-bool isProgrammingError(const std::exception_ptr &error);
-
 } // namespace qly

@@ -1,7 +1,6 @@
 #include "theme.h"
 #include "hct.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -136,21 +135,6 @@ void AppTheme::applyTo(QApplication &app)
     app.setPalette(palette());
     app.setFont(font());
     app.setStyleSheet(styleSheet());
-}
-
-} // namespace qly
-
-namespace qly {
-
-void applyFilledStyle(QAbstractButton *button)
-{
-    const ColorScheme &s = AppTheme::lightScheme();
-    button->setStyleSheet(QStringLiteral("QAbstractButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                                         " padding: 10px 24px; }"
-                                         "QAbstractButton:hover { background: %3; }"
-                                         "QAbstractButton:disabled { background: %4; color: %5; }")
-                              .arg(rgba(s.primary), rgba(s.onPrimary), rgba(s.primary, 0.9),
-                                   rgba(s.onBackground, 0.12), rgba(s.onBackground, 0.38)));
 }
 
 } // namespace qly

@@ -6,7 +6,6 @@
 #include <QString>
 
 class QApplication;
-class QAbstractButton;
 
 namespace qly {
 
@@ -41,10 +40,6 @@ public:
     // The colour with the given opacity.
     static QColor tintAlpha(const QColor &color, double opacity);
     static QString fontFamily() { return QStringLiteral("Poppins"); }
-    static constexpr int themeAnimationMs = 200;
 };
-
-// A flat button filled with the primary colour and labelled in on-primary.
-void applyFilledStyle(QAbstractButton *button);
 
 } // namespace qly

@@ -60,47 +60,44 @@ TEST(HtmlPreparation, TheBulletPlaceholderBecomesAPictureOnlyInItsExactForm)
 
 TEST(HtmlPreparation, OneCharacterTermsMarkNothingButStillGiveAWholeDocument)
 {
-    DesktopHtmlViewController controller(1);
+    DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
     controller.init("<p>liver and lungs</p>");
-    controller.highlightSearch(QString("l"));
-    EXPECT_EQ(controller.state(), "<html><head></head><body><p>liver and lungs</p></body></html>");
-    controller.highlightSearch(std::nullopt);
-    EXPECT_EQ(controller.state(), "<html><head></head><body><p>liver and lungs</p></body></html>");
+    EXPECT_EQ(controller.highlightSearch(QString("l")), "<html><head></head><body><p>liver and lungs</p></body></html>");
+    EXPECT_EQ(controller.highlightSearch(std::nullopt), "<html><head></head><body><p>liver and lungs</p></body></html>");
 }
 
 TEST(HtmlPreparation, ACapitalisedTermMarksBothCasesAsWrittenWithoutTouchingAttributes)
 {
-    DesktopHtmlViewController controller(1);
+    DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
     controller.init(R"(<p><img src="Images/liver.png"/>The Liver: a liver, LIVERs.</p>loose liver text)");
-    controller.highlightSearch(QString("LIVER"));
-    EXPECT_EQ(body(controller.state()),
+    EXPECT_EQ(body(controller.highlightSearch(QString("LIVER"))),
               R"(<p><img src="Images/liver.png">The <span class="highlight">Liver</span>: a <span class="highlight">liver</span>, )"
               R"(<span class="highlight">LIVER</span>s.</p>loose liver text)");
 }
 
 TEST(HtmlPreparation, PatternCharactersInTheTermAreLiteralText)
 {
-    DesktopHtmlViewController controller(1);
+    DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
     controller.init(R"(<p>Vitamin (B12) + C. [x] a\b</p>)");
     for (const QString term : {"(B12)", "+ C.", "[x]", "a\\b", ".*"}) {
-        controller.highlightSearch(term);
+        const QString marked = controller.highlightSearch(term);
         if (term == ".*")
-            EXPECT_FALSE(controller.state().contains("highlight"));
+            EXPECT_FALSE(marked.contains("highlight"));
         else
-            EXPECT_TRUE(controller.state().contains(R"(<span class="highlight">)" + term.toHtmlEscaped() + "</span>"))
-                << term.toStdString() << " in " << controller.state().toStdString();
+            EXPECT_TRUE(marked.contains(R"(<span class="highlight">)" + term.toHtmlEscaped() + "</span>"))
+                << term.toStdString() << " in " << marked.toStdString();
     }
 }
 
 TEST(HtmlPreparation, FixHtmlAdaptsColoursPathsSpacesAndSpacers)
 {
-    DesktopHtmlViewController controller(1);
-    controller.init(R"(<p style="color:#FFFFFF">a</p><p style="color:#ffffff">b</p>)"
-                    R"(<img src="Images/a%20b.png"><img src="assets/Images/c.png">)"
-                    R"(<p>&nbsp;</p><p><b>one</b>&nbsp;<i>two</i></p>)"
-                    R"(<p class="zmrbullet1"><span class="bullet_green">&nbsp;</span>Kale</p>)");
+    DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
     const ColorScheme &scheme = AppTheme::lightScheme();
-    controller.fixHtml(scheme);
+    controller.prepare(R"(<p style="color:#FFFFFF">a</p><p style="color:#ffffff">b</p>)"
+                       R"(<img src="Images/a%20b.png"><img src="assets/Images/c.png">)"
+                       R"(<p>&nbsp;</p><p><b>one</b>&nbsp;<i>two</i></p>)"
+                       R"(<p class="zmrbullet1"><span class="bullet_green">&nbsp;</span>Kale</p>)",
+                       std::nullopt, scheme);
     const QString out = controller.state();
     EXPECT_TRUE(out.contains("color:" + toHex(scheme.onBackground))) << out.toStdString();
     EXPECT_TRUE(out.contains("color:#ffffff")) << "lower-case white stays";
@@ -114,7 +111,7 @@ TEST(HtmlPreparation, FixHtmlAdaptsColoursPathsSpacesAndSpacers)
 
 TEST(HtmlPreparation, EarlyScrollRequestsWaitForTheFirstListener)
 {
-    DesktopHtmlViewController controller(1);
+    DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
     controller.scrollTo("first");
     controller.scrollTo("ref2");
     EXPECT_EQ(controller.pendingScrollTarget(), QString("ref2"));
@@ -132,7 +129,7 @@ TEST(HtmlPreparation, EarlyScrollRequestsWaitForTheFirstListener)
 
 TEST(HtmlPreparation, SelectionReportsReachTheInstalledCallback)
 {
-    DesktopHtmlViewController controller(1);
+    DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
     controller.setSelection(QString("nothing installed")); // no callback: nothing happens
     QStringList seen;
     controller.onSelectionChanged = [&](const QString &text, bool) { seen << text; };
@@ -169,13 +166,13 @@ TEST(HtmlStyles, MarksWinInOrderAndTableEntriesGetTheThemeColours)
 
 TEST(HtmlRenderer, LeadingPicturesBecomeImagesAndOtherPicturesDrawNothing)
 {
-    AssetLoader assets(test::buildAssetDirectory());
+    auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
     const QString html = QString(R"(<p class="zmrbullet1"><img src="%1" id="bullet_green"/>Kale</p>)"
                                  R"(<p><img src="assets/Images/leaf.png"/>Leaf</p>)"
                                  R"(<div><img src="assets/Images/leaf.png"/>no rule</div>)"
                                  R"(<p><b>x</b><img src="assets/Images/leaf.png"/></p>)")
                              .arg(QString::fromLatin1(bulletGreenImage));
-    const RenderedPage page = renderPage(html, AppTheme::lightScheme(), &assets);
+    const RenderedPage page = renderPage(html, AppTheme::lightScheme(), assets.get());
     ASSERT_EQ(page.images.size(), 2);
     const QImage bullet = page.images.value("qly-image:0");
     EXPECT_EQ(bullet.size(), QSize(16 + 11 + 20, 16)) << "padded by the bullet's margins";

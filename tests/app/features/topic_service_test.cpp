@@ -33,8 +33,7 @@ TEST(TopicService, ThePathwayRootListsItsFixedTopicsWithoutTheDatabase)
     EXPECT_EQ(pathways[8], Topic(30282, "Biochemical Reactions of the Krebs Cycle", ""));
     EXPECT_EQ(pathways.back(), Topic(30296, "Nitric Oxide Synthesis", ""));
     // Even a closed database does not matter for the pathway root.
-    LocalDbSqliteImpl unopened({});
-    LocalDbTopicServiceImpl offline(std::shared_ptr<LocalDb>(std::shared_ptr<LocalDb>(), &unopened), {});
+    LocalDbTopicServiceImpl offline(std::make_shared<LocalDbSqliteImpl>(LocalDbSqliteImpl::Options{}), {});
     EXPECT_TRUE(test::await(offline.haveChildren(6309)));
     EXPECT_EQ(test::await(offline.byParent(6309)).size(), 23);
 }

@@ -1,11 +1,13 @@
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/html_view/html_view_controller.h"
+#include "app/features/reference/page_links.h"
 #include "app/features/reference/reference_view.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_service.h"
 #include "app/features/topic/topic_view.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/debouncer.h"
+#include "app/utils/theme.h"
 #include "app/utils/zone.h"
 #include "support/content_fixture.h"
 
@@ -30,7 +32,8 @@ INSERT INTO xenon_data (id, parent, title, body) VALUES
  (6, 0, 'Plant Foods', '<p>Plants</p>'),
  (100, 6, 'Kale', '<p>Kale is a <a href="101">cabbage</a> with curly leaves.<a href="#ref1">[1]</a></p><p class="reference">Leaf vegetable note</p><div class="ref-container"><ol><li><a id="ref1" href="7">WordNet 3.0</a></li></ol></div>'),
  (101, 6, 'Cabbage', '<p>A leafy head.</p>');
-INSERT INTO xenon_reference (id, title, body) VALUES (7, 'WordNet 3.0', '<p>A lexical database.</p>'), (55, 'Number 55', '<p>Not a topic.</p>');
+INSERT INTO xenon_reference (id, title, body) VALUES (7, 'WordNet 3.0', '<p>A lexical database.</p>'), (55, 'Number 55', '<p>Not a topic.</p>'),
+ (6, 'Chaucer', '<p>The Canterbury Tales.</p>');
 INSERT INTO xenon_annotation (text, type, data_id, created) VALUES ('curly', 'strike_through', 100, 0), ('leaves', 'highlight', 100, 0);
 )sql";
 
@@ -39,7 +42,7 @@ struct Page {
     {
         navigator.resize(900, 600);
         navigator.setHome(new QWidget);
-        view = new DesktopHtmlView(f.container, id, html);
+        view = new DesktopHtmlView(f.container, PageKey{PageKind::topic, id}, html, pageLinks(f.container, &navigator));
         navigator.pushPage(view);
         navigator.show();
         EXPECT_TRUE(test::waitUntil([&] { return !view->renderedHtml().isEmpty(); }));
@@ -74,9 +77,28 @@ TEST(LinkTaps, ASingleTapOpensLaterADoubleTapOpensAtOnceInANewTab)
         EXPECT_TRUE(page.view->handleLinkTap("101"));
         ASSERT_TRUE(test::waitUntil([&] { return f.workspace->opened.size() == std::size_t(2 + round); }));
     }
-    QTest::qWait(150); // the cancelled single taps never open anything
+    EXPECT_FALSE(f.container.read(pageTapDebouncerProvider)->isPending()) << "the cancelled single taps never run";
+    test::settle();
     EXPECT_EQ(f.workspace->opened,
               (std::vector<std::pair<qint64, bool>>{{101, false}, {101, true}, {101, true}}));
+}
+
+TEST(LinkTaps, AFirstTapCancelledByASelectionOrAnotherPageLeavesTheNextTapASingleTap)
+{
+    const char *interruptions[] = {"selection report", "tap on another page"};
+    for (const char *interruption : interruptions) {
+        test::ContentFixture f(rows, fastTaps());
+        Page page(f, 100, "<p>some words</p>");
+        Page other(f, 101, "<p>other words</p>");
+        EXPECT_FALSE(page.view->handleLinkTap("101")) << interruption;
+        if (QString(interruption) == "selection report")
+            page.view->browser()->selectAll(); // reported at once: the pending tap is cancelled
+        else
+            other.view->handleLinkTap("6"); // replaces the pending tap
+        EXPECT_FALSE(page.view->handleLinkTap("101")) << interruption << ": a single tap again, not a double tap";
+        ASSERT_TRUE(test::waitUntil([&] { return !f.workspace->opened.empty(); })) << interruption;
+        EXPECT_EQ(f.workspace->opened, (std::vector<std::pair<qint64, bool>>{{101, false}})) << interruption;
+    }
 }
 
 TEST(LinkTaps, ReferencesOpenTheDialogAndUnknownAddressesAreIgnored)
@@ -107,12 +129,53 @@ TEST(LinkTaps, AnAnchorOpensTheReferenceNamedByItsTarget)
     Page page(f, 100, R"(<p>Kale<a href="#ref1">[1]</a></p><ol><li><a id="ref1" href="7">WordNet</a></li></ol>)");
     EXPECT_FALSE(page.view->handleLinkTap("#ref1")) << "the first tap waits to see whether a second follows";
     ASSERT_TRUE(test::waitUntil([&] { return page.referenceDialog() != nullptr; }));
-    EXPECT_TRUE(log.contains("Found 7"));
     ASSERT_TRUE(test::waitUntil([&] {
         auto *html = page.referenceDialog()->findChild<DesktopHtmlView *>();
         return html && html->renderedHtml().contains("WordNet 3.0");
     }));
     EXPECT_EQ(page.view->browser()->verticalScrollBar()->value(), 0) << "anchor addresses never scroll";
+    EXPECT_FALSE(log.contains("Kale")) << "the page's text stays out of the log";
+    EXPECT_FALSE(log.contains("lexical")) << "the reference's text stays out of the log";
+}
+
+TEST(Pages, ATopicAndAReferenceWithTheSameIdEachShowTheirOwnText)
+{
+    test::ContentFixture f(rows, fastTaps());
+    Navigator navigator;
+    navigator.resize(900, 600);
+    auto *topic = new TopicView(f.container, 6);
+    navigator.setHome(topic);
+    navigator.show();
+    ASSERT_TRUE(test::waitUntil([&] { return topic->htmlView() && !topic->htmlView()->page()->renderedHtml().isEmpty(); }));
+    showReferenceDialog(f.container, &navigator, 6);
+    ReferenceView *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        Route *top = navigator.top();
+        dialog = top && top->kind() == Route::Kind::dialog ? qobject_cast<ReferenceView *>(top->content()) : nullptr;
+        auto *page = dialog ? dialog->findChild<DesktopHtmlView *>() : nullptr;
+        return page && page->renderedHtml().contains("Canterbury");
+    }));
+    test::settle();
+    const QString topicText = topic->htmlView()->page()->browser()->toPlainText();
+    EXPECT_TRUE(topicText.contains("Plants")) << topicText.toStdString();
+    EXPECT_FALSE(topicText.contains("Canterbury")) << "the reference's text never reaches the topic's page";
+    EXPECT_NE(&topic->htmlView()->page()->controller(), &dialog->findChild<DesktopHtmlView *>()->controller());
+}
+
+TEST(Pages, APreparationRunPublishesItsResultOnce)
+{
+    DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
+    QStringList published;
+    Subscription sub = controller.addListener([&](const QString &html) { published << html; }, false);
+    controller.prepare(R"(<p style="color:#FFFFFF">liver <span class="bullet_red">&nbsp;</span></p>)", QString("liver"),
+                       AppTheme::lightScheme());
+    ASSERT_EQ(published.size(), 1) << "one text for the renderer, laid out once";
+    EXPECT_TRUE(published[0].contains(R"(<span class="highlight">liver</span>)")) << published[0].toStdString();
+    EXPECT_FALSE(published[0].contains("#FFFFFF"));
+    EXPECT_EQ(controller.state(), published[0]);
+    controller.prepare("<p>kidney</p>", std::nullopt, AppTheme::lightScheme());
+    ASSERT_EQ(published.size(), 2);
+    EXPECT_EQ(published[1], "<p>kidney</p>") << "without a term the text is passed on as it came";
 }
 
 TEST(PageSelection, SelectingAcrossALinkReportsTheSurroundingTextJoinedByASpace)
@@ -182,6 +245,36 @@ TEST(TopicController, LoadsTheTopicAndItsAnnotationsAndWaitsForItBeforeTakingASe
     EXPECT_TRUE(controller->state().toString().startsWith("TopicState(textSelection: null, topic: AsyncData(Topic(id: 100"));
 }
 
+TEST(TopicController, ASelectionWaitingForTheTopicEndsWhenLoadingFailsOrTheControllerGoes)
+{
+    for (const bool controllerGoes : {false, true}) {
+        test::ContentFixture f(rows);
+        auto gated = std::make_shared<GatedTopics>(std::make_shared<LocalDbTopicServiceImpl>(f.db, [](qint64) {}));
+        ProviderContainer container(
+            {topicServiceProvider.overrideWithValue(gated), localDbProvider.overrideWithValue(f.db)});
+        const qint64 id = controllerGoes ? 100 : 4040; // 4040 is no topic
+        auto keep = std::make_optional(container.listen(topicControllerProvider(id), [](const auto &) {}));
+        std::weak_ptr<TopicController> weak = container.read(topicControllerProvider(id));
+        bool ended = false;
+        auto waiting = [](std::shared_ptr<TopicController> controller, bool *ended) -> QCoro::Task<> {
+            co_await controller->onSelectionChanged("curly");
+            *ended = true;
+        };
+        spawn(waiting(weak.lock(), &ended));
+        test::settle();
+        EXPECT_FALSE(ended) << "waits for the topic";
+        if (controllerGoes)
+            keep.reset(); // the view goes; the controller is released before the topic arrives
+        else
+            gated->gate.start(0);
+        ASSERT_TRUE(test::waitUntil([&] { return ended; })) << "controller goes: " << controllerGoes;
+        if (!controllerGoes) {
+            EXPECT_TRUE(weak.lock()->state().topic.hasError());
+            EXPECT_EQ(weak.lock()->state().textSelection, std::nullopt) << "no topic, no selection";
+        }
+    }
+}
+
 TEST(TopicView, AMissingTopicShowsNoDataFoundAndClosesItsTab)
 {
     test::ContentFixture f(rows);
@@ -232,7 +325,7 @@ TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
 TEST(HtmlView, ShowsTheTextUnchangedWithoutALanguageAndTheErrorWhenTranslationFails)
 {
     test::ContentFixture f(rows);
-    HtmlView plain(f.container, 100, "<p>Kale</p>");
+    HtmlView plain(f.container, PageKey{PageKind::topic, 100}, "<p>Kale</p>");
     ASSERT_NE(plain.page(), nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return plain.page()->renderedHtml().contains("Kale"); }));
     plain.setLanguage(QString("fr"));

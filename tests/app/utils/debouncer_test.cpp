@@ -12,19 +12,23 @@ TEST(Debouncer, ABurstRunsOnlyTheLastActionOneIntervalAfterTheLastCall)
 {
     Debouncer debouncer(150ms);
     QStringList ran;
+    QStringList dropped;
     QElapsedTimer sinceLast;
     qint64 firedAfter = -1;
     for (const QString name : {"l", "li", "liv"}) {
-        debouncer.run([&, name] {
-            ran << name;
-            firedAfter = sinceLast.elapsed();
-        });
+        debouncer.run(
+            [&, name] {
+                ran << name;
+                firedAfter = sinceLast.elapsed();
+            },
+            [&, name] { dropped << name; });
         sinceLast.start();
         QTest::qWait(10);
     }
     ASSERT_TRUE(test::waitUntil([&] { return !ran.isEmpty(); }));
-    QTest::qWait(200);
+    EXPECT_FALSE(debouncer.isPending()) << "nothing is left to run";
     EXPECT_EQ(ran, QStringList{"liv"});
+    EXPECT_EQ(dropped, (QStringList{"l", "li"})) << "each replaced action is told, the one that ran is not";
     EXPECT_GE(firedAfter, 150);
 }
 
@@ -32,9 +36,14 @@ TEST(Debouncer, RunInstantCancelsThePendingActionAndYieldsTheResult)
 {
     Debouncer debouncer(20ms);
     bool pendingRan = false;
-    debouncer.run([&] { pendingRan = true; });
+    int droppedCount = 0;
+    debouncer.run([&] { pendingRan = true; }, [&] { ++droppedCount; });
     EXPECT_TRUE(debouncer.isPending());
     EXPECT_EQ(debouncer.runInstant([] { return 7; }), 7);
-    QTest::qWait(50);
+    EXPECT_FALSE(debouncer.isPending()) << "the cancelled action can no longer run";
+    EXPECT_EQ(droppedCount, 1);
+    debouncer.cancel();
+    EXPECT_EQ(droppedCount, 1) << "cancelling with nothing pending tells nobody";
+    test::settle();
     EXPECT_FALSE(pendingRan);
 }

@@ -1,14 +1,10 @@
 #include "desktop_html_view.h"
 #include "html_renderer.h"
 #include "html_view_controller.h"
-#include "app/features/reference/reference_view.h"
-#include "app/features/topic/topic_service.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/workspace_actions.h"
-#include "app/shared/views/navigator.h"
 #include "app/utils/debouncer.h"
 #include "app/utils/exception.h"
-#include "app/utils/logger.h"
 #include "app/utils/theme.h"
 #include "app/utils/zone.h"
 
@@ -141,13 +137,13 @@ QMimeData *PageBrowser::createMimeDataFromSelection() const
 
 // ------------------------------------------------------------------ DesktopHtmlView
 
-DesktopHtmlView::DesktopHtmlView(ProviderContainer container, qint64 id, QString text, ControllerCallback onController,
-                                 QWidget *parent)
-    : QWidget(parent), m_container(std::move(container)), m_id(id), m_text(std::move(text)),
+DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QString text, PageLinks links,
+                                 ControllerCallback onController, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_text(std::move(text)), m_links(std::move(links)),
       m_onController(std::move(onController)), m_browser(new PageBrowser(this)), m_progress(new QProgressBar(this))
 {
-    m_controllerSubscription = m_container.listen(desktopHtmlViewControllerProvider(id), [](const auto &) {});
-    m_controller = m_container.read(desktopHtmlViewControllerProvider(id));
+    m_controllerSubscription = m_container.listen(desktopHtmlViewControllerProvider(key), [](const auto &) {});
+    m_controller = m_container.read(desktopHtmlViewControllerProvider(key));
     m_debouncer = m_container.read(pageTapDebouncerProvider);
     if (auto workspace = m_container.read(workspaceActionsProvider))
         m_term = workspace->highlightTerm();
@@ -195,20 +191,8 @@ void DesktopHtmlView::setText(const QString &text)
     schedulePreparation();
 }
 
-void DesktopHtmlView::refreshSearchTerm()
-{
-    std::optional<QString> term;
-    if (auto workspace = m_container.read(workspaceActionsProvider))
-        term = workspace->highlightTerm();
-    if (term == m_term)
-        return;
-    m_term = term;
-    schedulePreparation();
-}
-
 void DesktopHtmlView::schedulePreparation()
 {
-    logInfo(m_text);
     if (m_onController)
         m_onController(m_controller);
     if (m_preparationScheduled)
@@ -258,8 +242,6 @@ bool DesktopHtmlView::handleLinkTap(const QString &address)
     if (hash < 0)
         return onLinkTapped(address);
     const HtmlDocument *document = m_controller->document();
-    if (document && document->body())
-        logWarning(HtmlDocument::serializeChildren(*document->body()));
     const QString anchor = address.mid(address.lastIndexOf(QLatin1Char('#')) + 1);
     bool handled = false;
     if (document) {
@@ -270,7 +252,6 @@ bool DesktopHtmlView::handleLinkTap(const QString &address)
                 targets.push_back(element.attribute(QStringLiteral("href")));
         });
         for (const QString &href : targets) {
-            logInfo(QStringLiteral("Found ") + href);
             if (onLinkTapped(QStringLiteral("reference:") + href)) {
                 handled = true;
                 break;
@@ -286,10 +267,17 @@ bool DesktopHtmlView::onLinkTapped(const QString &address)
     if (m_tapCount == 2) // a first tap is still pending: this is a double tap
         return m_debouncer->runInstant([&] { return openUrl(address, true); });
     QPointer<DesktopHtmlView> self(this);
-    m_debouncer->run([self, address] {
-        if (self)
-            self->openUrl(address, false);
-    });
+    m_debouncer->run(
+        [self, address] {
+            if (self)
+                self->openUrl(address, false);
+        },
+        // Replaced by another page's tap or cancelled by a selection report: the next tap here
+        // starts a new count.
+        [self] {
+            if (self)
+                self->m_tapCount = 0;
+        });
     return false;
 }
 
@@ -302,35 +290,12 @@ bool DesktopHtmlView::openUrl(const QString &address, bool newTab)
     if (!ok)
         return false;
     if (isReference) {
-        showReference(id);
-        return true;
+        if (m_links.openReference)
+            m_links.openReference(id);
+    } else if (m_links.openNumber) {
+        m_links.openNumber(id, newTab);
     }
-    QPointer<DesktopHtmlView> self(this);
-    ProviderContainer container = m_container;
-    spawn([](QPointer<DesktopHtmlView> self, ProviderContainer container, qint64 id, bool newTab) -> QCoro::Task<> {
-        const bool topic = co_await container.future(isTopicProvider(id));
-        if (!self)
-            co_return;
-        if (!topic) {
-            self->showReference(id);
-        } else if (auto workspace = container.read(workspaceActionsProvider)) {
-            workspace->openTopic(id, newTab);
-        }
-    }(self, container, id, newTab));
     return true;
-}
-
-void DesktopHtmlView::showReference(qint64 id)
-{
-    Navigator *root = nullptr;
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-        if (auto *navigator = qobject_cast<Navigator *>(w))
-            root = navigator;
-    if (!root) {
-        logWarning(QStringLiteral("No navigator to show reference %1 in").arg(id));
-        return;
-    }
-    spawn(root->showDialog(new ReferenceView(m_container, id)));
 }
 
 void DesktopHtmlView::reportSelection()
@@ -339,7 +304,6 @@ void DesktopHtmlView::reportSelection()
     const QString text = m_browser->selectedPageText();
     std::weak_ptr<DesktopHtmlViewController> controller = m_controller;
     auto report = [controller](const QString &text) {
-        logInfo(text);
         if (auto alive = controller.lock())
             alive->setSelection(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
     };
@@ -351,10 +315,10 @@ void DesktopHtmlView::reportSelection()
 
 // ------------------------------------------------------------------ HtmlView
 
-HtmlView::HtmlView(ProviderContainer container, qint64 id, QString html, DesktopHtmlView::ControllerCallback onController,
-                   QWidget *parent)
-    : QWidget(parent), m_container(std::move(container)), m_id(id), m_html(std::move(html)),
-      m_onController(std::move(onController))
+HtmlView::HtmlView(ProviderContainer container, PageKey key, QString html, PageLinks links,
+                   DesktopHtmlView::ControllerCallback onController, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_key(key), m_html(std::move(html)),
+      m_links(std::move(links)), m_onController(std::move(onController))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -402,7 +366,7 @@ void HtmlView::show(const QString &text)
         m_page->show();
         return;
     }
-    m_page = new DesktopHtmlView(m_container, m_id, text, m_onController, this);
+    m_page = new DesktopHtmlView(m_container, m_key, text, m_links, m_onController, this);
     layout()->addWidget(m_page);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "html_view_controller.h"
 #include "providers/provider.h"
 
 #include <QHash>
@@ -16,7 +17,14 @@ class QProgressBar;
 namespace qly {
 
 class Debouncer;
-class DesktopHtmlViewController;
+
+// What a tap on a link asks of the features above the page, which know topics, references and
+// the workspace. A missing callback leaves such links without effect.
+struct PageLinks {
+    // A link to a number: the topic with that id, or else the reference with it.
+    std::function<void(qint64 id, bool newTab)> openNumber;
+    std::function<void(qint64 id)> openReference;
+};
 
 // The text browser of a page: serves the page's inline pictures and leaves unselectable text
 // (links, references, data) out of what is reported and copied.
@@ -54,8 +62,8 @@ class DesktopHtmlView final : public QWidget {
 public:
     using ControllerCallback = std::function<void(const std::shared_ptr<DesktopHtmlViewController> &)>;
 
-    DesktopHtmlView(ProviderContainer container, qint64 id, QString text, ControllerCallback onController = {},
-                    QWidget *parent = nullptr);
+    DesktopHtmlView(ProviderContainer container, PageKey key, QString text, PageLinks links = {},
+                    ControllerCallback onController = {}, QWidget *parent = nullptr);
     ~DesktopHtmlView() override;
 
     void setText(const QString &text);
@@ -63,15 +71,13 @@ public:
     void fitContent(int maximumHeight);
     // Room left free above the text (for a toolbar floating over it).
     void setTopOffset(int offset);
-    // Reads the workspace's search term again; a changed term starts a new preparation.
-    void refreshSearchTerm();
 
     // The link rule: anchor addresses open the reference named by the matching a element;
     // other addresses go to the tap callback. Yields whether the tap was handled.
     bool handleLinkTap(const QString &address);
-    // Counts taps: a tap while a first one is pending is a double tap.
+    // Counts taps: a tap while this page's first one is still pending is a double tap.
     bool onLinkTapped(const QString &address);
-    // Opens a topic (or the reference dialog); yields whether the address was understood.
+    // Hands a topic or reference address to the links; yields whether the address was understood.
     bool openUrl(const QString &address, bool newTab);
 
     PageBrowser *browser() const { return m_browser; }
@@ -83,12 +89,11 @@ private:
     void schedulePreparation();
     void render(const QString &prepared);
     void reportSelection();
-    void showReference(qint64 id);
 
     ProviderContainer m_container;
-    qint64 m_id;
     QString m_text;
     std::optional<QString> m_term;
+    PageLinks m_links;
     ControllerCallback m_onController;
     std::shared_ptr<DesktopHtmlViewController> m_controller;
     std::shared_ptr<Debouncer> m_debouncer;
@@ -107,8 +112,8 @@ private:
 class HtmlView final : public QWidget {
     Q_OBJECT
 public:
-    HtmlView(ProviderContainer container, qint64 id, QString html, DesktopHtmlView::ControllerCallback onController = {},
-             QWidget *parent = nullptr);
+    HtmlView(ProviderContainer container, PageKey key, QString html, PageLinks links = {},
+             DesktopHtmlView::ControllerCallback onController = {}, QWidget *parent = nullptr);
 
     // The workspace's language changed: translate again (none shows the text unchanged).
     void setLanguage(const std::optional<QString> &code);
@@ -120,8 +125,9 @@ private:
     void showError(const QString &message);
 
     ProviderContainer m_container;
-    qint64 m_id;
+    PageKey m_key;
     QString m_html;
+    PageLinks m_links;
     DesktopHtmlView::ControllerCallback m_onController;
     QPointer<DesktopHtmlView> m_page;
     QPointer<QWidget> m_error;

@@ -8,9 +8,9 @@
 
 namespace qly {
 
-const AutoDisposeFamily<qint64, DesktopHtmlViewController> desktopHtmlViewControllerProvider{
-    [](Ref &ref, const qint64 &id) {
-        auto controller = std::make_shared<DesktopHtmlViewController>(id);
+const AutoDisposeFamily<PageKey, DesktopHtmlViewController> desktopHtmlViewControllerProvider{
+    [](Ref &ref, const PageKey &key) {
+        auto controller = std::make_shared<DesktopHtmlViewController>(key);
         ref.onDispose([weak = std::weak_ptr<DesktopHtmlViewController>(controller)] {
             if (auto alive = weak.lock())
                 alive->dispose();
@@ -18,10 +18,10 @@ const AutoDisposeFamily<qint64, DesktopHtmlViewController> desktopHtmlViewContro
         return controller;
     }};
 
-QCoro::Task<> HtmlViewController::loadCSSIntoDevice(AssetLoader &assets)
+QCoro::Task<> HtmlViewController::loadCSSIntoDevice(std::shared_ptr<AssetLoader> assets)
 {
-    QString page = co_await assets.loadString(QStringLiteral("assets/template.html"));
-    const QString css = co_await assets.loadString(QStringLiteral("assets/css.css"));
+    QString page = co_await assets->loadString(QStringLiteral("assets/template.html"));
+    const QString css = co_await assets->loadString(QStringLiteral("assets/css.css"));
     const qsizetype marker = page.indexOf(QLatin1String("/*CSS*/"));
     if (marker >= 0)
         page.replace(marker, 7, css);
@@ -31,16 +31,16 @@ void DesktopHtmlViewController::prepare(const QString &input, const std::optiona
                                         const ColorScheme &scheme)
 {
     init(input);
-    if (searchTerm)
-        highlightSearch(searchTerm);
-    fixHtml(scheme);
+    // Without a term the text goes on as it came; with one, as the marked document.
+    QString text = searchTerm ? highlightSearch(searchTerm) : input;
+    m_html = fixHtml(std::move(text), scheme);
+    setState(m_html);
 }
 
 void DesktopHtmlViewController::init(const QString &html)
 {
     m_html = html;
     m_document = HtmlDocument::parse(html);
-    setState(html);
 }
 
 namespace {
@@ -86,20 +86,17 @@ void markTerm(HtmlNode &node, const QString &term)
 
 } // namespace
 
-void DesktopHtmlViewController::highlightSearch(const std::optional<QString> &term)
+QString DesktopHtmlViewController::highlightSearch(const std::optional<QString> &term) const
 {
-    if (!term || term->size() < 2) {
-        if (!m_document)
-            m_document = HtmlDocument::parse(m_html);
-        setState(m_document->serialize());
-        return;
-    }
-    m_document = HtmlDocument::parse(m_html);
+    if (!term || term->size() < 2)
+        return m_document ? m_document->serialize() : HtmlDocument::parse(m_html).serialize();
+    // The marks go into a copy: the page's own document stays as the text came (anchor look-ups).
+    HtmlDocument marked = HtmlDocument::parse(m_html);
     // Only inside the body's elements: text standing directly in the body is left alone.
-    for (auto &child : m_document->body()->children)
+    for (auto &child : marked.body()->children)
         if (child->kind == HtmlNode::Kind::element)
             markTerm(*child, *term);
-    setState(m_document->serialize());
+    return marked.serialize();
 }
 
 QString DesktopHtmlViewController::addImageToBullet(const QString &bulletClass, const QString &text,
@@ -110,9 +107,8 @@ QString DesktopHtmlViewController::addImageToBullet(const QString &bulletClass, 
                           QStringLiteral("<img src=\"%1\" id=\"%2\"/>").arg(image, bulletClass));
 }
 
-void DesktopHtmlViewController::fixHtml(const ColorScheme &scheme)
+QString DesktopHtmlViewController::fixHtml(QString text, const ColorScheme &scheme)
 {
-    QString text = state();
     const std::pair<const char *, const char *> bullets[] = {{"bullet_black", bulletBlackImage},
                                                              {"bullet_green", bulletGreenImage},
                                                              {"bullet_red", bulletRedImage},
@@ -125,8 +121,7 @@ void DesktopHtmlViewController::fixHtml(const ColorScheme &scheme)
     text.replace(QStringLiteral("%20"), QStringLiteral(" "));
     static const QRegularExpression spacer(QStringLiteral("<[^>]*>&nbsp;<[^>]*>"));
     text.remove(spacer);
-    m_html = text;
-    setState(text);
+    return text;
 }
 
 void DesktopHtmlViewController::setSelection(const std::optional<QString> &text)

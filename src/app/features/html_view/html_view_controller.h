@@ -4,6 +4,7 @@
 #include "providers/provider.h"
 #include "providers/state_notifier.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -27,27 +28,43 @@ public:
     virtual void scrollTo(const QString &anchorId) = 0;
 
     // Reads the page template and the style sheet once, so that later reads come from the cache.
-    static QCoro::Task<> loadCSSIntoDevice(AssetLoader &assets);
+    static QCoro::Task<> loadCSSIntoDevice(std::shared_ptr<AssetLoader> assets);
 };
 
+// What a page shows: a topic or a reference. Their ids are separate number spaces, so a page
+// is known by both.
+enum class PageKind { topic, reference };
+struct PageKey {
+    PageKind kind = PageKind::topic;
+    qint64 id = 0;
+    friend bool operator==(const PageKey &, const PageKey &) = default;
+};
+inline std::size_t qHash(const PageKey &key, std::size_t seed = 0)
+{
+    return qHashMulti(seed, static_cast<int>(key.kind), key.id);
+}
+
 // Prepares the HTML of one topic or reference for the renderer and carries the page's scroll
-// and selection callbacks. Its state is the prepared HTML.
+// and selection callbacks. Its state is the prepared HTML, published once per preparation run.
 class DesktopHtmlViewController final : public HtmlViewController, public StateNotifier<QString> {
 public:
-    explicit DesktopHtmlViewController(qint64 id) : StateNotifier(QString()), m_id(id) {}
+    explicit DesktopHtmlViewController(PageKey key) : StateNotifier(QString()), m_key(key) {}
 
-    qint64 id() const { return m_id; }
+    const PageKey &key() const { return m_key; }
     const QString &html() const { return m_html; }
     const HtmlDocument *document() const { return m_document ? &*m_document : nullptr; }
 
-    // One preparation run: init, the search marks (when a term is given), fixHtml.
+    // One preparation run: init, the search marks (when a term is given), fixHtml; the result
+    // becomes the state in one step.
     void prepare(const QString &input, const std::optional<QString> &searchTerm, const ColorScheme &scheme);
 
+    // The steps of a run. None of them publishes.
     void init(const QString &html);
-    // Marks every occurrence of the term (two characters or more) in the elements of the body.
-    void highlightSearch(const std::optional<QString> &term);
+    // The parsed page, serialised, with every occurrence of the term (two characters or more)
+    // marked in the elements of the body.
+    QString highlightSearch(const std::optional<QString> &term) const;
     // Bullet pictures, the theme's text colour, asset paths, "%20", and empty spacer elements.
-    void fixHtml(const ColorScheme &scheme);
+    static QString fixHtml(QString text, const ColorScheme &scheme);
     static QString addImageToBullet(const QString &bulletClass, const QString &text, const QString &image);
 
     void setSelection(const std::optional<QString> &text);
@@ -59,13 +76,13 @@ public:
     const std::optional<QString> &pendingScrollTarget() const { return m_pendingScroll; }
 
 private:
-    qint64 m_id;
+    PageKey m_key;
     QString m_html;
     std::optional<HtmlDocument> m_document;
     std::vector<std::function<void(const QString &)>> m_scrollListeners;
     std::optional<QString> m_pendingScroll;
 };
 
-extern const AutoDisposeFamily<qint64, DesktopHtmlViewController> desktopHtmlViewControllerProvider;
+extern const AutoDisposeFamily<PageKey, DesktopHtmlViewController> desktopHtmlViewControllerProvider;
 
 } // namespace qly

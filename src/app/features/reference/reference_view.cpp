@@ -1,11 +1,11 @@
 #include "reference_view.h"
+#include "page_links.h"
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/topic/topic_service.h"
 #include "app/shared/views/app_loading_indicator.h"
 #include "app/shared/views/layout_views.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/exception.h"
-#include "app/utils/logger.h"
 #include "app/utils/theme.h"
 
 #include <QHBoxLayout>
@@ -69,10 +69,10 @@ void ReferenceView::showState()
         m_content = label;
     } else {
         const Reference &reference = value.value();
-        logInfo(QStringLiteral("-----DATA: ") + reference.toString() + QStringLiteral("-----"));
-        auto *view = new HtmlView(m_container, m_id,
+        auto *view = new HtmlView(m_container, PageKey{PageKind::reference, m_id},
                                   QStringLiteral("<h2>") + reference.name().toHtmlEscaped() + QStringLiteral("</h2>") +
-                                      reference.body());
+                                      reference.body(),
+                                  pageLinks(m_container, this));
         if (view->page())
             view->page()->fitContent(480);
         m_content = view;

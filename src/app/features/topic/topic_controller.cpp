@@ -79,14 +79,19 @@ QCoro::Task<> TopicController::load()
         self->m_loaded = outcome.value();
         // The print page server belongs to printing; until it runs the item says why it cannot.
         next.printAvaibility = AsyncValue<QString>::error(std::make_exception_ptr(AppException(QStringLiteral("Printing is not available"))));
-    } else {
-        self->m_loadFailed = true;
     }
     self->setState(next);
-    const auto waiting = std::exchange(self->m_waitingForTopic, {});
-    if (outcome.hasValue())
-        for (auto handle : waiting)
+    self->resumeWaiting(true);
+}
+
+void TopicController::resumeWaiting(bool later)
+{
+    for (auto handle : std::exchange(m_waitingForTopic, {})) {
+        if (later) // not from inside the state notification that announced the topic
             QTimer::singleShot(0, [handle] { handle.resume(); });
+        else
+            handle.resume();
+    }
 }
 
 std::optional<Topic> TopicController::topic() const
@@ -105,7 +110,7 @@ void TopicController::onHtmlViewControllerCreated(const std::shared_ptr<DesktopH
 }
 
 namespace {
-// Suspends until the controller's topic has loaded (never resumes when loading failed).
+// Suspends until the controller's loading has ended, or the controller has gone.
 struct TopicLoaded {
     std::vector<std::coroutine_handle<>> *waiting;
     bool ready;
@@ -121,7 +126,7 @@ QCoro::Task<> TopicController::onSelectionChanged(QString text, bool scrollTo)
     if (!m_loaded)
         co_await TopicLoaded{&m_waitingForTopic, false};
     auto self = alive.lock();
-    if (!self || !self->mounted())
+    if (!self || !self->mounted() || !self->m_loaded)
         co_return;
     TopicState next = self->state();
     next.textSelection = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -148,10 +153,16 @@ void TopicController::toggleNotes()
         m_workspace->toggleNotesSidebar();
 }
 
+TopicController::~TopicController()
+{
+    // The waiters find the controller gone and end.
+    resumeWaiting(false);
+}
+
 void TopicController::dispose()
 {
-    m_waitingForTopic.clear();
     StateNotifier::dispose();
+    resumeWaiting(false);
 }
 
 } // namespace qly

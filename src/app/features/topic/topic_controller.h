@@ -35,6 +35,7 @@ class TopicController final : public StateNotifier<TopicState>,
 public:
     TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
                     std::shared_ptr<AnnotationsService> annotations, std::shared_ptr<WorkspaceActions> workspace);
+    ~TopicController() override;
 
     // Starts loading; called once after creation.
     void init();
@@ -43,6 +44,7 @@ public:
 
     void onHtmlViewControllerCreated(const std::shared_ptr<DesktopHtmlViewController> &controller);
     // Waits for the topic, then keeps the selection (none for empty text); may scroll to it.
+    // Nothing happens when the topic fails to load or the controller goes first.
     QCoro::Task<> onSelectionChanged(QString text, bool scrollTo = false);
     void scrollTo(const QString &anchorId);
     void search(const QString &text);
@@ -62,9 +64,12 @@ private:
     std::shared_ptr<AnnotationsService> m_annotations;
     std::shared_ptr<WorkspaceActions> m_workspace;
     std::weak_ptr<DesktopHtmlViewController> m_page;
+    // Resumes every coroutine waiting for the topic, whatever the outcome; each one checks
+    // what it finds once it runs again.
+    void resumeWaiting(bool later);
+
     std::optional<Topic> m_loaded;                       // the completion signal's value
     std::vector<std::coroutine_handle<>> m_waitingForTopic;
-    bool m_loadFailed = false;
 };
 
 extern const AutoDisposeFamily<qint64, TopicController> topicControllerProvider;

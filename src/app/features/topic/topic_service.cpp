@@ -136,13 +136,21 @@ const Provider<TopicService> topicServiceProvider{QStringLiteral("topicServicePr
 }};
 
 namespace {
+// The service stays alive in this frame while its query is suspended, even when a rebuilt
+// provider has let go of it.
+template <typename T>
+QCoro::Task<T> callHeld(std::shared_ptr<TopicService> service, QCoro::Task<T> (TopicService::*query)(qint64), qint64 id)
+{
+    co_return co_await (service.get()->*query)(id);
+}
+
 // The recipe of a keyed topic query: one service call per key, computed again on every UpdateEvent.
 template <typename T>
 auto refreshedQuery(QCoro::Task<T> (TopicService::*query)(qint64))
 {
     return [query](Ref &ref, const qint64 &id) -> QCoro::Task<T> {
         listenAndRefresh<UpdateEvent>(ref);
-        return (ref.watch(topicServiceProvider).get()->*query)(id);
+        return callHeld(ref.watch(topicServiceProvider), query, id);
     };
 }
 } // namespace

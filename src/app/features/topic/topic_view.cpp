@@ -1,18 +1,15 @@
 #include "topic_view.h"
 #include "topic_controller.h"
 #include "app/features/html_view/desktop_html_view.h"
-#include "app/shared/services/workspace_actions.h"
 #include "app/shared/views/app_loading_indicator.h"
 #include "app/shared/views/circular_progress_indicator.h"
 #include "app/utils/constants.h"
 #include "app/utils/exception.h"
 #include "app/utils/theme.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QWidgetAction>
@@ -63,8 +60,6 @@ QWidgetAction *richEntry(QMenu *menu, const QString &plain, const QString &bold,
     entry->setDefaultWidget(label);
     entry->setText(plain + bold);
     QObject::connect(entry, &QAction::triggered, menu, [action = std::move(action)] { action(); });
-    label->installEventFilter(menu);
-    QObject::connect(menu, &QMenu::destroyed, label, [] {});
     return entry;
 }
 
@@ -156,8 +151,8 @@ void TopicToolbar::showState(const TopicState &state)
 
 // ------------------------------------------------------------------ TopicView
 
-TopicView::TopicView(ProviderContainer container, qint64 topicId, QWidget *parent)
-    : QWidget(parent), m_container(std::move(container)), m_topicId(topicId)
+TopicView::TopicView(ProviderContainer container, qint64 topicId, PageLinks links, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_topicId(topicId), m_links(std::move(links))
 {
     setObjectName(QStringLiteral("topicView"));
     auto *layout = new QVBoxLayout(this);
@@ -195,7 +190,7 @@ void TopicView::showState(const TopicState &state)
     const QString html = QStringLiteral("<h2 id=\"topic-name\">") + loaded.name().toHtmlEscaped() +
                          QStringLiteral("</h2>") + loaded.body();
     std::weak_ptr<TopicController> weak = m_controller;
-    m_html = new HtmlView(m_container, m_topicId, html, [weak](const std::shared_ptr<DesktopHtmlViewController> &c) {
+    m_html = new HtmlView(m_container, PageKey{PageKind::topic, m_topicId}, html, m_links, [weak](const std::shared_ptr<DesktopHtmlViewController> &c) {
         if (auto controller = weak.lock())
             controller->onHtmlViewControllerCreated(c);
     });
@@ -264,37 +259,6 @@ void TopicView::placeToolbar()
         return;
     m_toolbar->adjustSize();
     m_toolbar->move(width() - m_toolbar->width() - 20, 10);
-}
-
-// ------------------------------------------------------------------ TopicOpener
-
-TopicOpener::TopicOpener(ProviderContainer container, qint64 topicId, QWidget *row)
-    : QObject(row), m_container(std::move(container)), m_topicId(topicId)
-{
-    row->installEventFilter(this);
-}
-
-bool TopicOpener::eventFilter(QObject *, QEvent *event)
-{
-    auto open = [this](bool newTab) {
-        if (auto workspace = m_container.read(workspaceActionsProvider))
-            workspace->openTopic(m_topicId, newTab);
-    };
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        m_pressedAt = QDateTime::currentMSecsSinceEpoch();
-        break;
-    case QEvent::MouseButtonRelease:
-        // A long press opens in a new tab, a click where the workspace decides.
-        open(QDateTime::currentMSecsSinceEpoch() - m_pressedAt >= 500);
-        return true;
-    case QEvent::MouseButtonDblClick:
-        open(true);
-        return true;
-    default:
-        break;
-    }
-    return false;
 }
 
 } // namespace qly

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/html_view/desktop_html_view.h"
 #include "providers/provider.h"
 
 #include <QFrame>
@@ -42,7 +43,8 @@ private:
 class TopicView final : public QWidget {
     Q_OBJECT
 public:
-    TopicView(ProviderContainer container, qint64 topicId, QWidget *parent = nullptr);
+    // `links` decide what the page's links open.
+    TopicView(ProviderContainer container, qint64 topicId, PageLinks links = {}, QWidget *parent = nullptr);
     ~TopicView() override;
 
     HtmlView *htmlView() const { return m_html; }
@@ -60,6 +62,7 @@ private:
 
     ProviderContainer m_container;
     qint64 m_topicId;
+    PageLinks m_links;
     Subscription m_keepAlive;
     std::shared_ptr<TopicController> m_controller;
     Subscription m_subscription;
@@ -67,22 +70,6 @@ private:
     QPointer<HtmlView> m_html;
     QPointer<TopicToolbar> m_toolbar;
     bool m_loaded = false;
-};
-
-// Gives a list row the two ways of opening a topic: a click opens it where the workspace
-// decides, a double click or a long press opens it in a new tab.
-class TopicOpener final : public QObject {
-    Q_OBJECT
-public:
-    TopicOpener(ProviderContainer container, qint64 topicId, QWidget *row);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    ProviderContainer m_container;
-    qint64 m_topicId;
-    qint64 m_pressedAt = 0;
 };
 
 } // namespace qly

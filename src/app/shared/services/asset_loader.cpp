@@ -53,10 +53,12 @@ QString AssetLoader::pathOf(const QString &asset) const
     return QDir::cleanPath(m_directory + QLatin1Char('/') + relative);
 }
 
-QCoro::Task<QByteArray> AssetLoader::load(const QString &asset, bool cache)
+QCoro::Task<QByteArray> AssetLoader::load(QString asset, bool cache)
 {
     if (auto it = m_cache.constFind(asset); it != m_cache.constEnd())
         co_return *it;
+    const auto self = shared_from_this(); // the cache is written after the read
+
     const QString path = pathOf(asset);
     const ReadResult result = co_await QtConcurrent::run(readFile, path);
     if (!result.error.isEmpty())
@@ -66,9 +68,9 @@ QCoro::Task<QByteArray> AssetLoader::load(const QString &asset, bool cache)
     co_return result.bytes;
 }
 
-QCoro::Task<QString> AssetLoader::loadString(const QString &asset)
+QCoro::Task<QString> AssetLoader::loadString(QString asset)
 {
-    co_return QString::fromUtf8(co_await load(asset));
+    co_return QString::fromUtf8(co_await load(std::move(asset)));
 }
 
 QByteArray AssetLoader::loadNow(const QString &asset)

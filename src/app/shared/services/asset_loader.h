@@ -8,11 +8,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 namespace qly {
 
 // Reads the application's assets ("assets/logo.png") from the installed asset folder, and keeps
-// what it read for the next time.
-class AssetLoader final {
+// what it read for the next time. Owned by a shared_ptr: a read in progress keeps it alive.
+class AssetLoader final : public std::enable_shared_from_this<AssetLoader> {
 public:
     explicit AssetLoader(QString assetDirectory);
 
@@ -22,8 +24,8 @@ public:
 
     // Fails with an AppException naming the asset when it cannot be read. Large files are read on
     // a worker thread; pass cache = false for assets read only once (the content database).
-    QCoro::Task<QByteArray> load(const QString &asset, bool cache = true);
-    QCoro::Task<QString> loadString(const QString &asset);
+    QCoro::Task<QByteArray> load(QString asset, bool cache = true);
+    QCoro::Task<QString> loadString(QString asset);
     // Reads at once, for small assets that views need while they are built.
     QByteArray loadNow(const QString &asset);
 

@@ -136,7 +136,23 @@ struct OpenResult {
     QString error; // a message for the user
 };
 
-// Opens the file (no create), records the build number and checks the tables. Worker thread.
+// Why a write to the file failed, told after its real cause: SQLite writes a journal beside the
+// file, so a folder that takes no new files stops every write as surely as a read-only file.
+QString describeWriteFailure(const QString &path, const QString &reason)
+{
+    const QFileInfo file(path);
+    const QString where = QDir::toNativeSeparators(path);
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        return QStringLiteral("Open failed: the folder %1 is read-only, so the content database %2 cannot be updated (%3)")
+            .arg(QDir::toNativeSeparators(file.absolutePath()), where, reason);
+    if (!file.isWritable())
+        return QStringLiteral("Open failed: the content database %1 is read-only and cannot be updated (%2)")
+            .arg(where, reason);
+    return QStringLiteral("Open failed: %1 could not be updated (%2)").arg(where, reason);
+}
+
+// Opens the file (no create), checks that it is whole and has the tables, and records the build
+// number when it changed. Nothing is written before the checks pass. Worker thread.
 OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const QStringList &required)
 {
     auto fail = [&](const QString &message) {
@@ -153,7 +169,26 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
                             .arg(where, QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc))));
     }
     sqlite3_busy_timeout(db, 5000);
-    // Read first: a file that is not a content database must be left exactly as it was.
+    // Read first: a file that is not a content database, or a damaged one, must be left exactly
+    // as it was.
+    const auto check = runStatement(db, QStringLiteral("PRAGMA quick_check"), {});
+    QStringList problems;
+    for (const DbRow &row : check.rows)
+        problems << row.value(QStringLiteral("quick_check")).toString();
+    if (check.failure || problems != QStringList{QStringLiteral("ok")}) {
+        int code = 0;
+        try {
+            if (check.failure)
+                std::rethrow_exception(check.failure);
+        } catch (const DatabaseException &e) {
+            code = e.resultCode() & 0xff;
+        } catch (...) {
+        }
+        const QString reason = check.failure ? errorText(check.failure) : problems.mid(0, 3).join(QStringLiteral("; "));
+        if (code == SQLITE_NOTADB)
+            return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, reason));
+        return fail(QStringLiteral("Open failed: the content database %1 is damaged (%2)").arg(where, reason));
+    }
     const auto tables = runStatement(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), {});
     if (tables.failure)
         return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)")
@@ -167,12 +202,17 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
             missing << table;
     if (!missing.isEmpty())
         return fail(QStringLiteral("No such table: the content database %1 lacks %2").arg(where, missing.join(", ")));
+    const auto stored = runStatement(db, QStringLiteral("PRAGMA user_version"), {});
+    if (stored.failure)
+        return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, errorText(stored.failure)));
+    if (stored.rows.value(0).value(QStringLiteral("user_version")).toLongLong() == buildNumber)
+        return {db, {}}; // already current: a read-only file opens as well
     const QString version = QStringLiteral("PRAGMA user_version = %1").arg(buildNumber); // a whole number
     char *message = nullptr;
     if (sqlite3_exec(db, version.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
         sqlite3_free(message);
-        return fail(QStringLiteral("Open failed: %1 could not be updated (%2)").arg(where, reason));
+        return fail(describeWriteFailure(path, reason));
     }
     return {db, {}};
 }
@@ -255,6 +295,7 @@ QStringList LocalDbSqliteImpl::requiredTables()
 
 QCoro::Task<> LocalDbSqliteImpl::init()
 {
+    const auto self = shared_from_this(); // `this` stays valid across every suspension below
     const QString base = m_options.baseFolder();
     if (base.isEmpty())
         throw AppException(QStringLiteral("Open failed: the system reports no folder for the application's data"));
@@ -295,6 +336,7 @@ QCoro::Task<> LocalDbSqliteImpl::init()
 
 QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::execute(QString sql, QVariantList arguments)
 {
+    const auto self = shared_from_this();
     co_return co_await QtConcurrent::run(&m_worker, runStatement, m_db, sql, arguments);
 }
 
@@ -307,6 +349,7 @@ QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name,
                  std::make_exception_ptr(std::logic_error("the content database is not open yet")));
         throw AppException(QStringLiteral("Unknown error"));
     }
+    const auto self = shared_from_this();
     Outcome outcome = co_await execute(std::move(sql), std::move(arguments));
     if (!outcome.failure)
         co_return outcome;
@@ -326,19 +369,18 @@ QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name,
     }
 }
 
-QCoro::Task<DbRows> LocalDbSqliteImpl::rawQuery(const QString &sql, const QVariantList &arguments)
+QCoro::Task<DbRows> LocalDbSqliteImpl::rawQuery(QString sql, QVariantList arguments)
 {
     co_return (co_await runOnDb(QStringLiteral("rawQuery"), sql, arguments)).rows;
 }
 
-QCoro::Task<DbRows> LocalDbSqliteImpl::getRows(LocalDbTableNames table, const QString &where,
-                                               const QVariantList &arguments)
+QCoro::Task<DbRows> LocalDbSqliteImpl::getRows(LocalDbTableNames table, QString where, QVariantList arguments)
 {
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(tableName(table)), where);
     co_return (co_await runOnDb(QStringLiteral("get"), sql, arguments)).rows;
 }
 
-QCoro::Task<qint64> LocalDbSqliteImpl::insert(LocalDbTableNames table, const QVariantMap &record)
+QCoro::Task<qint64> LocalDbSqliteImpl::insert(LocalDbTableNames table, QVariantMap record)
 {
     QStringList columns;
     QStringList marks;
@@ -355,14 +397,27 @@ QCoro::Task<qint64> LocalDbSqliteImpl::insert(LocalDbTableNames table, const QVa
     co_return (co_await runOnDb(QStringLiteral("insert"), sql, values)).lastInsertId;
 }
 
-QCoro::Task<int> LocalDbSqliteImpl::remove(LocalDbTableNames table, const QString &where,
-                                           const QVariantList &arguments)
+QCoro::Task<int> LocalDbSqliteImpl::remove(LocalDbTableNames table, QString where, QVariantList arguments)
 {
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(tableName(table)), where);
     co_return (co_await runOnDb(QStringLiteral("delete"), sql, arguments)).changes;
 }
 
 namespace {
+QCoro::Task<int> buildNumberOf(std::weak_ptr<Ref> weakRef)
+{
+    auto ref = weakRef.lock();
+    if (!ref)
+        throw std::logic_error("the content database outlived its provider");
+    const PackageInfo info = co_await ref->container().future(packageInfoProvider);
+    bool ok = false;
+    const int number = info.buildNumber.toInt(&ok);
+    if (!ok)
+        throw AppException(QStringLiteral("Open failed: the build number \"%1\" is not a whole number")
+                               .arg(info.buildNumber));
+    co_return number;
+}
+
 QString baseFolderFor(PlatformUtils &utils, const PluginRegistry &registry)
 {
     auto directories = registry.get<DirectoriesPlugin>(PluginRegistry::directories);
@@ -389,18 +444,7 @@ const Provider<LocalDb> localDbProvider{QStringLiteral("localDbProvider"), [](Re
     LocalDbSqliteImpl::Options options;
     options.platformUtils = platform;
     options.baseFolder = [platform, registry] { return baseFolderFor(*platform, *registry); };
-    options.buildNumber = [weakRef]() -> QCoro::Task<int> {
-        auto ref = weakRef.lock();
-        if (!ref)
-            throw std::logic_error("the content database outlived its provider");
-        const PackageInfo info = co_await ref->container().future(packageInfoProvider);
-        bool ok = false;
-        const int number = info.buildNumber.toInt(&ok);
-        if (!ok)
-            throw AppException(QStringLiteral("Open failed: the build number \"%1\" is not a whole number")
-                                   .arg(info.buildNumber));
-        co_return number;
-    };
+    options.buildNumber = [weakRef] { return buildNumberOf(weakRef); };
     options.loadAsset = [assets]() { return assets->load(databaseAsset, false); };
     options.openWithPlugin = [registry](const QString &path, QString *error) {
         return registry->get<SqlitePlugin>(PluginRegistry::sqlite)->open(path, error);

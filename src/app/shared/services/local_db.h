@@ -51,16 +51,16 @@ class LocalDb {
 public:
     virtual ~LocalDb() = default;
 
-    // Finds the file, copies it from the asset on the first start, and opens it.
+    // Finds the file, copies it from the asset on the first start, checks that it is whole,
+    // and opens it.
     virtual QCoro::Task<> init() = 0;
     // One statement of any kind, every value bound; its rows (none for statements without).
-    virtual QCoro::Task<DbRows> rawQuery(const QString &sql, const QVariantList &arguments = {}) = 0;
-    virtual QCoro::Task<DbRows> getRows(LocalDbTableNames table, const QString &where,
-                                        const QVariantList &arguments) = 0;
+    virtual QCoro::Task<DbRows> rawQuery(QString sql, QVariantList arguments = {}) = 0;
+    virtual QCoro::Task<DbRows> getRows(LocalDbTableNames table, QString where, QVariantList arguments) = 0;
     // The new row's id; a conflict is a failure.
-    virtual QCoro::Task<qint64> insert(LocalDbTableNames table, const QVariantMap &record) = 0;
+    virtual QCoro::Task<qint64> insert(LocalDbTableNames table, QVariantMap record) = 0;
     // How many rows went.
-    virtual QCoro::Task<int> remove(LocalDbTableNames table, const QString &where, const QVariantList &arguments) = 0;
+    virtual QCoro::Task<int> remove(LocalDbTableNames table, QString where, QVariantList arguments) = 0;
 
     // The rows of `table` matching `where`, each made into a record by fromJson.
     template <typename T>
@@ -77,8 +77,9 @@ public:
 };
 
 // SQLite in-process (or through the host's plug-in on macOS). One connection, owned by one worker
-// thread; statements run one at a time in the order they were issued.
-class LocalDbSqliteImpl final : public LocalDb {
+// thread; statements run one at a time in the order they were issued. Always owned by a
+// shared_ptr: a running statement keeps the connection's owner alive.
+class LocalDbSqliteImpl final : public LocalDb, public std::enable_shared_from_this<LocalDbSqliteImpl> {
 public:
     struct Options {
         std::shared_ptr<PlatformUtils> platformUtils;
@@ -98,10 +99,10 @@ public:
     static QStringList requiredTables();
 
     QCoro::Task<> init() override;
-    QCoro::Task<DbRows> rawQuery(const QString &sql, const QVariantList &arguments = {}) override;
-    QCoro::Task<DbRows> getRows(LocalDbTableNames table, const QString &where, const QVariantList &arguments) override;
-    QCoro::Task<qint64> insert(LocalDbTableNames table, const QVariantMap &record) override;
-    QCoro::Task<int> remove(LocalDbTableNames table, const QString &where, const QVariantList &arguments) override;
+    QCoro::Task<DbRows> rawQuery(QString sql, QVariantList arguments = {}) override;
+    QCoro::Task<DbRows> getRows(LocalDbTableNames table, QString where, QVariantList arguments) override;
+    QCoro::Task<qint64> insert(LocalDbTableNames table, QVariantMap record) override;
+    QCoro::Task<int> remove(LocalDbTableNames table, QString where, QVariantList arguments) override;
 
     // Where the file is, once init has run.
     const QString &path() const { return m_path; }

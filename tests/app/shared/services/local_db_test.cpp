@@ -59,7 +59,7 @@ struct Fixture {
         db = make(build);
     }
 
-    std::unique_ptr<LocalDbSqliteImpl> make(int build)
+    std::shared_ptr<LocalDbSqliteImpl> make(int build)
     {
         LocalDbSqliteImpl::Options options;
         options.baseFolder = [this] { return baseFolder; };
@@ -70,7 +70,7 @@ struct Fixture {
                 throw AppException("Unable to load asset: assets/radon0.12");
             co_return contentAsset();
         };
-        return std::make_unique<LocalDbSqliteImpl>(std::move(options));
+        return std::make_shared<LocalDbSqliteImpl>(std::move(options));
     }
 
     QString path() const { return baseFolder + "/QLY/radon0.12"; }
@@ -79,7 +79,7 @@ struct Fixture {
     QString baseFolder;
     int assetLoads = 0;
     bool assetAvailable = true;
-    std::unique_ptr<LocalDbSqliteImpl> db;
+    std::shared_ptr<LocalDbSqliteImpl> db;
 };
 
 

@@ -89,7 +89,7 @@ TEST(AdaptiveNavigator, NarrowWindowsGetTheWholeWindowWithASlideWideOnesABoxWith
         window.show();
         QLabel *manual = nullptr;
         auto task = AdaptiveNavigator::of(home).push([&] { return manual = new QLabel("User manual"); });
-        QTest::qWait(400);
+        test::finishAnimations(&window);
         ASSERT_NE(manual, nullptr);
         EXPECT_EQ(navigator->top()->options().transition, c.transition) << c.width;
         const QWidget *frame = manual->parentWidget();

@@ -64,7 +64,7 @@ TEST(LoadingOverlay, ShowLoadingEventsPushOverlaysThatOnlyHideLoadingRemoves)
 
     // Neither back nor a tap on the barrier closes it.
     EXPECT_FALSE(screen.navigator->maybePop());
-    QTest::qWait(350); // let the entrance finish
+    test::finishAnimations(screen.navigator); // the entrance
     QTest::mouseClick(screen.navigator->top()->host(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(screen.navigator, Qt::Key_Escape);
     EXPECT_EQ(screen.navigator->depth(), 2);
@@ -175,7 +175,7 @@ TEST(Navigator, DialogsYieldTheirPopValueAndBarrierTapsCloseDismissibleOnes)
     EXPECT_EQ(result.toString(), "closed");
 
     navigator.pushDialog(new QLabel("dismiss me"), {});
-    QTest::qWait(350);
+    test::finishAnimations(&navigator);
     QTest::mouseClick(navigator.top()->host(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(navigator.depth(), 1);
     EXPECT_FALSE(navigator.pop()) << "the home page is never popped";
