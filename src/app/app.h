@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <chrono>
 #include <functional>

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <any>
 #include <coroutine>

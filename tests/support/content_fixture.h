@@ -31,17 +31,26 @@ public:
     std::optional<QString> language;
 };
 
+inline QCoro::Task<QByteArray> readAsset(QString path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no content asset at " + path.toStdString());
+    co_return file.readAll();
+}
+
+inline QCoro::Task<int> buildTwelve()
+{
+    co_return 12;
+}
+
 // Opens a content database file as the application opens it (the file is the asset it copies).
 inline std::shared_ptr<LocalDbSqliteImpl> openContentDatabase(const QString &assetFile, const QString &home)
 {
     LocalDbSqliteImpl::Options options;
     options.baseFolder = [home] { return home; };
-    options.buildNumber = []() -> QCoro::Task<int> { co_return 12; };
-    options.loadAsset = [assetFile]() -> QCoro::Task<QByteArray> {
-        QFile file(assetFile);
-        file.open(QIODevice::ReadOnly);
-        co_return file.readAll();
-    };
+    options.buildNumber = &buildTwelve;
+    options.loadAsset = [assetFile] { return readAsset(assetFile); };
     auto db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
     await(db->init());
     return db;
@@ -55,13 +64,15 @@ public:
     {
         const QString asset = dir.filePath("asset.db");
         sqlite3 *raw = nullptr;
-        sqlite3_open(asset.toUtf8().constData(), &raw);
+        checkSqlite(raw, sqlite3_open(asset.toUtf8().constData(), &raw), "content fixture: open");
         QFile schema(sourceDirectory() + "/assets/content_schema.sql");
-        schema.open(QIODevice::ReadOnly);
-        char *error = nullptr;
-        if (sqlite3_exec(raw, (schema.readAll() + rows).constData(), nullptr, nullptr, &error) != SQLITE_OK)
-            qFatal("content fixture: %s", error);
+        if (!schema.open(QIODevice::ReadOnly))
+            throw std::runtime_error("content fixture: no schema at " + schema.fileName().toStdString());
+        const int rc = sqlite3_exec(raw, (schema.readAll() + rows).constData(), nullptr, nullptr, nullptr);
+        const std::string error = sqlite3_errmsg(raw);
         sqlite3_close(raw);
+        if (rc != SQLITE_OK)
+            throw std::runtime_error("content fixture: " + error);
         db = openContentDatabase(asset, dir.filePath("home"));
         std::vector<Override> overrides{
             localDbProvider.overrideWithValue(db),

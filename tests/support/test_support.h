@@ -11,6 +11,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +40,13 @@ inline void settle(int turns = 5)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Fails the test with SQLite's own message when a fixture's call did not succeed.
+inline void checkSqlite(sqlite3 *db, int rc, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
 // Runs every animation below `root` to its end at once (and those that their ends start).

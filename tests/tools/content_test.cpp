@@ -1,5 +1,6 @@
 #include "app/features/navigator/navigator_data.h"
 #include "support/fake_plugins.h"
+#include "support/test_support.h"
 
 #include <QFile>
 #include <QImage>
@@ -20,7 +21,7 @@ class Content {
 public:
     explicit Content(const QString &path)
     {
-        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        qly::test::checkSqlite(m_db, sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr), "open");
     }
     ~Content() { sqlite3_close(m_db); }
 

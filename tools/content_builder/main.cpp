@@ -353,9 +353,13 @@ void Builder::write(sqlite3 *db)
 {
     exec(db, "BEGIN");
     sqlite3_stmt *topic = nullptr, *index = nullptr, *ref = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO xenon_data (id, parent, title, body) VALUES (?, ?, ?, ?)", -1, &topic, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO xenon_index (data_id, title) VALUES (?, ?)", -1, &index, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO xenon_reference (id, title, body) VALUES (?, ?, ?)", -1, &ref, nullptr);
+    auto prepare = [db](const char *sql, sqlite3_stmt **statement) {
+        if (sqlite3_prepare_v2(db, sql, -1, statement, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("SQL failed: %1 (%2)").arg(QString::fromUtf8(sqlite3_errmsg(db)), QString::fromUtf8(sql)));
+    };
+    prepare("INSERT INTO xenon_data (id, parent, title, body) VALUES (?, ?, ?, ?)", &topic);
+    prepare("INSERT INTO xenon_index (data_id, title) VALUES (?, ?)", &index);
+    prepare("INSERT INTO xenon_reference (id, title, body) VALUES (?, ?, ?)", &ref);
     auto text = [](sqlite3_stmt *s, int i, const QString &v) {
         const QByteArray utf8 = v.toUtf8();
         sqlite3_bind_text(s, i, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);

@@ -56,7 +56,7 @@ AdaptiveNavigator AdaptiveNavigator::of(QWidget *context)
     throw std::logic_error("AdaptiveNavigator::of: the widget is not inside a navigator");
 }
 
-QCoro::Task<QVariant> AdaptiveNavigator::push(const std::function<QWidget *()> &builder)
+QCoro::Task<QVariant> AdaptiveNavigator::push(std::function<QWidget *()> builder)
 {
     const int width = windowWidth(m_navigator);
     const bool boxed = width > 500; // larger than the "MOBILE" breakpoint
@@ -65,7 +65,8 @@ QCoro::Task<QVariant> AdaptiveNavigator::push(const std::function<QWidget *()> &
     options.transition = width < 501 ? Route::DialogOptions::Transition::slide : Route::DialogOptions::Transition::fade;
     options.fill = !boxed;
     options.barrierColor = boxed ? QColor(0, 0, 0, 128) : QColor(Qt::transparent);
-    co_return co_await m_navigator->showDialog(new AdaptiveDialogFrame(builder(), boxed), options);
+    // Not a coroutine itself: the navigator may be asked from a temporary.
+    return m_navigator->showDialog(new AdaptiveDialogFrame(builder(), boxed), options);
 }
 
 } // namespace qly

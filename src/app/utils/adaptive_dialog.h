@@ -3,7 +3,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <functional>
 
@@ -20,7 +20,7 @@ public:
     static AdaptiveNavigator of(QWidget *context);
 
     // Yields the value the dialog is closed with.
-    QCoro::Task<QVariant> push(const std::function<QWidget *()> &builder);
+    QCoro::Task<QVariant> push(std::function<QWidget *()> builder);
     Navigator *navigator() const { return m_navigator; }
 
     static constexpr QSize boxSize{800, 600};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <chrono>
 

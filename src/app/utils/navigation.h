@@ -2,7 +2,7 @@
 
 #include "app/shared/models/navigation.h"
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <optional>
 

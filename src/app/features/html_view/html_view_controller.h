@@ -7,7 +7,7 @@
 #include <QHashFunctions>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <functional>
 #include <optional>

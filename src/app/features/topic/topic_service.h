@@ -3,7 +3,7 @@
 #include "app/shared/models/topic.h"
 #include "providers/provider.h"
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <memory>
 

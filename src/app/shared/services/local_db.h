@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <functional>
 #include <stdexcept>

@@ -71,16 +71,20 @@ QCoro::Task<bool> LocalStoragePrefsImpl::getBool(LocalStorageKeys key, bool defa
     co_return defaultValue;
 }
 
-QCoro::Task<bool> LocalStoragePrefsImpl::set(LocalStorageKeys key, const QVariant &value)
+QString LocalStorage::encode(const JsonRecord &record)
+{
+    return QString::fromUtf8(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<bool> LocalStoragePrefsImpl::set(LocalStorageKeys key, QVariant value)
 {
     if (value.typeId() != QMetaType::Bool)
         throw std::runtime_error("Unsupported type");
     co_return handle().set(storedKey(key), value);
 }
 
-QCoro::Task<bool> LocalStoragePrefsImpl::set(LocalStorageKeys key, const JsonRecord &record)
+QCoro::Task<bool> LocalStoragePrefsImpl::setJson(LocalStorageKeys key, QString json)
 {
-    const QString json = QString::fromUtf8(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact));
     co_return handle().set(storedKey(key), json);
 }
 

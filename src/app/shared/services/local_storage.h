@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QVariant>
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <functional>
 #include <optional>
@@ -36,8 +36,10 @@ public:
     // A stored boolean; a value of another kind counts as not stored.
     virtual QCoro::Task<bool> getBool(LocalStorageKeys key, bool defaultValue) = 0;
     // Stores a boolean; any other kind of value fails with "Unsupported type".
-    virtual QCoro::Task<bool> set(LocalStorageKeys key, const QVariant &value) = 0;
-    virtual QCoro::Task<bool> set(LocalStorageKeys key, const JsonRecord &record) = 0;
+    virtual QCoro::Task<bool> set(LocalStorageKeys key, QVariant value) = 0;
+    // Stores the record's JSON text.
+    QCoro::Task<bool> set(LocalStorageKeys key, const JsonRecord &record) { return setJson(key, encode(record)); }
+    virtual QCoro::Task<bool> setJson(LocalStorageKeys key, QString json) = 0;
     virtual QCoro::Task<bool> remove(LocalStorageKeys key) = 0;
 
     // The stored JSON text decoded and made into a record; nothing when nothing is stored.
@@ -53,6 +55,7 @@ public:
 
 protected:
     static QJsonObject decodeObject(const QVariant &stored);
+    static QString encode(const JsonRecord &record);
 };
 
 class LocalStoragePrefsImpl final : public LocalStorage {
@@ -62,8 +65,9 @@ public:
     QCoro::Task<> init() override;
     QCoro::Task<QVariant> get(LocalStorageKeys key, QVariant defaultValue = {}) override;
     QCoro::Task<bool> getBool(LocalStorageKeys key, bool defaultValue) override;
-    QCoro::Task<bool> set(LocalStorageKeys key, const QVariant &value) override;
-    QCoro::Task<bool> set(LocalStorageKeys key, const JsonRecord &record) override;
+    using LocalStorage::set;
+    QCoro::Task<bool> set(LocalStorageKeys key, QVariant value) override;
+    QCoro::Task<bool> setJson(LocalStorageKeys key, QString json) override;
     QCoro::Task<bool> remove(LocalStorageKeys key) override;
 
 private:

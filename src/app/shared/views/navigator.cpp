@@ -123,8 +123,16 @@ Route::Route(Kind kind, QWidget *content, DialogOptions options)
 
 Route::~Route()
 {
+    settle(QVariant());
     if (m_host)
         m_host->deleteLater();
+}
+
+void Route::settle(const QVariant &result)
+{
+    if (std::exchange(m_settled, true))
+        return;
+    Q_EMIT popped(result);
 }
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent), m_snackbars(new SnackbarHost(this))
@@ -199,7 +207,7 @@ bool Navigator::pop(const QVariant &result)
     m_routes.pop_back();
     if (route->host())
         route->host()->hide();
-    Q_EMIT route->popped(result);
+    route->settle(result);
     route->deleteLater();
     return true;
 }

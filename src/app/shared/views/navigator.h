@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
+#include "providers/task.h"
 
 #include <chrono>
 #include <functional>
@@ -51,10 +51,15 @@ public:
     bool userMayPop() const { return m_options.userMayPop; }
 
 Q_SIGNALS:
+    // Sent once: when the route is popped, or with no value when it goes without being popped
+    // (its navigator went), so that whoever waits for it always ends.
     void popped(const QVariant &result);
 
 private:
     friend class Navigator;
+    void settle(const QVariant &result);
+
+    bool m_settled = false;
     Kind m_kind;
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_host;

@@ -4,6 +4,8 @@
 #include "support/test_support.h"
 
 #include <QFile>
+
+#include <unistd.h>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,7 +23,7 @@ QByteArray contentAsset()
         QTemporaryDir dir;
         const QString path = dir.filePath("asset.db");
         sqlite3 *db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
+        test::checkSqlite(db, sqlite3_open(path.toUtf8().constData(), &db), "open");
         QFile schema(test::sourceDirectory() + "/assets/content_schema.sql");
         schema.open(QIODevice::ReadOnly);
         const QByteArray sql = schema.readAll() +
@@ -41,10 +43,10 @@ QByteArray contentAsset()
 int userVersion(const QString &path)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    test::checkSqlite(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), "open");
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
-    sqlite3_step(statement);
+    test::checkSqlite(db, sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr), "prepare");
+    test::checkSqlite(db, sqlite3_step(statement), "step");
     const int version = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -141,8 +143,8 @@ TEST(LocalDb, FilesThatAreNotContentDatabasesFailClearlyAndStayUntouched)
         QDir().mkpath(f.baseFolder + "/QLY");
         if (c.content.isEmpty()) { // a valid SQLite file without the content tables
             sqlite3 *db = nullptr;
-            sqlite3_open(f.path().toUtf8().constData(), &db);
-            sqlite3_exec(db, "CREATE TABLE other (x)", nullptr, nullptr, nullptr);
+            test::checkSqlite(db, sqlite3_open(f.path().toUtf8().constData(), &db), "open");
+            test::checkSqlite(db, sqlite3_exec(db, "CREATE TABLE other (x)", nullptr, nullptr, nullptr), "create");
             sqlite3_close(db);
         } else {
             QFile file(f.path());
@@ -264,4 +266,56 @@ TEST(LocalDb, APrimitiveBeforeInitIsAnUnknownError)
     EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await f.db->rawQuery("SELECT 1"); }()), "Unknown error");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].record.message, "Unknown error in LocalDbSqliteImpl.rawQuery");
+}
+
+TEST(LocalDb, ADatabaseThatIsAlreadyCurrentOpensWithoutABytesChange)
+{
+    Fixture f;
+    test::await(f.db->init());
+    f.db.reset();
+    QFile file(f.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    auto again = f.make(12);
+    test::await(again->init());
+    again.reset();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before) << "the same build writes nothing, so a read-only file would open too";
+}
+
+TEST(LocalDb, ReadOnlyFilesAndFoldersAreNamedAsTheCauseWhenAnUpdateCannotBeWritten)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    struct Case {
+        const char *name;
+        bool folderReadOnly;
+        int build;
+        QString expected; // empty: opens
+    };
+    const Case cases[] = {
+        {"read-only file, current", false, 12, {}},
+        {"read-only file, new build", false, 13, "is read-only and cannot be updated"},
+        {"read-only folder, new build", true, 13, "the folder"},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        test::await(f.db->init());
+        f.db.reset();
+        QFile::setPermissions(f.path(), QFile::ReadOwner);
+        if (c.folderReadOnly) {
+            QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner);
+            QFile::setPermissions(f.baseFolder + "/QLY", QFile::ReadOwner | QFile::ExeOwner);
+        }
+        auto db = f.make(c.build);
+        const QString message = test::failureMessage(db->init());
+        if (c.expected.isEmpty())
+            EXPECT_EQ(message, "no failure") << c.name;
+        else
+            EXPECT_TRUE(message.contains(c.expected)) << c.name << ": " << message.toStdString();
+        QFile::setPermissions(f.baseFolder + "/QLY", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner);
+    }
 }

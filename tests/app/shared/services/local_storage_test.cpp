@@ -3,6 +3,8 @@
 #include "qt_plugins.h"
 #include "support/test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -95,4 +97,35 @@ TEST(LocalStorage, UseBeforeInitIsAProgrammingError)
 {
     LocalStoragePrefsImpl storage([] { return std::make_shared<QtPreferencesPlugin>(QDir::tempPath() + "/unused.ini"); });
     EXPECT_THROW(test::await(storage.getBool(LocalStorageKeys::sawTutorial, false)), std::logic_error);
+}
+
+TEST(LocalStorage, AnUnreadablePreferenceFileIsKeptAsideBeforeAnythingWritesOverIt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    QByteArray damaged = "[General]\nsaw_tutorial=true\n[unfinished section\n";
+    damaged += QByteArray("x=", 2) + QByteArray(2 * 1024 * 1024, 'y') + "\n";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(damaged);
+    }
+    test::LogCapture log;
+    Store store(file);
+    EXPECT_TRUE(log.contains("could not be read")) << "the reader is told in the log";
+    QFile aside(file + ".damaged");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "the damaged file is kept under a name of its own";
+    EXPECT_TRUE(aside.readAll() == damaged);
+    EXPECT_TRUE(test::await(store.storage.set(LocalStorageKeys::sawTutorial, true))) << "the new file is written";
+    Store reopened(file);
+    EXPECT_TRUE(test::await(reopened.storage.getBool(LocalStorageKeys::sawTutorial, false)));
+
+    // A second damaged file does not replace the first one kept.
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[again\n");
+    }
+    Store again(file);
+    EXPECT_EQ(QDir(dir.path()).entryList({"prefs.ini.damaged*"}, QDir::Files).size(), 2);
 }
