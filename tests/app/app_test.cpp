@@ -126,6 +126,7 @@ TEST(Startup, ADamagedDatabaseIsNamedOnTheErrorScreenAndNotWrittenTo)
     const QString message = launch.rootAs<AppInitErrorView>()->message();
     EXPECT_TRUE(message.contains(" is damaged ")) << message;
     EXPECT_TRUE(message.contains(launch.databasePath())) << message;
+    launch.view.grab().save("startup_damaged.png");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == damaged) << "not a byte of the damaged file is written";
     EXPECT_FALSE(QFile::exists(launch.databasePath() + "-journal"));

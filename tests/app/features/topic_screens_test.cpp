@@ -2,6 +2,7 @@
 #include "app/features/html_view/html_view_controller.h"
 #include "app/features/reference/reference_view.h"
 #include "app/features/topic/topic_controller.h"
+#include "app/features/topic/topic_service.h"
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
@@ -11,6 +12,9 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -43,7 +47,25 @@ struct Library {
     ProviderContainer container;
 };
 
-QImage showTopic(Library &library, qint64 id, const QString &file)
+// Link targets in order, a link split over several runs counted once.
+QStringList collapse(const QStringList &targets)
+{
+    QStringList result;
+    for (const QString &target : targets)
+        if (result.isEmpty() || result.last() != target)
+            result << target;
+    return result;
+}
+
+// What a shown page holds: its heading, its pictures and where its links go.
+struct Shown {
+    QImage shot;
+    QString heading;
+    int pictures = 0;
+    QStringList links;
+};
+
+Shown showTopic(Library &library, qint64 id, const QString &file)
 {
     Navigator navigator;
     navigator.resize(900, 700);
@@ -53,10 +75,23 @@ QImage showTopic(Library &library, qint64 id, const QString &file)
     EXPECT_TRUE(test::waitUntil([&] {
         return view->htmlView() && view->htmlView()->page() && !view->htmlView()->page()->renderedHtml().isEmpty();
     }));
-    QTest::qWait(250); // the text settles below the toolbar
-    const QImage shot = navigator.grab().toImage();
-    shot.save(file);
-    return shot;
+    test::finishAnimations(view); // the text settles below the toolbar
+    Shown shown;
+    shown.shot = navigator.grab().toImage();
+    shown.shot.save(file);
+    const QTextDocument *document = view->htmlView()->page()->browser()->document();
+    shown.heading = document->begin().text();
+    QStringList targets;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                ++shown.pictures;
+            targets << format.anchorHref();
+        }
+    targets.removeAll(QString());
+    shown.links = collapse(targets);
+    return shown;
 }
 
 } // namespace
@@ -71,8 +106,20 @@ TEST(TopicScreens, ThreeRealTopicsAndAReferenceDialog)
     for (const auto &[id, file] : {std::pair<qint64, QString>{plant, "topic_plant_food.png"},
                                    {30282, "topic_pathway.png"},
                                    {disease, "topic_disease.png"}}) {
-        const QImage shot = showTopic(library, id, file);
-        EXPECT_EQ(shot.width(), 900);
+        const Topic topic = test::await(library.container.read(topicServiceProvider)->byId(id));
+        const Shown shown = showTopic(library, id, file);
+        EXPECT_EQ(shown.shot.width(), 900);
+        EXPECT_EQ(shown.heading, topic.name()) << file.toStdString();
+        static const QRegularExpression bullet(
+            R"re(<span class="(bullet_black|bullet_green|bullet_red|bullet_inner|inner_bullet)">&nbsp;</span>)re");
+        EXPECT_EQ(shown.pictures, topic.body().count(bullet) + topic.body().count("<img"))
+            << file.toStdString() << ": one picture per bullet and leading picture";
+        QStringList expected;
+        static const QRegularExpression href(R"re(href="([^"]*)")re");
+        for (const auto &match : href.globalMatch(topic.body()))
+            expected << match.captured(1);
+        EXPECT_EQ(shown.links, collapse(expected)) << file.toStdString() << ": every link of the body, in order";
+        EXPECT_FALSE(shown.links.isEmpty()) << file.toStdString();
     }
 
     Navigator navigator;
@@ -80,10 +127,14 @@ TEST(TopicScreens, ThreeRealTopicsAndAReferenceDialog)
     navigator.setHome(new QWidget);
     navigator.show();
     navigator.pushDialog(new ReferenceView(library.container, 2), {});
+    DesktopHtmlView *page = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
-        auto *page = navigator.findChild<DesktopHtmlView *>();
+        page = navigator.findChild<DesktopHtmlView *>();
         return page && !page->renderedHtml().isEmpty();
     }));
-    QTest::qWait(400);
+    test::finishAnimations(&navigator);
     navigator.grab().save("reference_dialog.png");
+    const Reference reference = test::await(library.container.read(topicServiceProvider)->referenceById(2));
+    EXPECT_EQ(page->browser()->document()->begin().text(), reference.name());
+    EXPECT_TRUE(page->isVisible());
 }
