@@ -141,8 +141,23 @@ void BM_OpenLargestTopic(benchmark::State &state)
     openTopic(state, true);
 }
 
+// Start-up's part of the content database: an existing file, checked whole and opened.
+void BM_OpenContentDatabase(benchmark::State &state)
+{
+    Setup &s = setup();
+    for (auto _ : state) {
+        LocalDbSqliteImpl::Options options;
+        options.baseFolder = [&s] { return s.dir.path(); };
+        options.buildNumber = [] { return Setup::buildTwelve(); };
+        options.loadAsset = [] { return Setup::readFile(QString()); };
+        auto db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
+        runToEnd(Setup::initialised(db));
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenContentDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenTypicalTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenLargestTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -3,6 +3,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"
-bash "$here/scripts/build.sh" "$here/build"
+# CI builds with warnings as errors.
+extra=()
+if [ "${CI:-}" = "true" ]; then extra+=(-DQLY_WERROR=ON); fi
+bash "$here/scripts/build.sh" "$here/build" "${extra[@]}"
 cd "$here/build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"

@@ -14,7 +14,7 @@ qint64 decodeDictNumber(const QByteArray &text, bool *ok)
     static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
     qint64 value = 0;
     for (char c : text) {
-        const int digit = alphabet.indexOf(c);
+        const qsizetype digit = alphabet.indexOf(c);
         if (digit < 0) {
             *ok = false;
             return 0;

@@ -222,9 +222,9 @@ private:
             const Synset *synset = offset ? m_wordnet.find(offset) : nullptr;
             if (!synset) {
                 // Not in WordNet: the older dictionary may know it, else the step is only named.
-                const GcideEntry *entry = m_gcide.nounEntry(step);
-                html += bullet("bullet_green", entry ? QStringLiteral("<b>%1</b>: %2<a href=\"#ref2\">[2]</a>")
-                                                           .arg(escape(titleCase(step)), escape(sentence(entry->senses.front())))
+                const GcideEntry *older = m_gcide.nounEntry(step);
+                html += bullet("bullet_green", older ? QStringLiteral("<b>%1</b>: %2<a href=\"#ref2\">[2]</a>")
+                                                           .arg(escape(titleCase(step)), escape(sentence(older->senses.front())))
                                                      : QStringLiteral("<b>%1</b>").arg(escape(titleCase(step))));
                 ++m_skippedSteps;
                 continue;
@@ -233,10 +233,10 @@ private:
             const QString name = target ? link(target) : escape(titleCase(step));
             html += bullet("bullet_green", QStringLiteral("<b>%1</b>: %2<a href=\"#ref1\">[1]</a>")
                                                .arg(name, escape(sentence(synset->definition))));
-            if (const GcideEntry *entry = m_gcide.nounEntry(step); entry && !webster) {
+            if (const GcideEntry *older = m_gcide.nounEntry(step); older && !webster) {
                 html += QStringLiteral("<p class=\"listcross\"><span class=\"inner_bullet\">&nbsp;</span>%1"
                                        "<a href=\"#ref2\">[2]</a></p>")
-                            .arg(escape(sentence(entry->senses.front())));
+                            .arg(escape(sentence(older->senses.front())));
                 webster = true;
             }
         }
@@ -286,13 +286,13 @@ private:
             refs.push_back(websterReference);
             const int n = static_cast<int>(refs.size());
             html += QStringLiteral("<p class=\"zmrsubsubheading\">Historical definition</p>");
-            for (int i = 0; i < std::min<int>(3, entry->senses.size()); ++i)
+            for (qsizetype i = 0; i < std::min<qsizetype>(3, entry->senses.size()); ++i)
                 html += QStringLiteral("<p>%1<a href=\"#ref%2\">[%2]</a></p>").arg(escape(sentence(entry->senses[i]))).arg(n);
             if (!entry->etymology.isEmpty())
                 html += QStringLiteral("<div class=\"sidenote\">Origin of the word: %1</div>").arg(escape(entry->etymology));
             if (!entry->notes.isEmpty())
                 html += QStringLiteral("<div class=\"sidenote\">Note: %1</div>").arg(escape(entry->notes.front()));
-            for (int i = 0; i < std::min<int>(2, entry->authorities.size()); ++i) {
+            for (qsizetype i = 0; i < std::min<qsizetype>(2, entry->authorities.size()); ++i) {
                 refs.push_back(authorityReference(entry->authorities[i]));
                 html += QStringLiteral("<p class=\"data\">Quoted by %1<a href=\"#ref%2\">[%2]</a>.</p>")
                             .arg(escape(entry->authorities[i]))

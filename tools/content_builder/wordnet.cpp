@@ -44,7 +44,7 @@ bool WordNet::load(const QString &path, QString *error)
             continue;
         if (!line.at(0).isDigit())
             continue; // the licence header
-        const int bar = line.indexOf(QStringLiteral(" | "));
+        const qsizetype bar = line.indexOf(QStringLiteral(" | "));
         const QString head = bar < 0 ? line : line.left(bar);
         const QStringList f = head.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         bool ok = false;
@@ -66,7 +66,7 @@ bool WordNet::load(const QString &path, QString *error)
         for (int w = 0; w < words; ++w, i += 2) {
             QString word = f[i];
             word.replace(QLatin1Char('_'), QLatin1Char(' '));
-            const int paren = word.indexOf(QLatin1Char('(')); // adjective markers such as "(a)"
+            const qsizetype paren = word.indexOf(QLatin1Char('(')); // adjective markers such as "(a)"
             if (paren > 0)
                 word.truncate(paren);
             s.words << word;

@@ -256,9 +256,9 @@ TEST(TopicController, ASelectionWaitingForTheTopicEndsWhenLoadingFailsOrTheContr
         auto keep = std::make_optional(container.listen(topicControllerProvider(id), [](const auto &) {}));
         std::weak_ptr<TopicController> weak = container.read(topicControllerProvider(id));
         bool ended = false;
-        auto waiting = [](std::shared_ptr<TopicController> controller, bool *ended) -> QCoro::Task<> {
+        auto waiting = [](std::shared_ptr<TopicController> controller, bool *done) -> QCoro::Task<> {
             co_await controller->onSelectionChanged("curly");
-            *ended = true;
+            *done = true;
         };
         spawn(waiting(weak.lock(), &ended));
         test::settle();

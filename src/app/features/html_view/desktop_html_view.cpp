@@ -130,9 +130,9 @@ QString PageBrowser::selectedPageText() const
 
 QMimeData *PageBrowser::createMimeDataFromSelection() const
 {
-    auto *data = new QMimeData;
-    data->setText(selectedPageText());
-    return data;
+    auto *mime = new QMimeData;
+    mime->setText(selectedPageText());
+    return mime;
 }
 
 // ------------------------------------------------------------------ DesktopHtmlView
@@ -303,9 +303,9 @@ void DesktopHtmlView::reportSelection()
     const bool selected = m_browser->textCursor().hasSelection();
     const QString text = m_browser->selectedPageText();
     std::weak_ptr<DesktopHtmlViewController> controller = m_controller;
-    auto report = [controller](const QString &text) {
+    auto report = [controller](const QString &selection) {
         if (auto alive = controller.lock())
-            alive->setSelection(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+            alive->setSelection(selection.isEmpty() ? std::nullopt : std::optional<QString>(selection));
     };
     if (selected)
         m_debouncer->runInstant([&] { report(text); });
@@ -342,15 +342,15 @@ void HtmlView::setLanguage(const std::optional<QString> &code)
         return;
     }
     QPointer<HtmlView> self(this);
-    spawn([](QPointer<HtmlView> self, std::shared_ptr<TranslationService> translator, QString code, QString html,
-             quint64 request) -> QCoro::Task<> {
+    spawn([](QPointer<HtmlView> view, std::shared_ptr<TranslationService> service, QString language, QString html,
+             quint64 asked) -> QCoro::Task<> {
         try {
-            const QString translated = co_await translator->translate(code, html);
-            if (self && self->m_request == request)
-                self->show(translated);
+            const QString translated = co_await service->translate(language, html);
+            if (view && view->m_request == asked)
+                view->show(translated);
         } catch (...) {
-            if (self && self->m_request == request)
-                self->showError(qly::errorText(std::current_exception()));
+            if (view && view->m_request == asked)
+                view->showError(qly::errorText(std::current_exception()));
         }
     }(self, translator, *code, m_html, request));
 }

@@ -1,7 +1,7 @@
 #include "local_db.h"
 #include "asset_loader.h"
 #include "plugin_providers.h"
-#include "app/features/package_info/package_info_providers.h"
+#include "app/shared/services/package_info_providers.h"
 #include "app/utils/exception.h"
 #include "app/utils/logger.h"
 #include "app/utils/platform.h"

@@ -51,8 +51,8 @@ public:
         QString emptyText;
     };
 
-    explicit AsyncValueBuilder(DataBuilder data, Options options = {}, QWidget *parent = nullptr)
-        : AsyncValueBuilderBase(parent), m_data(std::move(data)), m_options(std::move(options))
+    explicit AsyncValueBuilder(DataBuilder dataBuilder, Options options = {}, QWidget *parent = nullptr)
+        : AsyncValueBuilderBase(parent), m_data(std::move(dataBuilder)), m_options(std::move(options))
     {
         setValue(AsyncValue<T>::loading());
     }
@@ -70,9 +70,9 @@ private:
             QWidget *view = m_options.error ? m_options.error(value.error()) : nullptr;
             return view ? view : new AppExceptionIndicator(QString(), errorText(value.error()));
         }
-        const T &data = *value.valueOrNull();
+        const T &shown = *value.valueOrNull();
         if constexpr (EmptiableList<T>) {
-            if (std::size(data) == 0) {
+            if (std::size(shown) == 0) {
                 QWidget *view = m_options.empty ? m_options.empty() : nullptr;
                 if (view)
                     return view;
@@ -80,7 +80,7 @@ private:
                                                                                  : m_options.emptyText);
             }
         }
-        return m_data(data);
+        return m_data(shown);
     }
 
     DataBuilder m_data;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shared/models/navigation.h"
+#include "app/utils/navigation_event.h"
 
 #include <QFrame>
 

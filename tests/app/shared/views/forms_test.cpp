@@ -1,7 +1,7 @@
 #include "app/shared/views/layout_views.h"
 #include "app/shared/views/navigator.h"
 #include "app/shared/views/textfield.h"
-#include "app/utils/adaptive_dialog.h"
+#include "app/shared/views/adaptive_dialog.h"
 #include "app/utils/constants.h"
 #include "support/test_support.h"
 

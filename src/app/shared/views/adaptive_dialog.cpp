@@ -1,6 +1,6 @@
 #include "adaptive_dialog.h"
 #include "app/shared/views/navigator.h"
-#include "breakpoints.h"
+#include "app/utils/breakpoints.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "navigation.h"
+#include "navigation_event.h"
 
 namespace qly {
 
