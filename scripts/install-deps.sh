@@ -24,22 +24,50 @@ done
 # npm may come bundled with a Node.js that was not installed from Debian's packages.
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 
+fail() {
+  echo "install-deps: $*" >&2
+  exit 1
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
+  command -v apt-get >/dev/null 2>&1 ||
+    fail "apt-get is not available: this script needs a Debian 12 machine (missing: ${missing[*]})"
   sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 ||
+      fail "not running as root and sudo is not available: run this script as root (missing: ${missing[*]})"
+    sudo="sudo"
+  fi
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $sudo apt-get update -qq || fail "apt-get update failed"
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || fail "apt-get install failed"
 fi
 
-# The Poppins typeface comes from the npm registry; it is fetched once into a cache
-# inside the project folder and copied into the asset folder by the build.
+# The Poppins typeface comes from the npm registry; it is fetched once into a cache inside the
+# project folder and copied into the asset folder by the build, which needs exactly these files.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 fonts_dir="$here/third_party/fonts"
-if [ ! -f "$fonts_dir/node_modules/@expo-google-fonts/poppins/package.json" ]; then
-  echo "install-deps: fetching the Poppins typeface"
+poppins_dir="$fonts_dir/node_modules/@expo-google-fonts/poppins"
+fonts=(Poppins_400Regular.ttf Poppins_500Medium.ttf Poppins_600SemiBold.ttf Poppins_700Bold.ttf
+  Poppins_400Regular_Italic.ttf)
+missing_fonts=()
+for font in "${fonts[@]}"; do
+  [ -f "$poppins_dir/$font" ] || missing_fonts+=("$font")
+done
+if [ ${#missing_fonts[@]} -gt 0 ]; then
+  echo "install-deps: fetching the Poppins typeface (missing ${missing_fonts[*]})"
   mkdir -p "$fonts_dir"
-  (cd "$fonts_dir" && npm install --no-audit --no-fund --silent --prefix . @expo-google-fonts/poppins@0.2.3 >/dev/null)
+  rm -rf "$poppins_dir" # a damaged earlier fetch: npm would take it as installed
+  log="$(mktemp)"
+  if ! (cd "$fonts_dir" && npm install --no-audit --no-fund --prefix . @expo-google-fonts/poppins@0.2.3) >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    fail "npm could not fetch @expo-google-fonts/poppins (its output is above)"
+  fi
+  rm -f "$log"
+  for font in "${fonts[@]}"; do
+    [ -f "$poppins_dir/$font" ] || fail "the Poppins package has no $font"
+  done
 fi
 echo "install-deps: all dependencies present"
