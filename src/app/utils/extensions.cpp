@@ -27,6 +27,10 @@ std::optional<double> toDouble(const QString &text)
 
 std::optional<QByteArray> maybeDecodeImage(const QString &text)
 {
+    // A picture written into a page is small; a larger text is not decoded at all.
+    constexpr qsizetype maximumText = 4 * 1024 * 1024;
+    if (text.size() > maximumText)
+        return std::nullopt;
     const QString compact = text.simplified().remove(QLatin1Char(' '));
     auto result = QByteArray::fromBase64Encoding(compact.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!result || compact.isEmpty())

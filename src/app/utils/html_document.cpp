@@ -11,42 +11,82 @@ QString fromGumbo(const char *text, std::size_t length)
     return QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
 
-QString tagName(const GumboElement &element)
+// The parser lower-cases ASCII letters only; so does this.
+QString asciiLower(QString name)
 {
-    if (element.tag != GUMBO_TAG_UNKNOWN)
-        return QString::fromLatin1(gumbo_normalized_tagname(element.tag));
-    GumboStringPiece original = element.original_tag;
-    gumbo_tag_from_original_text(&original);
-    return fromGumbo(original.data, original.length).toLower();
+    for (QChar &c : name)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return name;
 }
 
-std::unique_ptr<HtmlNode> convert(const GumboNode *node)
+HtmlNode::Namespace namespaceOf(const GumboElement &element)
 {
-    switch (node->type) {
+    switch (element.tag_namespace) {
+    case GUMBO_NAMESPACE_SVG:
+        return HtmlNode::Namespace::svg;
+    case GUMBO_NAMESPACE_MATHML:
+        return HtmlNode::Namespace::mathml;
+    default:
+        return HtmlNode::Namespace::html;
+    }
+}
+
+QString tagName(const GumboElement &element)
+{
+    GumboStringPiece original = element.original_tag;
+    if (original.length > 0)
+        gumbo_tag_from_original_text(&original);
+    if (element.tag_namespace == GUMBO_NAMESPACE_SVG && original.length > 0) {
+        if (const char *adjusted = gumbo_normalize_svg_tagname(&original))
+            return QString::fromLatin1(adjusted); // foreignObject, clipPath, ...
+    }
+    if (element.tag != GUMBO_TAG_UNKNOWN)
+        return QString::fromLatin1(gumbo_normalized_tagname(element.tag));
+    return asciiLower(fromGumbo(original.data, original.length));
+}
+
+QString attributeName(const GumboAttribute &attribute)
+{
+    const QString local = QString::fromUtf8(attribute.name);
+    switch (attribute.attr_namespace) {
+    case GUMBO_ATTR_NAMESPACE_XLINK:
+        return QStringLiteral("xlink:") + local;
+    case GUMBO_ATTR_NAMESPACE_XML:
+        return QStringLiteral("xml:") + local;
+    case GUMBO_ATTR_NAMESPACE_XMLNS:
+        return local == QLatin1String("xmlns") ? local : QStringLiteral("xmlns:") + local;
+    default:
+        return local;
+    }
+}
+
+// One node without its children, or null for nodes the tree does not keep.
+std::unique_ptr<HtmlNode> shallowCopy(const GumboNode &node)
+{
+    switch (node.type) {
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
         auto element = std::make_unique<HtmlNode>();
         element->kind = HtmlNode::Kind::element;
-        element->tag = tagName(node->v.element);
-        const GumboVector &attributes = node->v.element.attributes;
+        element->ns = namespaceOf(node.v.element);
+        element->tag = tagName(node.v.element);
+        const GumboVector &attributes = node.v.element.attributes;
+        element->attributes.reserve(attributes.length);
         for (unsigned i = 0; i < attributes.length; ++i) {
             const auto *a = static_cast<const GumboAttribute *>(attributes.data[i]);
-            element->attributes.emplace_back(QString::fromUtf8(a->name), QString::fromUtf8(a->value));
+            element->attributes.emplace_back(attributeName(*a), QString::fromUtf8(a->value));
         }
-        const GumboVector &children = node->v.element.children;
-        for (unsigned i = 0; i < children.length; ++i)
-            if (auto child = convert(static_cast<const GumboNode *>(children.data[i])))
-                element->append(std::move(child));
         return element;
     }
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_WHITESPACE:
     case GUMBO_NODE_CDATA:
-        return HtmlNode::textNode(QString::fromUtf8(node->v.text.text));
+        return HtmlNode::textNode(QString::fromUtf8(node.v.text.text));
     case GUMBO_NODE_COMMENT: {
         auto comment = std::make_unique<HtmlNode>();
         comment->kind = HtmlNode::Kind::comment;
-        comment->text = QString::fromUtf8(node->v.text.text);
+        comment->text = QString::fromUtf8(node.v.text.text);
         return comment;
     }
     default:
@@ -54,18 +94,55 @@ std::unique_ptr<HtmlNode> convert(const GumboNode *node)
     }
 }
 
-bool isVoid(const QString &tag)
+// Walks gumbo's tree without recursion; elements below maxDepth give their content to the
+// element at that depth.
+std::unique_ptr<HtmlNode> convert(const GumboNode *root)
 {
-    static const QStringList voids{"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
-                                   "param", "source", "track", "wbr"};
-    return voids.contains(tag);
+    auto top = shallowCopy(*root);
+    if (!top || top->kind != HtmlNode::Kind::element)
+        return top;
+    struct Pending {
+        const GumboNode *node;
+        HtmlNode *into;
+        int depth; // of the node
+    };
+    std::vector<Pending> stack;
+    auto pushChildren = [&stack](const GumboNode *node, HtmlNode *into, int depth) {
+        const GumboVector &children = node->v.element.children;
+        for (unsigned i = children.length; i-- > 0;)
+            stack.push_back({static_cast<const GumboNode *>(children.data[i]), into, depth});
+    };
+    pushChildren(root, top.get(), 1);
+    while (!stack.empty()) {
+        const Pending item = stack.back();
+        stack.pop_back();
+        const bool element = item.node->type == GUMBO_NODE_ELEMENT || item.node->type == GUMBO_NODE_TEMPLATE;
+        if (element && item.depth > HtmlDocument::maxDepth) {
+            pushChildren(item.node, item.into, item.depth + 1); // flattened into the ancestor
+            continue;
+        }
+        auto copy = shallowCopy(*item.node);
+        if (!copy)
+            continue;
+        HtmlNode *added = item.into->append(std::move(copy));
+        if (element)
+            pushChildren(item.node, added, item.depth + 1);
+    }
+    return top;
 }
 
-bool isRawText(const QString &tag)
+bool isVoid(const HtmlNode &element)
 {
-    return tag == QLatin1String("script") || tag == QLatin1String("style") || tag == QLatin1String("xmp") ||
-           tag == QLatin1String("iframe") || tag == QLatin1String("noembed") || tag == QLatin1String("noframes") ||
-           tag == QLatin1String("plaintext");
+    static const QStringList voids{"area",  "base", "basefont", "bgsound", "br",   "col",    "embed",
+                                   "frame", "hr",   "img",      "input",   "keygen", "link", "meta",
+                                   "param", "source", "track",  "wbr"};
+    return element.ns == HtmlNode::Namespace::html && voids.contains(element.tag);
+}
+
+bool isRawText(const HtmlNode &element)
+{
+    static const QStringList raw{"style", "script", "xmp", "iframe", "noembed", "noframes", "plaintext"};
+    return element.ns == HtmlNode::Namespace::html && raw.contains(element.tag);
 }
 
 void escape(QString &out, const QString &text, bool attribute)
@@ -93,34 +170,51 @@ void escape(QString &out, const QString &text, bool attribute)
     }
 }
 
-void write(QString &out, const HtmlNode &node)
-{
-    switch (node.kind) {
-    case HtmlNode::Kind::text:
-        if (node.parent && node.parent->isElement() && isRawText(node.parent->tag))
-            out += node.text;
-        else
-            escape(out, node.text, false);
-        return;
-    case HtmlNode::Kind::comment:
-        out += QLatin1String("<!--") + node.text + QLatin1String("-->");
-        return;
-    case HtmlNode::Kind::element:
-        break;
+class Writer {
+public:
+    explicit Writer(QString &out) : m_out(out) {}
+
+    void write(const HtmlNode &node)
+    {
+        if (m_ended)
+            return;
+        switch (node.kind) {
+        case HtmlNode::Kind::text:
+            if (node.parent && node.parent->kind == HtmlNode::Kind::element && isRawText(*node.parent))
+                m_out += node.text;
+            else
+                escape(m_out, node.text, false);
+            return;
+        case HtmlNode::Kind::comment:
+            m_out += QLatin1String("<!--") + node.text + QLatin1String("-->");
+            return;
+        case HtmlNode::Kind::element:
+            break;
+        }
+        m_out += QLatin1Char('<') + node.tag;
+        for (const auto &[name, value] : node.attributes) {
+            m_out += QLatin1Char(' ') + name + QLatin1String("=\"");
+            escape(m_out, value, true);
+            m_out += QLatin1Char('"');
+        }
+        m_out += QLatin1Char('>');
+        if (isVoid(node))
+            return;
+        for (const auto &child : node.children)
+            write(*child);
+        if (node.isElement("plaintext")) {
+            // Nothing ends plaintext: everything written after it would be read back as its
+            // text, growing on every round trip. The parser puts nothing after it either.
+            m_ended = true;
+            return;
+        }
+        m_out += QLatin1String("</") + node.tag + QLatin1Char('>');
     }
-    out += QLatin1Char('<') + node.tag;
-    for (const auto &[name, value] : node.attributes) {
-        out += QLatin1Char(' ') + name + QLatin1String("=\"");
-        escape(out, value, true);
-        out += QLatin1Char('"');
-    }
-    out += QLatin1Char('>');
-    if (isVoid(node.tag))
-        return;
-    for (const auto &child : node.children)
-        write(out, *child);
-    out += QLatin1String("</") + node.tag + QLatin1Char('>');
-}
+
+private:
+    QString &m_out;
+    bool m_ended = false;
+};
 
 } // namespace
 
@@ -230,10 +324,12 @@ std::unique_ptr<HtmlNode> HtmlNode::textNode(const QString &text)
 HtmlDocument HtmlDocument::parse(const QString &html)
 {
     const QByteArray utf8 = html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), utf8.size());
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), static_cast<std::size_t>(utf8.size()));
     HtmlDocument document;
     document.m_html = convert(output->root);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    gumbo_destroy_output(&options, output);
     if (!document.m_html)
         document.m_html = HtmlNode::element(QStringLiteral("html"));
     for (const auto &child : document.m_html->children)
@@ -253,15 +349,16 @@ QString HtmlDocument::serialize(const HtmlNode &node)
 {
     QString out;
     out.reserve(4096);
-    write(out, node);
+    Writer(out).write(node);
     return out;
 }
 
 QString HtmlDocument::serializeChildren(const HtmlNode &node)
 {
     QString out;
+    Writer writer(out);
     for (const auto &child : node.children)
-        write(out, *child);
+        writer.write(*child);
     return out;
 }
 

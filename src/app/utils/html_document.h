@@ -11,19 +11,26 @@ namespace qly {
 
 // A parsed HTML document as a small tree that can be changed and written back. Parsing follows
 // the HTML standard (malformed markup is repaired, never rejected); writing follows the
-// standard's serialisation, so `&nbsp;` and double-quoted attributes come back as they were.
+// standard's fragment serialisation, so `&nbsp;` and double-quoted attributes come back as they
+// were and a second parse gives the same tree.
 struct HtmlNode {
     enum class Kind { element, text, comment };
+    // Elements inside <svg> and <math> belong to those vocabularies, where HTML's void and
+    // raw-text rules do not apply.
+    enum class Namespace { html, svg, mathml };
     Kind kind = Kind::text;
-    QString tag;                                  // lower case, for elements
+    Namespace ns = Namespace::html;
+    QString tag;                                  // as written out: lower case, SVG's camel case
+    // Qualified names as written out ("href", "xlink:href", "xmlns:xlink").
     std::vector<std::pair<QString, QString>> attributes;
     QString text;                                 // decoded, for text and comments
     std::vector<std::unique_ptr<HtmlNode>> children;
     HtmlNode *parent = nullptr;
 
+    // An HTML element (of that name).
     bool isElement(const char *name = nullptr) const
     {
-        return kind == Kind::element && (!name || tag == QLatin1String(name));
+        return kind == Kind::element && ns == Namespace::html && (!name || tag == QLatin1String(name));
     }
     QString attribute(const QString &name) const;
     bool hasAttribute(const QString &name) const;
@@ -34,7 +41,8 @@ struct HtmlNode {
     QString textContent() const;
     HtmlNode *append(std::unique_ptr<HtmlNode> child);
     std::unique_ptr<HtmlNode> take(HtmlNode *child);
-    // Calls f for every descendant element in document order.
+    // Calls f for every descendant element in document order. f may change the element's
+    // attributes and children (its new children are visited), but not its place.
     void forEachElement(const std::function<void(HtmlNode &)> &f);
     void visitElements(const std::function<void(const HtmlNode &)> &f) const;
 
@@ -44,6 +52,13 @@ struct HtmlNode {
 
 class HtmlDocument final {
 public:
+    // Elements nested deeper than this are left out of the tree, their content kept in their
+    // ancestor at this depth: every pass over the tree can then recurse safely. Real pages
+    // nest a few dozen levels at most.
+    static constexpr int maxDepth = 200;
+
+    // Any input gives a document; parse errors are not recorded (the parser's record of them
+    // grows with the square of a broken input).
     static HtmlDocument parse(const QString &html);
 
     HtmlNode &root() { return *m_html; }

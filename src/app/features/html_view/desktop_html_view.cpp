@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qly {
 
 const Provider<Debouncer> pageTapDebouncerProvider{QStringLiteral("pageTapDebouncerProvider"), [](Ref &) {
@@ -110,10 +112,14 @@ QString PageBrowser::selectedPageText() const
                 flush(); // links are not part of the selection
                 continue;
             }
-            // Marked runs (references, data) split the fragment's selected part.
+            // Marked runs (references, data) split the fragment's selected part. The runs are
+            // in document order and do not overlap: start at the first that ends after `from`.
             int at = from;
-            for (const auto &[runStart, runEnd] : m_unselectable) {
-                if (runEnd <= at || runStart >= to)
+            auto run = std::upper_bound(m_unselectable.begin(), m_unselectable.end(), at,
+                                        [](int position, const std::pair<int, int> &r) { return position < r.second; });
+            for (; run != m_unselectable.end() && run->first < to; ++run) {
+                const auto &[runStart, runEnd] = *run;
+                if (runEnd <= at)
                     continue;
                 if (runStart > at)
                     current += fragment.text().mid(at - fragment.position(), runStart - at);

@@ -9,6 +9,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 namespace qly {
 
 QString styleForClass(const QString &classAttribute, const ColorScheme &scheme)
@@ -56,38 +60,52 @@ QImage padded(const QImage &image, const QMarginsF &margins)
     return result;
 }
 
+// Whether an ancestor already keeps this element's text out of the selection.
 bool insideLinkOrExcluded(const HtmlNode *node)
 {
-    for (const HtmlNode *n = node; n; n = n->parent)
-        if (n->isElement("a"))
+    for (const HtmlNode *n = node->parent; n; n = n->parent)
+        if (n->isElement("a") || n->hasClass(QStringLiteral("reference")) || n->hasClass(QStringLiteral("data")))
             return true;
-    return false;
+    return node->isElement("a");
+}
+
+std::unique_ptr<HtmlNode> namedAnchor(const char *name, HtmlNode *parent)
+{
+    auto anchor = HtmlNode::element(QStringLiteral("a"));
+    anchor->setAttribute(QStringLiteral("name"), QString::fromLatin1(name));
+    anchor->parent = parent;
+    return anchor;
 }
 
 // Marks the text under an element that must not be selected: a named anchor before it and one
 // after it. The text engine gives a name to the next character, so the two names delimit the run.
+// Each child list is built anew, so the pass takes time in proportion to the text.
 void markUnselectable(HtmlNode &element)
 {
-    for (std::size_t i = 0; i < element.children.size(); ++i) {
-        HtmlNode &child = *element.children[i];
-        if (child.isElement("a"))
-            continue; // links are excluded already
-        if (child.kind == HtmlNode::Kind::element) {
-            markUnselectable(child);
-            continue;
-        }
-        if (child.kind != HtmlNode::Kind::text || child.text.isEmpty())
-            continue;
-        auto start = HtmlNode::element(QStringLiteral("a"));
-        start->setAttribute(QStringLiteral("name"), QString::fromLatin1(RenderedPage::unselectableStart));
-        auto end = HtmlNode::element(QStringLiteral("a"));
-        end->setAttribute(QStringLiteral("name"), QString::fromLatin1(RenderedPage::unselectableEnd));
-        start->parent = &element;
-        end->parent = &element;
-        element.children.insert(element.children.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(end));
-        element.children.insert(element.children.begin() + static_cast<std::ptrdiff_t>(i), std::move(start));
-        i += 2;
+    std::vector<std::unique_ptr<HtmlNode>> children;
+    children.reserve(element.children.size());
+    for (auto &child : element.children) {
+        const bool text = child->kind == HtmlNode::Kind::text && !child->text.isEmpty();
+        if (child->kind == HtmlNode::Kind::element && !child->isElement("a")) // links are excluded already
+            markUnselectable(*child);
+        if (text)
+            children.push_back(namedAnchor(RenderedPage::unselectableStart, &element));
+        children.push_back(std::move(child));
+        if (text)
+            children.push_back(namedAnchor(RenderedPage::unselectableEnd, &element));
     }
+    element.children = std::move(children);
+}
+
+// A length the text engine is given stays within what a page can show; larger ones (a padding
+// of a hundred million pixels) would stall its layout for good.
+int clampedLength(const QString &value, int fallback, int maximum)
+{
+    bool ok = false;
+    const double number = QString(value).remove(QStringLiteral("px")).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return fallback;
+    return static_cast<int>(std::clamp(number, 0.0, static_cast<double>(maximum)));
 }
 
 QString declaration(const QString &style, const QString &property)
@@ -109,7 +127,7 @@ void boxIntoTable(HtmlNode &element)
     auto table = HtmlNode::element(QStringLiteral("table"));
     table->setAttribute(QStringLiteral("width"), QStringLiteral("100%"));
     table->setAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
-    table->setAttribute(QStringLiteral("cellpadding"), QString::number(padding.isEmpty() ? 8 : QString(padding).remove(QStringLiteral("px")).toInt()));
+    table->setAttribute(QStringLiteral("cellpadding"), QString::number(padding.isEmpty() ? 8 : clampedLength(padding, 8, 64)));
     table->setAttribute(QStringLiteral("bgcolor"), background);
     if (!border.isEmpty()) {
         table->setAttribute(QStringLiteral("border"), QStringLiteral("1"));
@@ -137,14 +155,46 @@ void boxIntoTable(HtmlNode &element)
 
 } // namespace
 
+namespace {
+
+// Reads a leading picture: base64 text, or an asset inside the asset folder. A null image when
+// there is none; nothing here fails.
+QImage leadingPicture(const QString &src, AssetLoader *assets)
+{
+    QImage image;
+    if (const auto bytes = maybeDecodeImage(src); bytes && image.loadFromData(*bytes))
+        return image; // shown at its natural size
+    if (!assets)
+        return {};
+    if (const auto bytes = assets->loadContentPicture(src); bytes && image.loadFromData(*bytes))
+        return image.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return {};
+}
+
+// Lengths in the page's own markup that reach the text engine, each with its sane maximum.
+void clampLengthAttributes(HtmlNode &element)
+{
+    static const std::pair<const char *, int> limits[] = {{"cellpadding", 64}, {"cellspacing", 64}, {"border", 16},
+                                                          {"colspan", 64},     {"rowspan", 64},     {"width", 4000},
+                                                          {"height", 4000}};
+    for (auto &[name, value] : element.attributes)
+        for (const auto &[limited, maximum] : limits)
+            if (name == QLatin1String(limited) && !value.endsWith(QLatin1Char('%')))
+                value = QString::number(clampedLength(value, 0, maximum));
+}
+
+} // namespace
+
 RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, AssetLoader *assets)
 {
     RenderedPage page;
     HtmlDocument document = HtmlDocument::parse(QString(preparedHtml).remove(QStringLiteral("\\r")));
+
+    // Styles from the classes, and the leading picture of each paragraph, ".zmrbullet1" and
+    // ".listcross".
     std::vector<HtmlNode *> pictures;
-    std::vector<HtmlNode *> unselectable;
-    std::vector<HtmlNode *> withIds;
     document.body()->forEachElement([&](HtmlNode &element) {
+        clampLengthAttributes(element);
         const QString cls = element.attribute(QStringLiteral("class"));
         if (!cls.isEmpty()) {
             const QString extra = styleForClass(cls, scheme);
@@ -163,31 +213,16 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
                 break; // only the first child element counts
             }
         }
-        if (element.hasClass(QStringLiteral("reference")) || element.hasClass(QStringLiteral("data")))
-            unselectable.push_back(&element);
-        if (element.hasAttribute(QStringLiteral("id")))
-            withIds.push_back(&element);
     });
 
+    std::set<const HtmlNode *> drawn;
     int counter = 0;
     for (HtmlNode *img : pictures) {
-        const QString src = img->attribute(QStringLiteral("src"));
-        QImage image;
-        if (const auto bytes = maybeDecodeImage(src); bytes && image.loadFromData(*bytes)) {
-            // shown at its natural size
-        } else if (assets) {
-            try {
-                image.loadFromData(assets->loadNow(src));
-                if (!image.isNull())
-                    image = image.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            } catch (const AppException &) {
-                image = QImage();
-            }
-        }
-        if (image.isNull()) {
-            img->setAttribute(QStringLiteral("data-drawn"), QStringLiteral("none"));
+        if (drawn.count(img))
+            continue; // a picture that leads both its paragraph and a bullet class is drawn once
+        QImage image = leadingPicture(img->attribute(QStringLiteral("src")), assets);
+        if (image.isNull())
             continue;
-        }
         const QString id = img->attribute(QStringLiteral("id"));
         image = padded(image, id.isEmpty() ? QMarginsF() : getMarginFromCss(id));
         const QString address = QStringLiteral("qly-image:%1").arg(counter++);
@@ -196,32 +231,36 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
         img->setAttribute(QStringLiteral("src"), address);
         img->setAttribute(QStringLiteral("width"), QString::number(image.width()));
         img->setAttribute(QStringLiteral("height"), QString::number(image.height()));
-        img->setAttribute(QStringLiteral("data-drawn"), QStringLiteral("yes"));
+        drawn.insert(img);
     }
-    // Other pictures draw nothing.
-    std::vector<HtmlNode *> stray;
-    document.body()->forEachElement([&](HtmlNode &element) {
-        if (element.isElement("img") && element.attribute(QStringLiteral("data-drawn")) != QLatin1String("yes"))
-            stray.push_back(&element);
-    });
-    for (HtmlNode *img : stray)
-        img->parent->take(img);
-    document.body()->forEachElement([](HtmlNode &element) { element.removeAttribute(QStringLiteral("data-drawn")); });
+    // Other pictures draw nothing: they leave the tree before anything else looks at it, each
+    // child list filtered once.
+    auto stray = [&drawn](const std::unique_ptr<HtmlNode> &child) {
+        return child->kind == HtmlNode::Kind::element && child->tag == QLatin1String("img") && !drawn.count(child.get());
+    };
+    std::erase_if(document.body()->children, stray);
+    document.body()->forEachElement([&](HtmlNode &element) { std::erase_if(element.children, stray); });
 
-    // The text engine draws no borders or padding around paragraphs and divisions; a boxed block
-    // (the "also known as" box, side notes) becomes a one-cell table, which it does draw.
+    // What the later passes change, collected from the final tree.
     std::vector<HtmlNode *> boxed;
+    std::vector<HtmlNode *> unselectable;
+    std::vector<HtmlNode *> withIds;
     document.body()->forEachElement([&](HtmlNode &element) {
-        if (!element.isElement("div") && !element.isElement("p"))
-            return;
-        const QString style = element.attribute(QStringLiteral("style"));
-        if (style.contains(QLatin1String("background-color")) &&
-            (style.contains(QLatin1String("padding")) || style.contains(QLatin1String("border"))))
-            boxed.push_back(&element);
+        if (element.isElement("div") || element.isElement("p")) {
+            // The text engine draws no borders or padding around paragraphs and divisions; a
+            // boxed block (the "also known as" box, side notes) becomes a one-cell table.
+            const QString style = element.attribute(QStringLiteral("style"));
+            if (style.contains(QLatin1String("background-color")) &&
+                (style.contains(QLatin1String("padding")) || style.contains(QLatin1String("border"))))
+                boxed.push_back(&element);
+        }
+        if (element.hasClass(QStringLiteral("reference")) || element.hasClass(QStringLiteral("data")))
+            unselectable.push_back(&element);
+        if (element.hasAttribute(QStringLiteral("id")))
+            withIds.push_back(&element);
     });
     for (HtmlNode *element : boxed)
         boxIntoTable(*element);
-
     for (HtmlNode *element : unselectable)
         if (!insideLinkOrExcluded(element))
             markUnselectable(*element);

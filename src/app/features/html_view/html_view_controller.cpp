@@ -4,7 +4,6 @@
 #include "app/utils/extensions.h"
 #include "app/utils/theme.h"
 
-#include <QRegularExpression>
 
 namespace qly {
 
@@ -45,43 +44,71 @@ void DesktopHtmlViewController::init(const QString &html)
 
 namespace {
 
-// Wraps every case-insensitive occurrence of `term` in the text nodes under `node`.
+// Wraps every case-insensitive occurrence of `term` in the text nodes under `node`. Each child
+// list is built anew, so the pass takes time in proportion to the text and its matches.
 void markTerm(HtmlNode &node, const QString &term)
 {
-    for (std::size_t i = 0; i < node.children.size(); ++i) {
-        HtmlNode &child = *node.children[i];
-        if (child.kind == HtmlNode::Kind::element) {
-            markTerm(child, term);
+    std::vector<std::unique_ptr<HtmlNode>> children;
+    children.reserve(node.children.size());
+    for (auto &child : node.children) {
+        if (child->kind == HtmlNode::Kind::element)
+            markTerm(*child, term);
+        qsizetype at = child->kind == HtmlNode::Kind::text ? child->text.indexOf(term, 0, Qt::CaseInsensitive) : -1;
+        if (at < 0) {
+            children.push_back(std::move(child));
             continue;
         }
-        if (child.kind != HtmlNode::Kind::text)
-            continue;
-        const QString text = child.text;
-        qsizetype at = text.indexOf(term, 0, Qt::CaseInsensitive);
-        if (at < 0)
-            continue;
-        std::vector<std::unique_ptr<HtmlNode>> pieces;
+        const QString &text = child->text;
         qsizetype from = 0;
         while (at >= 0) {
             if (at > from)
-                pieces.push_back(HtmlNode::textNode(text.mid(from, at - from)));
+                children.push_back(HtmlNode::textNode(text.mid(from, at - from)));
             auto span = HtmlNode::element(QStringLiteral("span"));
             span->setAttribute(QStringLiteral("class"), QStringLiteral("highlight"));
             span->append(HtmlNode::textNode(text.mid(at, term.size())));
-            pieces.push_back(std::move(span));
+            children.push_back(std::move(span));
             from = at + term.size();
             at = text.indexOf(term, from, Qt::CaseInsensitive);
         }
         if (from < text.size())
-            pieces.push_back(HtmlNode::textNode(text.mid(from)));
-        const std::size_t count = pieces.size();
-        node.children.erase(node.children.begin() + static_cast<std::ptrdiff_t>(i));
-        for (std::size_t k = 0; k < count; ++k) {
-            pieces[k]->parent = &node;
-            node.children.insert(node.children.begin() + static_cast<std::ptrdiff_t>(i + k), std::move(pieces[k]));
-        }
-        i += count - 1;
+            children.push_back(HtmlNode::textNode(text.mid(from)));
     }
+    for (auto &child : children)
+        child->parent = &node;
+    node.children = std::move(children);
+}
+
+// Takes out every run "<tag>&nbsp;<tag>" (a tag being "<" up to the next ">"), leftmost first,
+// in one pass over the text.
+QString withoutSpacers(const QString &text)
+{
+    static const QString nbsp = QStringLiteral("&nbsp;");
+    const qsizetype n = text.size();
+    // nextClose[i]: the first ">" at or after i, or n.
+    std::vector<qsizetype> nextClose(static_cast<std::size_t>(n) + 1, n);
+    for (qsizetype i = n; i-- > 0;)
+        nextClose[static_cast<std::size_t>(i)] = text[i] == QLatin1Char('>') ? i : nextClose[static_cast<std::size_t>(i) + 1];
+    QString out;
+    out.reserve(n);
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] != QLatin1Char('<'))
+            continue;
+        const qsizetype firstEnd = nextClose[static_cast<std::size_t>(i)];
+        if (firstEnd >= n)
+            break; // no ">" is left: nothing further can match
+        const qsizetype second = firstEnd + 1 + nbsp.size();
+        if (second >= n || QStringView(text).mid(firstEnd + 1, nbsp.size()) != nbsp || text[second] != QLatin1Char('<'))
+            continue;
+        const qsizetype secondEnd = nextClose[static_cast<std::size_t>(second)];
+        if (secondEnd >= n)
+            continue;
+        out += QStringView(text).mid(copied, i - copied);
+        copied = secondEnd + 1;
+        i = secondEnd;
+    }
+    out += QStringView(text).mid(copied);
+    return out;
 }
 
 } // namespace
@@ -119,9 +146,7 @@ QString DesktopHtmlViewController::fixHtml(QString text, const ColorScheme &sche
     text.replace(QStringLiteral("#FFFFFF"), toHex(scheme.onBackground));
     text.replace(QStringLiteral("Images/"), QStringLiteral("assets/Images/"));
     text.replace(QStringLiteral("%20"), QStringLiteral(" "));
-    static const QRegularExpression spacer(QStringLiteral("<[^>]*>&nbsp;<[^>]*>"));
-    text.remove(spacer);
-    return text;
+    return withoutSpacers(text);
 }
 
 void DesktopHtmlViewController::setSelection(const std::optional<QString> &text)

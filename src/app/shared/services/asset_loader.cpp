@@ -84,4 +84,32 @@ QByteArray AssetLoader::loadNow(const QString &asset)
     return result.bytes;
 }
 
+std::optional<QByteArray> AssetLoader::loadContentPicture(const QString &asset)
+{
+    if (auto it = m_cache.constFind(asset); it != m_cache.constEnd())
+        return *it;
+    QString relative = asset;
+    if (relative.startsWith(QLatin1String("assets/")))
+        relative.remove(0, 7);
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')) || relative.contains(QLatin1Char('\\')) ||
+        relative.contains(QLatin1Char(':')) || relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return std::nullopt;
+    const QFileInfo file(QDir(m_directory).filePath(relative));
+    const QString root = QDir(m_directory).canonicalPath();
+    const QString real = file.canonicalFilePath(); // empty when missing; links resolved
+    if (root.isEmpty() || real.isEmpty() || !real.startsWith(root + QLatin1Char('/')))
+        return std::nullopt;
+    const QFileInfo target(real);
+    if (!target.isFile() || target.size() > contentPictureLimit)
+        return std::nullopt;
+    QFile reader(real);
+    if (!reader.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = reader.read(contentPictureLimit + 1);
+    if (bytes.size() > contentPictureLimit || reader.error() != QFileDevice::NoError)
+        return std::nullopt;
+    m_cache.insert(asset, bytes);
+    return bytes;
+}
+
 } // namespace qly

@@ -9,6 +9,7 @@
 #include "providers/task.h"
 
 #include <memory>
+#include <optional>
 
 namespace qly {
 
@@ -28,6 +29,11 @@ public:
     QCoro::Task<QString> loadString(QString asset);
     // Reads at once, for small assets that views need while they are built.
     QByteArray loadNow(const QString &asset);
+    // A picture that page content names ("assets/Images/x.png"): read at once from inside the
+    // asset folder only. Nothing (never a failure) for a path that leaves the folder (`..`, an
+    // absolute path, a scheme, a link out), for anything but a file, and above the size limit.
+    std::optional<QByteArray> loadContentPicture(const QString &asset);
+    static constexpr qint64 contentPictureLimit = 8 * 1024 * 1024;
 
     // Where assets live next to an installed or built executable.
     static QString defaultDirectory();

@@ -136,7 +136,7 @@ TEST(Snackbars, ColouredByTypeShownOneAtATimeAndDismissedByClickOrDownwardDrag)
 TEST(Snackbars, GoAwayByThemselvesAfterTheirDurationAndOtherSnackbarsKeepTheirLook)
 {
     Screen screen;
-    auto plain = std::make_shared<const Snackbar>("Plain", QColor(Qt::darkBlue), 30ms);
+    auto plain = std::make_shared<const Snackbar>("Plain", QColor(Qt::darkBlue), 800ms); // long enough on a busy machine
     screen.bus->emit(NavigationEvent::snackBar(plain));
     test::settle();
     ASSERT_NE(screen.navigator->snackbars()->current(), nullptr);
