@@ -408,7 +408,9 @@ namespace detail {
 template <typename State>
 QCoro::Task<typename State::ValueType> settledValue(std::shared_ptr<StateWaiter<State>> waiter)
 {
-    const State state = co_await WaitFor<State>{waiter};
+    // A named awaiter: g++ 12 destroys a temporary one in a co_await expression twice.
+    WaitFor<State> settled{std::move(waiter)};
+    const State state = co_await settled;
     co_return state.value();
 }
 } // namespace detail

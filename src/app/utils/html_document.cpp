@@ -94,8 +94,16 @@ std::unique_ptr<HtmlNode> shallowCopy(const GumboNode &node)
     }
 }
 
-// Walks gumbo's tree without recursion; elements below maxDepth give their content to the
-// element at that depth.
+// Elements whose text the parser would move elsewhere (out of a table): flattened content never
+// goes into them, so that a second parse gives the same tree.
+bool holdsNoText(const HtmlNode &element)
+{
+    static const QStringList tableParts{"table", "tbody", "thead", "tfoot", "tr", "colgroup", "html", "head", "frameset"};
+    return element.ns == HtmlNode::Namespace::html && tableParts.contains(element.tag);
+}
+
+// Walks gumbo's tree without recursion; elements below maxDepth give their content to their
+// nearest ancestor at or above that depth that may hold text.
 std::unique_ptr<HtmlNode> convert(const GumboNode *root)
 {
     auto top = shallowCopy(*root);
@@ -118,7 +126,10 @@ std::unique_ptr<HtmlNode> convert(const GumboNode *root)
         stack.pop_back();
         const bool element = item.node->type == GUMBO_NODE_ELEMENT || item.node->type == GUMBO_NODE_TEMPLATE;
         if (element && item.depth > HtmlDocument::maxDepth) {
-            pushChildren(item.node, item.into, item.depth + 1); // flattened into the ancestor
+            HtmlNode *keeper = item.into;
+            while (keeper->parent && holdsNoText(*keeper))
+                keeper = keeper->parent;
+            pushChildren(item.node, keeper, item.depth + 1); // flattened into the ancestor
             continue;
         }
         auto copy = shallowCopy(*item.node);
@@ -202,6 +213,8 @@ public:
             return;
         for (const auto &child : node.children)
             write(*child);
+        if (m_ended)
+            return; // a plaintext element inside ended the document
         if (node.isElement("plaintext")) {
             // Nothing ends plaintext: everything written after it would be read back as its
             // text, growing on every round trip. The parser puts nothing after it either.

@@ -8,6 +8,7 @@
 #include "app/utils/theme.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -171,16 +172,90 @@ QImage leadingPicture(const QString &src, AssetLoader *assets)
     return {};
 }
 
+// Every length in a style attribute, held to what a page can show (a font, a margin or a padding
+// of millions of pixels would stall the text engine's layout).
+QString clampedStyle(const QString &style)
+{
+    static const QRegularExpression length(QStringLiteral("(\\d+(?:\\.\\d*)?)\\s*(px|pt|pc|em|ex|rem|%|cm|mm|in)?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QHash<QString, double> limits{{"", 2000},   {"px", 2000}, {"pt", 1500}, {"pc", 125},
+                                               {"em", 100},  {"ex", 200},  {"rem", 100}, {"%", 1000},
+                                               {"cm", 50},   {"mm", 500},  {"in", 20}};
+    QString out;
+    qsizetype copied = 0;
+    for (const QRegularExpressionMatch &match : length.globalMatch(style)) {
+        const double value = match.captured(1).toDouble();
+        const double limit = limits.value(match.captured(2).toLower(), 2000);
+        if (value <= limit)
+            continue;
+        out += QStringView(style).mid(copied, match.capturedStart(1) - copied);
+        out += QString::number(limit);
+        copied = match.capturedEnd(1);
+    }
+    if (copied == 0)
+        return style;
+    out += QStringView(style).mid(copied);
+    return out;
+}
+
 // Lengths in the page's own markup that reach the text engine, each with its sane maximum.
 void clampLengthAttributes(HtmlNode &element)
 {
     static const std::pair<const char *, int> limits[] = {{"cellpadding", 64}, {"cellspacing", 64}, {"border", 16},
                                                           {"colspan", 64},     {"rowspan", 64},     {"width", 4000},
                                                           {"height", 4000}};
-    for (auto &[name, value] : element.attributes)
+    for (auto &[name, value] : element.attributes) {
+        if (name == QLatin1String("style")) {
+            value = clampedStyle(value);
+            continue;
+        }
         for (const auto &[limited, maximum] : limits)
             if (name == QLatin1String(limited) && !value.endsWith(QLatin1Char('%')))
                 value = QString::number(clampedLength(value, 0, maximum));
+    }
+}
+
+bool isTablePart(const HtmlNode &node)
+{
+    static const QStringList parts{"tbody", "thead", "tfoot", "tr", "td", "th", "caption", "colgroup", "col"};
+    return node.kind == HtmlNode::Kind::element && (node.isElement("table") || parts.contains(node.tag));
+}
+
+// The table's content without its table structure, for a table nested too deep.
+void spliceTableContent(std::unique_ptr<HtmlNode> table, HtmlNode &into, std::vector<std::unique_ptr<HtmlNode>> &out)
+{
+    for (auto &child : table->children) {
+        if (isTablePart(*child) && child->ns == HtmlNode::Namespace::html) {
+            spliceTableContent(std::move(child), into, out);
+        } else {
+            child->parent = &into;
+            out.push_back(std::move(child));
+        }
+    }
+}
+
+// The text engine's layout of nested tables takes time that doubles with every level: tables
+// deeper than this keep their content and lose their table structure.
+constexpr int maximumTableNesting = 8;
+
+void limitTableNesting(HtmlNode &element, int tables)
+{
+    std::vector<std::unique_ptr<HtmlNode>> children;
+    children.reserve(element.children.size());
+    for (auto &child : element.children) {
+        if (child->isElement("table") && tables >= maximumTableNesting) {
+            const std::size_t first = children.size();
+            spliceTableContent(std::move(child), element, children);
+            for (std::size_t i = first; i < children.size(); ++i)
+                if (children[i]->kind == HtmlNode::Kind::element)
+                    limitTableNesting(*children[i], tables);
+            continue;
+        }
+        if (child->kind == HtmlNode::Kind::element)
+            limitTableNesting(*child, tables + (child->isElement("table") ? 1 : 0));
+        children.push_back(std::move(child));
+    }
+    element.children = std::move(children);
 }
 
 } // namespace
@@ -241,26 +316,30 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
     std::erase_if(document.body()->children, stray);
     document.body()->forEachElement([&](HtmlNode &element) { std::erase_if(element.children, stray); });
 
-    // What the later passes change, collected from the final tree.
+    // The text engine draws no borders or padding around paragraphs and divisions; a boxed
+    // block (the "also known as" box, side notes) becomes a one-cell table.
     std::vector<HtmlNode *> boxed;
+    document.body()->forEachElement([&](HtmlNode &element) {
+        if (!element.isElement("div") && !element.isElement("p"))
+            return;
+        const QString style = element.attribute(QStringLiteral("style"));
+        if (style.contains(QLatin1String("background-color")) &&
+            (style.contains(QLatin1String("padding")) || style.contains(QLatin1String("border"))))
+            boxed.push_back(&element);
+    });
+    for (HtmlNode *element : boxed)
+        boxIntoTable(*element);
+    limitTableNesting(*document.body(), 0);
+
+    // What the last passes change, collected from the final tree.
     std::vector<HtmlNode *> unselectable;
     std::vector<HtmlNode *> withIds;
     document.body()->forEachElement([&](HtmlNode &element) {
-        if (element.isElement("div") || element.isElement("p")) {
-            // The text engine draws no borders or padding around paragraphs and divisions; a
-            // boxed block (the "also known as" box, side notes) becomes a one-cell table.
-            const QString style = element.attribute(QStringLiteral("style"));
-            if (style.contains(QLatin1String("background-color")) &&
-                (style.contains(QLatin1String("padding")) || style.contains(QLatin1String("border"))))
-                boxed.push_back(&element);
-        }
         if (element.hasClass(QStringLiteral("reference")) || element.hasClass(QStringLiteral("data")))
             unselectable.push_back(&element);
         if (element.hasAttribute(QStringLiteral("id")))
             withIds.push_back(&element);
     });
-    for (HtmlNode *element : boxed)
-        boxIntoTable(*element);
     for (HtmlNode *element : unselectable)
         if (!insideLinkOrExcluded(element))
             markUnselectable(*element);

@@ -1,0 +1,227 @@
+// Hostile and damaged page text: every input goes through without a crash, a hang or a memory
+// blow-up, and the serialiser writes what the HTML standard writes.
+
+#include "app/features/html_view/html_renderer.h"
+#include "app/features/html_view/html_view_controller.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/utils/html_document.h"
+#include "app/utils/theme.h"
+#include "support/fake_plugins.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+
+QString body(const QString &document)
+{
+    return document.section("<body>", 1).section("</body>", 0, 0);
+}
+
+QString once(const QString &html)
+{
+    return HtmlDocument::parse(html).serialize();
+}
+
+QString repeated(const QString &piece, int times)
+{
+    QString out;
+    out.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Runs the whole pipeline (the fuzzing entry point) on the input in a child process with a time
+// and memory guard, so that a crash, a hang or a blow-up fails this test instead of the suite.
+void expectGoesThrough(const char *name, const QByteArray &input)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("input.html"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(input);
+    file.close();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments;
+#ifndef QLY_TEST_SANITIZED
+    arguments << "--max-memory-mb" << "2048";
+#endif
+    arguments << file.fileName();
+    child.start(QStringLiteral(QLY_PIPELINE_REPLAY), arguments);
+    ASSERT_TRUE(child.waitForStarted()) << name;
+    const bool finished = child.waitForFinished(60000);
+    if (!finished)
+        child.kill();
+    EXPECT_TRUE(finished) << name << ": the pipeline did not finish in a minute";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << name << ": " << child.readAll().right(2000).toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << name << ": " << child.readAll().right(2000).toStdString();
+}
+
+} // namespace
+
+TEST(HostileHtml, PicturesThatLeaveTheTreeAreNeverReadAgain)
+{
+    // Stray pictures with ids, classes and in bullets: they go before the id and selection passes.
+    const char *inputs[] = {
+        R"(<img id="x">)",
+        R"(<img class="data">)",
+        R"(<p><img id="x" src="Images/missing.png">x</p>)",
+        R"(<li><span class="bullet_red">&nbsp;</span>Kale</li>)",
+        R"(<div class="reference"><img class="data" id="y"><p class="data">n<img id="z"></p></div>)",
+    };
+    auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
+    for (const char *input : inputs) {
+        DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
+        controller.prepare(QString::fromUtf8(input), QString("ka"), AppTheme::lightScheme());
+        const RenderedPage page = renderPage(controller.state(), AppTheme::lightScheme(), assets.get());
+        EXPECT_FALSE(page.html.contains("<img")) << input << " -> " << page.html.toStdString();
+        EXPECT_FALSE(page.html.contains(R"(name="x")")) << input << ": a removed picture's id leaves no anchor";
+    }
+}
+
+TEST(HostileHtml, PicturePathsStayInsideTheAssetFolder)
+{
+    auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
+    struct Case {
+        const char *src;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"assets/Images/leaf.png", true},
+        {"Images/leaf.png", true},
+        {"../../../../../../../dev/zero", false},
+        {"assets/../../../../etc/passwd", false},
+        {"/dev/zero", false},
+        {"/etc/passwd", false},
+        {"file:///etc/passwd", false},
+        {"qrc:/x.png", false},
+        {"assets/Images/../../radon0.12", false},
+        {"assets/Images", false},
+        {"assets/Images/missing.png", false},
+        {"AAAA!!!!", false}, // neither base64 nor a file
+    };
+    for (const Case &c : cases) {
+        const RenderedPage page =
+            renderPage(QString(R"(<p><img src="%1">x</p>)").arg(QString::fromUtf8(c.src)), AppTheme::lightScheme(), assets.get());
+        EXPECT_EQ(page.images.size(), c.drawn ? 1 : 0) << c.src;
+    }
+    EXPECT_EQ(assets->loadContentPicture("../../../../../../../dev/zero"), std::nullopt);
+    const QString huge = QString(R"(<p><img src="%1">x</p>)").arg(QString(6 * 1024 * 1024, QLatin1Char('A')));
+    EXPECT_TRUE(renderPage(huge, AppTheme::lightScheme(), assets.get()).images.isEmpty()) << "oversized base64 draws nothing";
+}
+
+TEST(HostileHtml, CrashesHangsAndBlowUpsAreGone)
+{
+    struct Case {
+        const char *name;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {"picture of /dev/zero", R"(<p><img src="../../../../../../../dev/zero"></p>)"},
+        {"40,000 unclosed spans", repeated("<span>", 40000).toUtf8()},
+        {"100,000 nested closed spans", (repeated("<span>", 100000) + "x" + repeated("</span>", 100000)).toUtf8()},
+        {"10,000 nested table cells", repeated("<table><tr><td>", 10000).toUtf8()},
+        {"a padding of 10^8 pixels",
+         R"(<div style="background-color: #eee; padding: 100000000px">boxed</div><table cellpadding="99999999"><tr><td colspan="100000">x</td></tr></table>)"},
+        {"1 MB of marked runs and stray pictures, term le",
+         ("le\n" + repeated(R"(<p class="data">lemon <img id="x"> leek</p><span class="reference">le</span>)", 12000)).toUtf8()},
+    };
+    for (const Case &c : cases)
+        expectGoesThrough(c.name, c.input);
+}
+
+TEST(HostileHtml, DeepTreesAreFlattenedBelowTheDepthLimit)
+{
+    const int depth = 100000;
+    const QString html = repeated("<span>", depth) + "core" + repeated("</span>", depth);
+    const HtmlDocument document = HtmlDocument::parse(html);
+    int deepest = 0;
+    int level = 0;
+    for (const HtmlNode *node = document.body(); node && !node->children.empty(); node = node->children.back().get())
+        deepest = ++level;
+    EXPECT_LE(deepest, HtmlDocument::maxDepth);
+    EXPECT_TRUE(document.serialize().contains("core")) << "the content of flattened elements is kept";
+    const QString shallow = repeated("<span>", 50) + "core" + repeated("</span>", 50);
+    EXPECT_EQ(body(once(shallow)), shallow) << "below the limit nothing changes";
+}
+
+TEST(HtmlSerialiser, WritesWhatTheStandardWritesInEveryNamespace)
+{
+    struct Case {
+        const char *input;
+        const char *expected; // the body
+    };
+    // Checked against an independent implementation of the standard's parser and serialiser,
+    // except for plaintext (below).
+    const Case cases[] = {
+        {"<svg><style>&lt;img src=x onerror=alert(1)&gt;</style></svg>",
+         "<svg><style>&lt;img src=x onerror=alert(1)&gt;</style></svg>"},
+        {"<svg><input>x</input></svg>", "<svg><input>x</input></svg>"},
+        {"<svg><a xlink:href=\"#x\" xml:lang=\"en\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">t</a></svg>",
+         "<svg><a xlink:href=\"#x\" xml:lang=\"en\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">t</a></svg>"},
+        {"<svg viewBox=\"0 0 1 1\"><foreignObject><p>x</p></foreignObject><clipPath></clipPath><linearGradient/></svg>",
+         "<svg viewBox=\"0 0 1 1\"><foreignObject><p>x</p></foreignObject><clipPath></clipPath><linearGradient></linearGradient></svg>"},
+        {"<math><mi definitionURL=\"x\">y</mi><script>1<2</script></math>",
+         "<math><mi definitionURL=\"x\">y</mi><script>1&lt;2</script></math>"},
+        {"<p><basefont><bgsound><frame><keygen>x</p>", "<p><basefont><bgsound><keygen>x</p>"},
+        {"<\u00c4BC>x</\u00c4BC><Custom-Tag Attr=1>t</Custom-Tag>",
+         "&lt;\u00c4BC&gt;x<!--\u00c4BC--><custom-tag attr=\"1\">t</custom-tag>"},
+        {"<Custom\u00c4x>t</Custom\u00c4x>", "<custom\u00c4x>t</custom\u00c4x>"},
+        {"<xmp><b>&</xmp><noembed><b></noembed><iframe><u></iframe>",
+         "<xmp><b>&</xmp><noembed><b></noembed><iframe><u></iframe>"},
+        {"<table><tr><td>a<td>b</table>", "<table><tbody><tr><td>a</td><td>b</td></tr></tbody></table>"},
+        {"<a title=\"q&quot;\u00A0<>\">x\u00A0&lt;&gt;&amp;</a>", "<a title=\"q&quot;&nbsp;<>\">x&nbsp;&lt;&gt;&amp;</a>"},
+        {"<svg><title><b>x</b></title><desc>&lt;</desc></svg>", "<svg><title><b>x</b></title><desc>&lt;</desc></svg>"},
+        {"<svg><![CDATA[a<b]]></svg>", "<svg>a&lt;b</svg>"},
+        // Nothing ends plaintext, so nothing is written after it (no end tags either).
+        {"<plaintext>a</plaintext><b>c", "<plaintext>a</plaintext><b>c"},
+    };
+    for (const Case &c : cases) {
+        const QString first = once(QString::fromUtf8(c.input));
+        // After plaintext the document simply ends.
+        const QString written = first.contains("</body>") ? body(first) : first.section("<body>", 1);
+        EXPECT_EQ(written, QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(once(first), first) << c.input << ": a second round trip changes nothing";
+    }
+}
+
+TEST(HtmlSerialiser, TheListedInputsComeBackTheSameFromASecondRoundTrip)
+{
+    const QString inputs[] = {
+        R"(<img id="x">)", R"(<p><img id="x" src="Images/missing.png">x</p>)",
+        R"(<li><span class="bullet_red">&nbsp;</span>Kale</li>)", R"(<p><img src="../../../../../../../dev/zero"></p>)",
+        repeated("<span>", 10000), repeated("<table><tr><td>", 300) + "x",
+        R"(<div style="background-color: #eee; padding: 100000000px">x</div>)",
+        R"(<svg><style>&lt;img src=x onerror=alert(1)&gt;</style></svg>)", R"(<svg><input>x</input></svg>)",
+        R"(<plaintext><b>x</b></plaintext>)", repeated("<span>", 300) + "deep",
+    };
+    for (const QString &input : inputs) {
+        const QString first = once(input);
+        EXPECT_EQ(once(first), first) << input.left(80).toStdString();
+    }
+}
+
+TEST(HtmlPreparation, SpacerRemovalMatchesThePatternOnAnyText)
+{
+    // The one-pass removal gives what the pattern "<[^>]*>&nbsp;<[^>]*>" gives.
+    static const QRegularExpression spacer(QStringLiteral("<[^>]*>&nbsp;<[^>]*>"));
+    const QString pieces[] = {"<", ">", "a", "&nbsp;", "<b>", "</i>", " ", "&nbsp"};
+    QRandomGenerator random(11);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = static_cast<int>(random.bounded(12));
+        for (int i = 0; i < length; ++i)
+            text += pieces[random.bounded(static_cast<int>(std::size(pieces)))];
+        EXPECT_EQ(DesktopHtmlViewController::fixHtml(text, AppTheme::lightScheme()), QString(text).remove(spacer))
+            << text.toStdString();
+    }
+}
