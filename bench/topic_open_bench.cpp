@@ -2,10 +2,13 @@
 // database, prepares its HTML with a search term, renders it and lays it out 900 px wide.
 
 #include "app/features/html_view/desktop_html_view.h"
+#include "app/features/html_view/html_renderer.h"
+#include "app/features/html_view/html_view_controller.h"
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
 #include "app/shared/services/workspace_actions.h"
+#include "app/utils/theme.h"
 
 #include <QApplication>
 #include <QFile>
@@ -155,8 +158,71 @@ void BM_OpenContentDatabase(benchmark::State &state)
     }
 }
 
+// A hostile page of the given size: marked runs, stray pictures, references and many matches of
+// the search term "le".
+QString largePage(int megabytes)
+{
+    const QString piece = QStringLiteral(R"(<p class="data">lemon <img id="x"> leek</p><span class="reference">le</span>)"
+                                         R"(<p>Kale and <a href="101">leeks</a> are leafy.<a href="#ref1">[1]</a></p>)");
+    QString page;
+    page.reserve(megabytes * 1024 * 1024 + piece.size());
+    while (page.size() < megabytes * 1024 * 1024)
+        page += piece;
+    return page;
+}
+
+class LeSearchingWorkspace final : public WorkspaceActions {
+public:
+    void openTopic(qint64, bool) override {}
+    void removeTopicTabById(qint64) override {}
+    void search(const QString &) override {}
+    void toggleNotesSidebar() override {}
+    std::optional<QString> highlightTerm() const override { return QStringLiteral("le"); }
+    std::optional<QString> translationCode() const override { return std::nullopt; }
+};
+
+// The preparation alone: parse, marks, fixes and the renderer pass.
+void BM_PrepareLargePage(benchmark::State &state)
+{
+    const QString page = largePage(static_cast<int>(state.range(0)));
+    auto assets = std::make_shared<AssetLoader>(QStringLiteral(QLY_BENCH_ASSET_DIR));
+    for (auto _ : state) {
+        DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
+        controller.prepare(page, QStringLiteral("le"), AppTheme::lightScheme());
+        benchmark::DoNotOptimize(renderPage(controller.state(), AppTheme::lightScheme(), assets.get()).html.size());
+    }
+}
+
+// The whole page view: preparation, the text engine's import and its layout 900 px wide.
+void BM_ShowLargePage(benchmark::State &state)
+{
+    const QString page = largePage(static_cast<int>(state.range(0)));
+    ProviderContainer container({workspaceActionsProvider.overrideWithValue(std::make_shared<LeSearchingWorkspace>()),
+                                 assetLoaderProvider.overrideWithValue(
+                                     std::make_shared<AssetLoader>(QStringLiteral(QLY_BENCH_ASSET_DIR)))});
+    for (auto _ : state) {
+        auto view = std::make_unique<DesktopHtmlView>(container, PageKey{PageKind::topic, 1}, page);
+        view->resize(900, 700);
+        view->show();
+        for (;;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (!view->renderedHtml().isEmpty() && !view->browser()->document()->isEmpty() &&
+                !view->progressBar()->isVisible())
+                break;
+        }
+        benchmark::DoNotOptimize(view->browser()->document()->size());
+        state.PauseTiming();
+        view.reset();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_PrepareLargePage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowLargePage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenContentDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenTypicalTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenLargestTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   wordnet-base dict-gcide fonts-material-design-icons-iconfont
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 

@@ -356,6 +356,8 @@ TEST(ProviderContainer, FutureYieldsTheSettledValueOrFailsWhenTheContainerGoesFi
         auto value = container->future(gated);
         container.reset(); // nothing will ever settle the provider now
         EXPECT_THROW(test::await(std::move(value), 2000), ProviderDisposedError);
+        gate.start(0); // the orphaned computation ends too, and its result is dropped
+        test::settle(10);
     }
     ProviderContainer container;
     EXPECT_THROW(test::await(container.future(failsToBuild)), std::logic_error);

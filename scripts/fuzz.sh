@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the page pipeline's libFuzzer target with clang, AddressSanitizer and UBSan into
+# ./build-fuzz and fuzzes it, starting from a copy of fuzz/corpus.
+#
+#   scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
+#
+# Crashes, time-outs (over 2 s) and memory blow-ups (over 500 MB) are written to
+# build-fuzz/findings; add each one to fuzz/corpus once it is fixed.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-1800}"
+shift || true
+bash "$here/scripts/install-deps.sh"
+CC=clang CXX=clang++ bash "$here/scripts/build.sh" "$here/build-fuzz" -DQLY_FUZZ=ON -DQLY_BUILD_TESTS=OFF \
+    -DQLY_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+work="$here/build-fuzz/corpus"
+findings="$here/build-fuzz/findings"
+mkdir -p "$work" "$findings"
+cp -n "$here/fuzz/corpus/"* "$work/" 2>/dev/null || true
+export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
+exec "$here/build-fuzz/fuzz/pipeline_fuzzer" "$work" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=500 \
+    -malloc_limit_mb=500 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$@"
