@@ -52,7 +52,12 @@ void expectGoesThrough(const char *name, const QByteArray &input)
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments;
-#ifndef QLY_TEST_SANITIZED
+#ifdef QLY_TEST_SANITIZED
+    // The system's font library keeps what it loaded until exit; the child's errors are what counts.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    child.setProcessEnvironment(environment);
+#else
     arguments << "--max-memory-mb" << "2048";
 #endif
     arguments << file.fileName();
