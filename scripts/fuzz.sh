@@ -4,7 +4,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
 #
-# Crashes, time-outs (over 2 s) and memory blow-ups (over 500 MB) are written to
+# Crashes, time-outs (over 2 s) and memory blow-ups (over 500 MB, with a small quarantine so that
+# the sanitizer's own bookkeeping does not count) are written to
 # build-fuzz/findings; add each one to fuzz/corpus once it is fixed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,6 +18,6 @@ work="$here/build-fuzz/corpus"
 findings="$here/build-fuzz/findings"
 mkdir -p "$work" "$findings"
 cp -n "$here/fuzz/corpus/"* "$work/" 2>/dev/null || true
-export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
+export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:quarantine_size_mb=16
 exec "$here/build-fuzz/fuzz/pipeline_fuzzer" "$work" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=500 \
     -malloc_limit_mb=500 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$@"

@@ -236,7 +236,7 @@ void spliceTableContent(std::unique_ptr<HtmlNode> table, HtmlNode &into, std::ve
 
 // The text engine's layout of nested tables takes time that doubles with every level: tables
 // deeper than this keep their content and lose their table structure.
-constexpr int maximumTableNesting = 8;
+constexpr int maximumTableNesting = 4;
 
 void limitTableNesting(HtmlNode &element, int tables)
 {
