@@ -268,6 +268,8 @@ TEST(TopicController, ASelectionWaitingForTheTopicEndsWhenLoadingFailsOrTheContr
         else
             gated->gate.start(0);
         ASSERT_TRUE(test::waitUntil([&] { return ended; })) << "controller goes: " << controllerGoes;
+        gated->gate.start(0); // the released controller's load ends too, and finds it gone
+        test::settle(10);
         if (!controllerGoes) {
             EXPECT_TRUE(weak.lock()->state().topic.hasError());
             EXPECT_EQ(weak.lock()->state().textSelection, std::nullopt) << "no topic, no selection";

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include <qcoro/qcorosignal.h>
+#include <QTimer>
+
+#include <coroutine>
 
 namespace qly {
 
@@ -169,10 +171,44 @@ Route *Navigator::pushDialog(QWidget *content, Route::DialogOptions options)
     return push(new Route(Route::Kind::dialog, content, std::move(options)));
 }
 
+namespace {
+// What a shown dialog was closed with. The route's signal resumes the waiting coroutine on the
+// next turn of the event loop; that turn does not depend on the route, which may be gone by then.
+struct DialogOutcome {
+    bool settled = false;
+    QVariant value;
+    std::coroutine_handle<> waiting;
+
+    void settle(const QVariant &result)
+    {
+        if (std::exchange(settled, true))
+            return;
+        value = result;
+        if (waiting)
+            QTimer::singleShot(0, [handle = waiting] { handle.resume(); });
+    }
+};
+
+struct DialogClosed {
+    std::shared_ptr<DialogOutcome> outcome;
+    bool await_ready() const noexcept { return outcome->settled; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { outcome->waiting = handle; }
+    QVariant await_resume() const { return outcome->value; }
+};
+
+QCoro::Task<QVariant> closedWith(std::shared_ptr<DialogOutcome> outcome)
+{
+    DialogClosed closed{std::move(outcome)};
+    co_return co_await closed;
+}
+} // namespace
+
 QCoro::Task<QVariant> Navigator::showDialog(QWidget *content, Route::DialogOptions options)
 {
     Route *route = pushDialog(content, std::move(options));
-    co_return co_await qCoro(route, &Route::popped);
+    auto outcome = std::make_shared<DialogOutcome>();
+    connect(route, &Route::popped, [outcome](const QVariant &result) { outcome->settle(result); });
+    return closedWith(std::move(outcome));
 }
 
 Route *Navigator::push(Route *route)
