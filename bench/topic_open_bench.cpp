@@ -42,15 +42,19 @@ T runToEnd(QCoro::Task<T> task)
     return std::move(*result);
 }
 
-// A workspace whose search panel holds "the", so every page marks it.
+// A workspace whose search panel holds a term, so every page marks it.
 class SearchingWorkspace final : public WorkspaceActions {
 public:
+    explicit SearchingWorkspace(QString term) : m_term(std::move(term)) {}
     void openTopic(qint64, bool) override {}
     void removeTopicTabById(qint64) override {}
     void search(const QString &) override {}
     void toggleNotesSidebar() override {}
-    std::optional<QString> highlightTerm() const override { return QStringLiteral("the"); }
+    std::optional<QString> highlightTerm() const override { return m_term; }
     std::optional<QString> translationCode() const override { return std::nullopt; }
+
+private:
+    QString m_term;
 };
 
 struct Setup {
@@ -65,7 +69,7 @@ struct Setup {
         db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
         runToEnd(initialised(db));
         container = ProviderContainer({localDbProvider.overrideWithValue(db),
-                                       workspaceActionsProvider.overrideWithValue(std::make_shared<SearchingWorkspace>()),
+                                       workspaceActionsProvider.overrideWithValue(std::make_shared<SearchingWorkspace>(QStringLiteral("the"))),
                                        assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))});
         const auto typicalRows = runToEnd(db->rawQuery("SELECT id FROM xenon_data WHERE title = 'Apple' ORDER BY id"));
         typical = typicalRows.value(0).value("id").toLongLong();
@@ -171,16 +175,6 @@ QString largePage(int megabytes)
     return page;
 }
 
-class LeSearchingWorkspace final : public WorkspaceActions {
-public:
-    void openTopic(qint64, bool) override {}
-    void removeTopicTabById(qint64) override {}
-    void search(const QString &) override {}
-    void toggleNotesSidebar() override {}
-    std::optional<QString> highlightTerm() const override { return QStringLiteral("le"); }
-    std::optional<QString> translationCode() const override { return std::nullopt; }
-};
-
 // The preparation alone: parse, marks, fixes and the renderer pass.
 void BM_PrepareLargePage(benchmark::State &state)
 {
@@ -197,7 +191,7 @@ void BM_PrepareLargePage(benchmark::State &state)
 void BM_ShowLargePage(benchmark::State &state)
 {
     const QString page = largePage(static_cast<int>(state.range(0)));
-    ProviderContainer container({workspaceActionsProvider.overrideWithValue(std::make_shared<LeSearchingWorkspace>()),
+    ProviderContainer container({workspaceActionsProvider.overrideWithValue(std::make_shared<SearchingWorkspace>(QStringLiteral("le"))),
                                  assetLoaderProvider.overrideWithValue(
                                      std::make_shared<AssetLoader>(QStringLiteral(QLY_BENCH_ASSET_DIR)))});
     for (auto _ : state) {
