@@ -248,3 +248,24 @@ TEST(HandWrittenAssets, TemplateStyleSheetAndLanguages)
     for (const QByteArray &line : lines)
         EXPECT_EQ(line.split(';').size(), 2) << line.toStdString();
 }
+
+TEST(ContentDatabase, NoSpaceStandsBetweenTwoTagsOutsideASpacerElement)
+{
+    // The page's spacer rule deletes every "<tag>&nbsp;<tag>", joining what is around it; content
+    // may use that form only for an element whose whole content is the space (a spacer or a bullet
+    // placeholder), never between two links.
+    Content db(assetPath("radon0.12"));
+    const QRegularExpression spacer(QStringLiteral(R"re(^<(\w+)[^>]*>&nbsp;</\1>$)re"));
+    int checked = 0;
+    for (const QStringList &row : db.rows("SELECT id, body FROM xenon_data UNION ALL SELECT id, body FROM xenon_reference")) {
+        const QString &body = row[1];
+        for (qsizetype at = body.indexOf(">&nbsp;<"); at >= 0; at = body.indexOf(">&nbsp;<", at + 1)) {
+            const qsizetype start = body.lastIndexOf(QLatin1Char('<'), at);
+            const qsizetype end = body.indexOf(QLatin1Char('>'), at + 7);
+            const QString run = body.mid(start, end - start + 1);
+            EXPECT_TRUE(spacer.match(run).hasMatch()) << row[0].toStdString() << ": " << run.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000) << "the bullet placeholders use the form";
+}
