@@ -19,5 +19,7 @@ findings="$here/build-fuzz/findings"
 mkdir -p "$work" "$findings"
 cp -n "$here/fuzz/corpus/"* "$work/" 2>/dev/null || true
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:quarantine_size_mb=16
+# One child process at a time that goes on after a finding, so that a run counts all of them.
 exec "$here/build-fuzz/fuzz/pipeline_fuzzer" "$work" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=500 \
-    -malloc_limit_mb=500 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$@"
+    -malloc_limit_mb=500 -max_len=65536 -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$@"

@@ -137,6 +137,12 @@ TEST(HostileHtml, CrashesHangsAndBlowUpsAreGone)
         {"10,000 nested table cells", repeated("<table><tr><td>", 10000).toUtf8()},
         {"a padding of 10^8 pixels",
          R"(<div style="background-color: #eee; padding: 100000000px">boxed</div><table cellpadding="99999999"><tr><td colspan="100000">x</td></tr></table>)"},
+        {"a style sheet asking for lengths without end",
+         "<style>p { padding: 100000000px; font-size: 99999999px } td { padding: 99999999px }</style>"
+         "<p>x</p><table><tr><td>y</td></tr></table><svg><style>p { margin: 99999999px }</style></svg>"},
+        {"names with markup characters in them",
+         R"(<a href="1">Kale</a<<<<<><table><tr><td><ta<svgF<div style="background-color:#eee;padding:5px">)"
+         R"(<p id="table><tr><td><table><tr><td>">x</p><b g:5px"="">y</b>)"},
         {"1 MB of marked runs and stray pictures, term le",
          ("le\n" + repeated(R"(<p class="data">lemon <img id="x"> leek</p><span class="reference">le</span>)", 12000)).toUtf8()},
     };

@@ -198,6 +198,20 @@ QString clampedStyle(const QString &style)
     return out;
 }
 
+// The text engine's own HTML reader is not the standard's: a tag or attribute name with markup
+// characters in it, or a "<" inside an attribute value, makes it read tags that are not there (and
+// lay them out without end). Such names become a plain span, such attributes go.
+void keepReadable(HtmlNode &element)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9_:.-]*$"));
+    if (!plainName.match(element.tag).hasMatch())
+        element.tag = QStringLiteral("span");
+    std::erase_if(element.attributes, [](const auto &attribute) {
+        return !plainName.match(attribute.first).hasMatch() || attribute.second.contains(QLatin1Char('<')) ||
+               attribute.second.contains(QLatin1Char('>'));
+    });
+}
+
 // Lengths in the page's own markup that reach the text engine, each with its sane maximum.
 void clampLengthAttributes(HtmlNode &element)
 {
@@ -269,6 +283,7 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
     // ".listcross".
     std::vector<HtmlNode *> pictures;
     document.body()->forEachElement([&](HtmlNode &element) {
+        keepReadable(element);
         clampLengthAttributes(element);
         const QString cls = element.attribute(QStringLiteral("class"));
         if (!cls.isEmpty()) {
@@ -309,10 +324,17 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
         drawn.insert(img);
     }
     // Other pictures draw nothing: they leave the tree before anything else looks at it, each
-    // child list filtered once.
+    // child list filtered once. So do style sheets, scripts and links to other files (in any
+    // vocabulary: the text engine reads them all as its own): the page's look is the renderer's,
+    // and a style sheet could ask the engine for lengths it lays out without end.
+    static const QStringList foreign{"style", "script", "link", "meta", "base"};
     auto stray = [&drawn](const std::unique_ptr<HtmlNode> &child) {
-        return child->kind == HtmlNode::Kind::element && child->tag == QLatin1String("img") && !drawn.count(child.get());
+        return child->kind == HtmlNode::Kind::element &&
+               ((child->tag == QLatin1String("img") && !drawn.count(child.get())) || foreign.contains(child->tag));
     };
+    for (auto &part : document.root().children)
+        if (part->isElement("head"))
+            part->children.clear();
     std::erase_if(document.body()->children, stray);
     document.body()->forEachElement([&](HtmlNode &element) { std::erase_if(element.children, stray); });
 
