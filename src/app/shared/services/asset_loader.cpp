@@ -45,12 +45,17 @@ QString AssetLoader::defaultDirectory()
     return QDir(exeDir + "/../assets").absolutePath();
 }
 
+namespace {
+// "assets/Images/x.png" -> "Images/x.png": where an asset lies inside the asset folder.
+QString insideAssets(const QString &asset)
+{
+    return asset.startsWith(QLatin1String("assets/")) ? asset.mid(7) : asset;
+}
+} // namespace
+
 QString AssetLoader::pathOf(const QString &asset) const
 {
-    QString relative = asset;
-    if (relative.startsWith(QLatin1String("assets/")))
-        relative.remove(0, 7);
-    return QDir::cleanPath(m_directory + QLatin1Char('/') + relative);
+    return QDir::cleanPath(m_directory + QLatin1Char('/') + insideAssets(asset));
 }
 
 QCoro::Task<QByteArray> AssetLoader::load(QString asset, bool cache)
@@ -88,9 +93,7 @@ std::optional<QByteArray> AssetLoader::loadContentPicture(const QString &asset)
 {
     if (auto it = m_cache.constFind(asset); it != m_cache.constEnd())
         return *it;
-    QString relative = asset;
-    if (relative.startsWith(QLatin1String("assets/")))
-        relative.remove(0, 7);
+    const QString relative = insideAssets(asset);
     if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')) || relative.contains(QLatin1Char('\\')) ||
         relative.contains(QLatin1Char(':')) || relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return std::nullopt;

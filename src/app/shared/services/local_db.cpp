@@ -336,7 +336,7 @@ QCoro::Task<> LocalDbSqliteImpl::init()
 
 QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::execute(QString sql, QVariantList arguments)
 {
-    const auto self = shared_from_this();
+    // Awaited only by runOnDb, whose frame keeps the connection's owner alive.
     co_return co_await QtConcurrent::run(&m_worker, runStatement, m_db, sql, arguments);
 }
 
