@@ -7,7 +7,8 @@
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
-#include "app/shared/services/workspace_actions.h"
+#include "app/features/home/home_controller.h"
+#include "app/shared/services/search_query.h"
 #include "app/utils/theme.h"
 
 #include <QApplication>
@@ -42,20 +43,26 @@ T runToEnd(QCoro::Task<T> task)
     return std::move(*result);
 }
 
-// A workspace whose search panel holds a term, so every page marks it.
-class SearchingWorkspace final : public WorkspaceActions {
+// A search panel holding a term; with "Search" selected in the side menu every page marks it.
+class HeldQuery final : public SearchQuery {
 public:
-    explicit SearchingWorkspace(QString term) : m_term(std::move(term)) {}
-    void openTopic(qint64, bool) override {}
-    void removeTopicTabById(qint64) override {}
-    void search(const QString &) override {}
-    void toggleNotesSidebar() override {}
-    std::optional<QString> highlightTerm() const override { return m_term; }
-    std::optional<QString> translationCode() const override { return std::nullopt; }
+    explicit HeldQuery(QString term) : m_term(std::move(term)) {}
+    void queryChanged(QString query, bool) override { m_term = std::move(query); }
+    QString query() const override { return m_term; }
 
 private:
     QString m_term;
 };
+
+// A container whose workspace shows the search panel with `term`.
+ProviderContainer searchingContainer(std::vector<Override> overrides, QString term, Subscription &keepWorkspace)
+{
+    overrides.push_back(searchQueryProvider.overrideWithValue(std::make_shared<HeldQuery>(std::move(term))));
+    ProviderContainer container(std::move(overrides));
+    keepWorkspace = container.listen(homeControllerProvider, [](const auto &) {});
+    container.read(homeControllerProvider)->onDestinationSelected(1);
+    return container;
+}
 
 struct Setup {
     Setup()
@@ -68,9 +75,9 @@ struct Setup {
         options.loadAsset = [path = dir.filePath("content.db")] { return readFile(path); };
         db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
         runToEnd(initialised(db));
-        container = ProviderContainer({localDbProvider.overrideWithValue(db),
-                                       workspaceActionsProvider.overrideWithValue(std::make_shared<SearchingWorkspace>(QStringLiteral("the"))),
-                                       assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))});
+        container = searchingContainer({localDbProvider.overrideWithValue(db),
+                                        assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))},
+                                       QStringLiteral("the"), keepWorkspace);
         const auto typicalRows = runToEnd(db->rawQuery("SELECT id FROM xenon_data WHERE title = 'Apple' ORDER BY id"));
         typical = typicalRows.value(0).value("id").toLongLong();
         largest = runToEnd(db->rawQuery("SELECT id FROM xenon_data ORDER BY length(body) DESC LIMIT 1"))
@@ -93,6 +100,7 @@ struct Setup {
 
     QTemporaryDir dir;
     std::shared_ptr<LocalDbSqliteImpl> db;
+    Subscription keepWorkspace;
     ProviderContainer container;
     qint64 typical = 0;
     qint64 largest = 0;
@@ -191,9 +199,10 @@ void BM_PrepareLargePage(benchmark::State &state)
 void BM_ShowLargePage(benchmark::State &state)
 {
     const QString page = largePage(static_cast<int>(state.range(0)));
-    ProviderContainer container({workspaceActionsProvider.overrideWithValue(std::make_shared<SearchingWorkspace>(QStringLiteral("le"))),
-                                 assetLoaderProvider.overrideWithValue(
-                                     std::make_shared<AssetLoader>(QStringLiteral(QLY_BENCH_ASSET_DIR)))});
+    Subscription keepWorkspace;
+    ProviderContainer container = searchingContainer(
+        {assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(QStringLiteral(QLY_BENCH_ASSET_DIR)))},
+        QStringLiteral("le"), keepWorkspace);
     for (auto _ : state) {
         auto view = std::make_unique<DesktopHtmlView>(container, PageKey{PageKind::topic, 1}, page);
         view->resize(900, 700);

@@ -2,7 +2,7 @@
 
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
-#include "app/shared/services/workspace_actions.h"
+#include "app/features/home/home_controller.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
 
@@ -12,24 +12,6 @@
 #include <sqlite3.h>
 
 namespace qly::test {
-
-// What the workspace was asked to do, for checking the topic pages' requests.
-class RecordingWorkspace final : public WorkspaceActions {
-public:
-    void openTopic(qint64 id, bool newTab) override { opened.push_back({id, newTab}); }
-    void removeTopicTabById(qint64 id) override { closedTabs.push_back(id); }
-    void search(const QString &text) override { searches << text; }
-    void toggleNotesSidebar() override { ++notesToggles; }
-    std::optional<QString> highlightTerm() const override { return term; }
-    std::optional<QString> translationCode() const override { return language; }
-
-    std::vector<std::pair<qint64, bool>> opened;
-    std::vector<qint64> closedTabs;
-    QStringList searches;
-    int notesToggles = 0;
-    std::optional<QString> term;
-    std::optional<QString> language;
-};
 
 inline QCoro::Task<QByteArray> readAsset(QString path)
 {
@@ -76,17 +58,22 @@ public:
         db = openContentDatabase(asset, dir.filePath("home"));
         std::vector<Override> overrides{
             localDbProvider.overrideWithValue(db),
-            workspaceActionsProvider.overrideWithValue(workspace),
             assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(buildAssetDirectory())),
         };
         overrides.insert(overrides.end(), extra.begin(), extra.end());
         container = ProviderContainer(std::move(overrides));
+        homeAlive = container.listen(homeControllerProvider, [](const auto &) {});
+        home = container.read(homeControllerProvider);
     }
+
+    // The workspace's tabs: what the pages asked of it shows here.
+    QList<OpenedTab> tabs() const { return home->state().openedTabs; }
 
     QTemporaryDir dir;
     std::shared_ptr<LocalDbSqliteImpl> db;
-    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
     ProviderContainer container;
+    Subscription homeAlive;
+    std::shared_ptr<HomeController> home;
 };
 
 } // namespace qly::test

@@ -6,7 +6,6 @@
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
-#include "app/shared/services/workspace_actions.h"
 #include "app/shared/views/navigator.h"
 #include "support/content_fixture.h"
 #include "support/test_support.h"

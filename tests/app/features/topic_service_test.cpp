@@ -57,14 +57,18 @@ TEST(TopicService, AMissingTopicClosesItsTabAndFailsForTheUser)
 {
     test::ContentFixture f(rows);
     auto service = f.container.read(topicServiceProvider);
+    f.home->openTopic(100);
+    f.home->openTopic(4242); // in the main tab's history, behind nothing
+    f.home->openTopic(4243, true);
+    f.home->openTopic(101, true);
     EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->byId(4242); }()), "Selected topic not found");
-    EXPECT_EQ(f.workspace->closedTabs, std::vector<qint64>{4242});
+    EXPECT_EQ(f.tabs(), (QList<OpenedTab>{OpenedTab({4243}, 0), OpenedTab({101}, 0)}));
     EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->updateTopicContent(4243, "<p>x</p>"); }()),
               "Selected topic not found");
-    EXPECT_EQ(f.workspace->closedTabs, (std::vector<qint64>{4242, 4243}));
+    EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)});
     EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->referenceById(99); }()),
               "Selected reference not found");
-    EXPECT_EQ(f.workspace->closedTabs.size(), 2u) << "a missing reference touches no tab";
+    EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)}) << "a missing reference touches no tab";
 }
 
 TEST(TopicService, UpdatingABodyKeepsItsQuotes)

@@ -68,19 +68,20 @@ TEST(LinkTaps, ASingleTapOpensLaterADoubleTapOpensAtOnceInANewTab)
     test::ContentFixture f(rows, fastTaps());
     Page page(f, 100, "<p>x</p>");
     EXPECT_FALSE(page.view->handleLinkTap("101")) << "a single tap is not handled at once";
-    EXPECT_TRUE(f.workspace->opened.empty());
-    ASSERT_TRUE(test::waitUntil([&] { return !f.workspace->opened.empty(); }));
-    EXPECT_EQ(f.workspace->opened, (std::vector<std::pair<qint64, bool>>{{101, false}}));
+    EXPECT_TRUE(f.tabs().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return !f.tabs().isEmpty(); }));
+    EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)}) << "opened in the main tab";
 
+    // A new tab for a shown topic replaces the tab that shows it: same value, another tab.
     for (int round = 0; round < 2; ++round) {
+        const quint64 before = f.tabs().at(0).identity();
         page.view->handleLinkTap("101");
         EXPECT_TRUE(page.view->handleLinkTap("101"));
-        ASSERT_TRUE(test::waitUntil([&] { return f.workspace->opened.size() == std::size_t(2 + round); }));
+        ASSERT_TRUE(test::waitUntil([&] { return f.tabs().at(0).identity() != before; }));
     }
     EXPECT_FALSE(f.container.read(pageTapDebouncerProvider)->isPending()) << "the cancelled single taps never run";
     test::settle();
-    EXPECT_EQ(f.workspace->opened,
-              (std::vector<std::pair<qint64, bool>>{{101, false}, {101, true}, {101, true}}));
+    EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)}) << "no single tap added to a history";
 }
 
 TEST(LinkTaps, AFirstTapCancelledByASelectionOrAnotherPageLeavesTheNextTapASingleTap)
@@ -96,8 +97,9 @@ TEST(LinkTaps, AFirstTapCancelledByASelectionOrAnotherPageLeavesTheNextTapASingl
         else
             other.view->handleLinkTap("6"); // replaces the pending tap
         EXPECT_FALSE(page.view->handleLinkTap("101")) << interruption << ": a single tap again, not a double tap";
-        ASSERT_TRUE(test::waitUntil([&] { return !f.workspace->opened.empty(); })) << interruption;
-        EXPECT_EQ(f.workspace->opened, (std::vector<std::pair<qint64, bool>>{{101, false}})) << interruption;
+        ASSERT_TRUE(test::waitUntil([&] { return !f.tabs().isEmpty(); })) << interruption;
+        test::settle();
+        EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)}) << interruption;
     }
 }
 
@@ -113,7 +115,7 @@ TEST(LinkTaps, ReferencesOpenTheDialogAndUnknownAddressesAreIgnored)
     EXPECT_TRUE(page.view->openUrl("reference:101", false));
     EXPECT_NE(page.referenceDialog(), nullptr);
     page.navigator.pop();
-    EXPECT_TRUE(f.workspace->opened.empty());
+    EXPECT_TRUE(f.tabs().isEmpty());
     // Neither a number, nor a reference, nor an anchor.
     EXPECT_FALSE(page.view->openUrl("https://example.org/x", false));
     EXPECT_FALSE(page.view->openUrl("reference:abc", false));
@@ -280,6 +282,9 @@ TEST(TopicController, ASelectionWaitingForTheTopicEndsWhenLoadingFailsOrTheContr
 TEST(TopicView, AMissingTopicShowsNoDataFoundAndClosesItsTab)
 {
     test::ContentFixture f(rows);
+    f.home->openTopic(100);
+    f.home->openTopic(4040, true);
+    f.home->openTopic(101, true);
     TopicView view(f.container, 4040);
     view.resize(600, 400);
     view.show();
@@ -287,7 +292,7 @@ TEST(TopicView, AMissingTopicShowsNoDataFoundAndClosesItsTab)
         auto *label = view.findChild<QLabel *>();
         return label && label->text() == "No data found";
     }));
-    EXPECT_EQ(f.workspace->closedTabs, std::vector<qint64>{4040});
+    EXPECT_EQ(f.tabs(), (QList<OpenedTab>{OpenedTab({100}, 0), OpenedTab({101}, 0)})) << "its tab closed, the others stay";
 }
 
 TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
@@ -320,7 +325,9 @@ TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
     EXPECT_FALSE(print->isEnabled());
     EXPECT_EQ(print->toolTip(), "Printing is not available");
     view.toolbar()->item("Notes")->click();
-    EXPECT_EQ(f.workspace->notesToggles, 1);
+    EXPECT_TRUE(f.home->state().notesSidebarOpen);
+    view.toolbar()->item("Notes")->click();
+    EXPECT_FALSE(f.home->state().notesSidebarOpen);
     EXPECT_EQ(view.toolbar()->QWidget::height(), TopicToolbar::height);
 }
 

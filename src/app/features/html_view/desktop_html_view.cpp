@@ -2,7 +2,8 @@
 #include "html_renderer.h"
 #include "html_view_controller.h"
 #include "app/shared/services/asset_loader.h"
-#include "app/shared/services/workspace_actions.h"
+#include "app/features/home/home_controller.h"
+#include "app/shared/services/translation_service.h"
 #include "app/utils/debouncer.h"
 #include "app/utils/exception.h"
 #include "app/utils/theme.h"
@@ -151,8 +152,7 @@ DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QStri
     m_controllerSubscription = m_container.listen(desktopHtmlViewControllerProvider(key), [](const auto &) {});
     m_controller = m_container.read(desktopHtmlViewControllerProvider(key));
     m_debouncer = m_container.read(pageTapDebouncerProvider);
-    if (auto workspace = m_container.read(workspaceActionsProvider))
-        m_term = workspace->highlightTerm();
+    m_term = m_container.read(homeControllerProvider)->highlightTerm();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -329,8 +329,8 @@ HtmlView::HtmlView(ProviderContainer container, PageKey key, QString html, PageL
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     std::optional<QString> code;
-    if (auto workspace = m_container.read(workspaceActionsProvider))
-        code = workspace->translationCode();
+    if (const auto &translation = m_container.read(homeControllerProvider)->state().translation)
+        code = translation->code;
     show(m_html); // until a translation arrives, the text as it is
     setLanguage(code);
 }

@@ -1,7 +1,7 @@
 #include "page_links.h"
 #include "reference_view.h"
 #include "app/features/topic/topic_service.h"
-#include "app/shared/services/workspace_actions.h"
+#include "app/features/home/home_controller.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/logger.h"
 #include "app/utils/zone.h"
@@ -18,8 +18,8 @@ QCoro::Task<> openNumber(QPointer<QWidget> origin, ProviderContainer container, 
         co_return;
     if (!topic)
         showReferenceDialog(container, origin, id);
-    else if (auto workspace = container.read(workspaceActionsProvider))
-        workspace->openTopic(id, newTab);
+    else
+        container.read(homeControllerProvider)->openTopic(id, newTab);
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "topic_controller.h"
 #include "topic_service.h"
 #include "app/features/html_view/html_view_controller.h"
-#include "app/shared/services/workspace_actions.h"
+#include "app/features/home/home_controller.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/exception.h"
 #include "app/utils/zone.h"
@@ -13,7 +13,7 @@ namespace qly {
 const AutoDisposeFamily<qint64, TopicController> topicControllerProvider{[](Ref &ref, const qint64 &id) {
     auto controller = std::make_shared<TopicController>(id, ref.read(eventBusProvider), ref.read(topicServiceProvider),
                                                         ref.read(annotationsServiceProvider),
-                                                        ref.read(workspaceActionsProvider));
+                                                        homeControllerReader(ref));
     controller->init();
     ref.onDispose([weak = std::weak_ptr<TopicController>(controller)] {
         if (auto alive = weak.lock())
@@ -42,7 +42,7 @@ QString TopicState::toString() const
 
 TopicController::TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
                                  std::shared_ptr<AnnotationsService> annotations,
-                                 std::shared_ptr<WorkspaceActions> workspace)
+                                 std::function<std::shared_ptr<HomeController>()> workspace)
     : StateNotifier(TopicState{}), m_topicId(topicId), m_bus(std::move(bus)), m_topics(std::move(topics)),
       m_annotations(std::move(annotations)), m_workspace(std::move(workspace))
 {
@@ -143,14 +143,14 @@ void TopicController::scrollTo(const QString &anchorId)
 
 void TopicController::search(const QString &text)
 {
-    if (m_workspace)
-        m_workspace->search(text);
+    if (auto workspace = m_workspace())
+        workspace->search(text);
 }
 
 void TopicController::toggleNotes()
 {
-    if (m_workspace)
-        m_workspace->toggleNotesSidebar();
+    if (auto workspace = m_workspace())
+        workspace->toogleNotesSidebar();
 }
 
 TopicController::~TopicController()

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qly {
@@ -16,7 +17,7 @@ class AnnotationsService;
 class DesktopHtmlViewController;
 class EventBus;
 class TopicService;
-class WorkspaceActions;
+class HomeController;
 
 struct TopicState {
     std::optional<QString> textSelection;
@@ -34,7 +35,8 @@ class TopicController final : public StateNotifier<TopicState>,
                               public std::enable_shared_from_this<TopicController> {
 public:
     TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
-                    std::shared_ptr<AnnotationsService> annotations, std::shared_ptr<WorkspaceActions> workspace);
+                    std::shared_ptr<AnnotationsService> annotations,
+                    std::function<std::shared_ptr<HomeController>()> workspace);
     ~TopicController() override;
 
     // Starts loading; called once after creation.
@@ -62,7 +64,7 @@ private:
     std::shared_ptr<EventBus> m_bus;
     std::shared_ptr<TopicService> m_topics;
     std::shared_ptr<AnnotationsService> m_annotations;
-    std::shared_ptr<WorkspaceActions> m_workspace;
+    std::function<std::shared_ptr<HomeController>()> m_workspace; // read at each use
     std::weak_ptr<DesktopHtmlViewController> m_page;
     // Resumes every coroutine waiting for the topic, whatever the outcome; each one checks
     // what it finds once it runs again.

@@ -1,6 +1,6 @@
 #include "topic_service.h"
 #include "app/shared/services/local_db.h"
-#include "app/shared/services/workspace_actions.h"
+#include "app/features/home/home_controller.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/exception.h"
 
@@ -128,9 +128,8 @@ QCoro::Task<Topic> LocalDbTopicServiceImpl::updateTopicContent(qint64 id, QStrin
 
 const Provider<TopicService> topicServiceProvider{QStringLiteral("topicServiceProvider"), [](Ref &ref) {
     auto db = ref.watch(localDbProvider);
-    auto workspace = ref.read(workspaceActionsProvider);
-    return std::make_shared<LocalDbTopicServiceImpl>(db, [workspace](qint64 id) {
-        if (workspace)
+    return std::make_shared<LocalDbTopicServiceImpl>(db, [home = homeControllerReader(ref)](qint64 id) {
+        if (auto workspace = home())
             workspace->removeTopicTabById(id);
     });
 }};

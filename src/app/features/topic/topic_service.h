@@ -10,7 +10,6 @@
 namespace qly {
 
 class LocalDb;
-class WorkspaceActions;
 
 // The children of the root "Biochemical Pathways", which the browse tree shows in a fixed order.
 inline constexpr qint64 pathwaysRootId = 6309;

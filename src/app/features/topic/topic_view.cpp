@@ -3,6 +3,7 @@
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/shared/views/app_loading_indicator.h"
 #include "app/shared/views/circular_progress_indicator.h"
+#include "app/shared/views/icon_button.h"
 #include "app/utils/constants.h"
 #include "app/utils/exception.h"
 #include "app/utils/theme.h"
@@ -18,22 +19,9 @@ namespace qly {
 
 namespace {
 
-QFont iconFont()
+QToolButton *toolbarButton(const QString &ligature, const QString &tooltip, QWidget *parent)
 {
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(20);
-    return font;
-}
-
-QToolButton *iconButton(const QString &ligature, const QString &tooltip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setFont(iconFont());
-    button->setText(ligature);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
+    QToolButton *button = iconButton(ligature, tooltip, 20, parent);
     button->setFixedSize(36, TopicToolbar::height - 2);
     return button;
 }
@@ -100,17 +88,17 @@ TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget 
     row->setContentsMargins(4, 1, 4, 1);
     row->setSpacing(0);
 
-    m_print = iconButton(QStringLiteral("print"), QStringLiteral("Print"), this);
+    m_print = toolbarButton(QStringLiteral("print"), QStringLiteral("Print"), this);
     auto *busy = new CircularProgressIndicator(15, 2, this);
     m_printBusy = new QWidget(this);
     auto *busyLayout = new QHBoxLayout(m_printBusy);
     busyLayout->setContentsMargins(5, 5, 5, 5);
     busyLayout->addWidget(busy);
-    m_bookmark = iconButton(QStringLiteral("bookmark_border"), QStringLiteral("Bookmark"), this);
+    m_bookmark = toolbarButton(QStringLiteral("bookmark_border"), QStringLiteral("Bookmark"), this);
     m_bookmark->setEnabled(false); // bookmarks are kept by their own feature
-    m_translate = iconButton(QStringLiteral("translate"), QStringLiteral("Translate"), this);
+    m_translate = toolbarButton(QStringLiteral("translate"), QStringLiteral("Translate"), this);
     m_translate->setEnabled(false); // the language menu belongs to translation
-    m_notes = iconButton(QStringLiteral("chat_bubble_outline"), QStringLiteral("Notes"), this);
+    m_notes = toolbarButton(QStringLiteral("chat_bubble_outline"), QStringLiteral("Notes"), this);
     connect(m_notes, &QToolButton::clicked, this, [this] { m_controller->toggleNotes(); });
 
     row->addWidget(m_printBusy);

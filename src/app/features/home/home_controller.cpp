@@ -1,0 +1,301 @@
+#include "home_controller.h"
+#include "tab_controller.h"
+#include "app/shared/services/search_query.h"
+#include "app/utils/event_bus.h"
+
+namespace qly {
+
+const AutoDisposeProvider<HomeController> homeControllerProvider{
+    QStringLiteral("homeControllerProvider"), [](Ref &ref) {
+        auto controller = std::make_shared<HomeController>(ref.read(eventBusProvider), ref.weak_from_this());
+        ref.onDispose([weak = std::weak_ptr<HomeController>(controller)] {
+            if (auto alive = weak.lock())
+                alive->dispose();
+        });
+        return controller;
+    }};
+
+std::function<std::shared_ptr<HomeController>()> homeControllerReader(Ref &ref)
+{
+    return [weak = ref.weak_from_this()]() -> std::shared_ptr<HomeController> {
+        auto alive = weak.lock();
+        if (!alive || !alive->mounted())
+            return nullptr;
+        return alive->read(homeControllerProvider);
+    };
+}
+
+HomeController::HomeController(std::shared_ptr<EventBus> bus, std::weak_ptr<Ref> ref,
+                               std::chrono::milliseconds backPressWindow)
+    : StateNotifier(HomeState{}), m_bus(std::move(bus)), m_ref(std::move(ref)), m_backPressWindow(backPressWindow)
+{
+}
+
+HomeController::~HomeController() = default;
+
+// ------------------------------------------------------------------ tabs
+
+void HomeController::openTopic(qint64 topicId, bool newTab)
+{
+    toggleSideBar(false);
+    QList<OpenedTab> tabs = state().openedTabs;
+    qsizetype target = 0;
+    if (newTab) {
+        const auto showing = std::find_if(tabs.begin(), tabs.end(),
+                                          [topicId](const OpenedTab &tab) { return tab.openedTopic() == topicId; });
+        const qsizetype showingAt = showing == tabs.end() ? -1 : showing - tabs.begin();
+        tabs.append(OpenedTab({topicId}, 0));
+        if (showingAt >= 0)
+            tabs.removeAt(showingAt);
+        target = tabs.size() - 1;
+    } else {
+        const auto holding = std::find_if(tabs.begin(), tabs.end(),
+                                          [topicId](const OpenedTab &tab) { return tab.topics().contains(topicId); });
+        if (holding != tabs.end()) {
+            target = holding - tabs.begin();
+        }
+        if (tabs.isEmpty()) {
+            tabs.append(OpenedTab({topicId}, 0));
+        } else {
+            QList<qint64> history = tabs.at(target).topics();
+            history.append(topicId);
+            tabs[target] = tabs.at(target).withTopics(history, history.size() - 1);
+        }
+    }
+    setTabs(std::move(tabs));
+    replaceTabController(getTabController(static_cast<int>(state().openedTabs.size()) + 1));
+    if (m_tabController)
+        m_tabController->animateTo(static_cast<int>(target) + 1);
+}
+
+void HomeController::openNoteTopic(qint64 topicId)
+{
+    openTopic(topicId, false);
+    toogleNotesSidebar(true);
+}
+
+void HomeController::removeTopicTab(qint64 position)
+{
+    if (position < 0 || position >= state().openedTabs.size())
+        return;
+    const int selected = selectedPage();
+    QList<OpenedTab> tabs = state().openedTabs;
+    tabs.removeAt(position);
+    replaceTabController(getTabController(static_cast<int>(tabs.size()) + 1, selected == 0 ? 0 : selected - 1));
+    setTabs(std::move(tabs));
+    if (m_tabController && m_tabController->index() > position)
+        m_tabController->animateTo(m_tabController->index() - 1);
+}
+
+void HomeController::removeTopicTabById(qint64 topicId)
+{
+    const QList<OpenedTab> &tabs = state().openedTabs;
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        if (tabs.at(i).topics().contains(topicId)) {
+            removeTopicTab(i);
+            return;
+        }
+    }
+}
+
+void HomeController::closeCurrentTab()
+{
+    const int selected = selectedPage();
+    if (selected >= 1)
+        removeTopicTab(selected - 1);
+}
+
+void HomeController::changeOpenedTopicIndex(qint64 index)
+{
+    const int selected = selectedPage();
+    const auto tab = state().currentOpenedTab(selected);
+    if (!tab || index < 0 || index >= tab->topics().size())
+        return;
+    QList<OpenedTab> tabs = state().openedTabs;
+    tabs[selected - 1] = tab->withIndex(index);
+    setTabs(std::move(tabs));
+}
+
+bool HomeController::canTopicGoBack() const
+{
+    const auto tab = state().currentOpenedTab(selectedPage());
+    return tab && tab->index() >= 1;
+}
+
+bool HomeController::canTopicGoForward() const
+{
+    const auto tab = state().currentOpenedTab(selectedPage());
+    return tab && tab->index() < tab->topics().size() - 1;
+}
+
+void HomeController::openedTopicGoBack()
+{
+    if (canTopicGoBack())
+        changeOpenedTopicIndex(state().currentOpenedTab(selectedPage())->index() - 1);
+}
+
+void HomeController::openedTopicGoForward()
+{
+    if (canTopicGoForward())
+        changeOpenedTopicIndex(state().currentOpenedTab(selectedPage())->index() + 1);
+}
+
+bool HomeController::canGoToNextTab() const
+{
+    return m_tabController && m_tabController->index() < m_tabController->length() - 1;
+}
+
+bool HomeController::canGoToPreviousTab() const
+{
+    return m_tabController && m_tabController->index() > 0;
+}
+
+void HomeController::nextTab()
+{
+    if (canGoToNextTab())
+        m_tabController->animateTo(m_tabController->index() + 1);
+}
+
+void HomeController::previousTab()
+{
+    if (canGoToPreviousTab())
+        m_tabController->animateTo(m_tabController->index() - 1);
+}
+
+void HomeController::setTabs(QList<OpenedTab> tabs)
+{
+    HomeState next = state();
+    next.openedTabs = std::move(tabs);
+    setState(std::move(next));
+}
+
+// ------------------------------------------------------------------ page selection
+
+std::unique_ptr<TabController> HomeController::getTabController(int pageCount, std::optional<int> initialPage) const
+{
+    return std::make_unique<TabController>(pageCount,
+                                           initialPage.value_or(static_cast<int>(state().openedTabs.size())));
+}
+
+void HomeController::setTickerProvider(QObject *ticker)
+{
+    m_tickerProvider = ticker;
+    replaceTabController(getTabController(static_cast<int>(state().openedTabs.size()) + 1));
+}
+
+int HomeController::selectedPage() const
+{
+    return m_tabController ? m_tabController->index() : 0;
+}
+
+Subscription HomeController::addPageListener(std::function<void(int)> listener)
+{
+    return m_pageListeners.add(std::move(listener));
+}
+
+void HomeController::replaceTabController(std::unique_ptr<TabController> next)
+{
+    if (m_tabController) {
+        m_tabController->disconnect();
+        // It may be in the middle of telling its listeners; it goes once they are done.
+        m_tabController.release()->deleteLater();
+    }
+    m_tabController = std::move(next);
+    if (!m_tabController)
+        return;
+    QObject::connect(m_tabController.get(), &TabController::indexChanged, m_tabController.get(),
+                     [this] { notifyPage(); });
+    notifyPage();
+}
+
+void HomeController::notifyPage()
+{
+    if (mounted())
+        m_pageListeners.notify(selectedPage());
+}
+
+// ------------------------------------------------------------------ menu, panels, search
+
+void HomeController::toggleSideBar(std::optional<bool> open)
+{
+    HomeState next = state();
+    next.sideMenuOpen = open.value_or(!state().sideMenuOpen);
+    if (next != state())
+        setState(std::move(next));
+}
+
+void HomeController::toogleNotesSidebar(std::optional<bool> open)
+{
+    HomeState next = state();
+    next.notesSidebarOpen = open.value_or(!state().notesSidebarOpen);
+    if (next != state())
+        setState(std::move(next));
+}
+
+void HomeController::onDestinationSelected(qint64 index)
+{
+    HomeState next = state();
+    next.navigationRailIndex = index;
+    setState(std::move(next));
+    m_bus->emit(NavigationRailTappedEvent());
+}
+
+void HomeController::search(const QString &term)
+{
+    if (auto ref = m_ref.lock(); ref && ref->mounted()) {
+        if (auto query = ref->read(searchQueryProvider))
+            query->queryChanged(term, true);
+    }
+    onDestinationSelected(1);
+}
+
+std::optional<QString> HomeController::highlightTerm() const
+{
+    if (state().navigationRailIndex != 1)
+        return std::nullopt;
+    auto ref = m_ref.lock();
+    if (!ref || !ref->mounted())
+        return std::nullopt;
+    auto query = ref->read(searchQueryProvider);
+    if (!query || query->query().trimmed().isEmpty())
+        return std::nullopt;
+    return query->query();
+}
+
+void HomeController::translate(const Translation &translation)
+{
+    HomeState next = state();
+    next.translation = translation;
+    setState(std::move(next)); // also when it is the same: the pages translate again
+}
+
+// ------------------------------------------------------------------ back requests
+
+QCoro::Task<bool> HomeController::onWillPop()
+{
+    if (canTopicGoBack()) {
+        openedTopicGoBack();
+        co_return false;
+    }
+    showSnackbar(QStringLiteral("Press back again to exit"));
+    ++m_backPressCount;
+    m_backPressTimer = std::make_unique<QTimer>();
+    m_backPressTimer->setSingleShot(true);
+    m_backPressTimer->setInterval(m_backPressWindow);
+    QObject::connect(m_backPressTimer.get(), &QTimer::timeout, m_backPressTimer.get(), [this] { m_backPressCount = 0; });
+    m_backPressTimer->start();
+    if (m_backPressCount >= 2) {
+        m_backPressCount = 0;
+        co_return true;
+    }
+    co_return false;
+}
+
+void HomeController::dispose()
+{
+    m_tabController.reset(); // the workspace is going: nobody is inside its notifications
+    m_backPressTimer.reset();
+    StateNotifier::dispose();
+}
+
+} // namespace qly

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "home_state.h"
+#include "app/utils/navigation.h"
+#include "providers/provider.h"
+#include "providers/state_notifier.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include "providers/task.h"
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+namespace qly {
+
+class EventBus;
+class TabController;
+
+// The side menu's entries, in the order of navigationRailIndex: the side bar's title of each.
+inline constexpr std::array<const char *, 7> sideMenuTabs{"Browse topics", "Search", "Index", "Bookmarks",
+                                                          "Notes",         "Updates", "Settings"};
+
+// The workspace's state and every change made to it: tabs with their histories, the page
+// selection, the side menu and the panels. Runs on the UI thread only.
+class HomeController final : public StateNotifier<HomeState>,
+                             public NavigationController,
+                             public std::enable_shared_from_this<HomeController> {
+public:
+    // `ref` reaches the search panel's query; `backPressWindow` is how long a back request waits
+    // for a second one.
+    HomeController(std::shared_ptr<EventBus> bus, std::weak_ptr<Ref> ref,
+                   std::chrono::milliseconds backPressWindow = std::chrono::seconds(2));
+    ~HomeController() override;
+
+    void openTopic(qint64 topicId, bool newTab = false);
+    void openTopicOnNewTab(qint64 topicId) { openTopic(topicId, true); }
+    void openNoteTopic(qint64 topicId);
+    void removeTopicTab(qint64 position);
+    void removeTopicTabById(qint64 topicId);
+    void closeCurrentTab();
+    void changeOpenedTopicIndex(qint64 index);
+    void openedTopicGoBack();
+    void openedTopicGoForward();
+    bool canTopicGoBack() const;
+    bool canTopicGoForward() const;
+    void nextTab();
+    void previousTab();
+    bool canGoToNextTab() const;
+    bool canGoToPreviousTab() const;
+
+    // A new selection of `pageCount` pages starting at `initialPage` (by default the last one).
+    std::unique_ptr<TabController> getTabController(int pageCount, std::optional<int> initialPage = std::nullopt) const;
+    // The home view: it parents the page selections' animations. Makes the first selection.
+    void setTickerProvider(QObject *ticker);
+    TabController *tabController() const { return m_tabController.get(); }
+    // The selected page: 0 (the navigator) until there is a selection.
+    int selectedPage() const;
+    // Called with the selected page whenever it changes, also when the selection is replaced.
+    Subscription addPageListener(std::function<void(int)> listener);
+
+    void toggleSideBar(std::optional<bool> open = std::nullopt);
+    void toogleNotesSidebar(std::optional<bool> open = std::nullopt);
+    void onDestinationSelected(qint64 index);
+    void search(const QString &term);
+    void translate(const Translation &translation);
+    // Whether the application may close: a back request goes back in the selected tab's history
+    // first; else a second request within the window closes.
+    QCoro::Task<bool> onWillPop();
+    int backPressCount() const { return m_backPressCount; }
+
+    // The term the pages mark: the search panel's query while "Search" is the selected entry.
+    std::optional<QString> highlightTerm() const;
+
+    void dispose() override;
+
+protected:
+    std::shared_ptr<EventBus> eventBus() const override { return m_bus; }
+    QString controllerName() const override { return QStringLiteral("HomeController"); }
+
+private:
+    void setTabs(QList<OpenedTab> tabs);
+    void replaceTabController(std::unique_ptr<TabController> next);
+    void notifyPage();
+
+    std::shared_ptr<EventBus> m_bus;
+    std::weak_ptr<Ref> m_ref;
+    std::chrono::milliseconds m_backPressWindow;
+    QPointer<QObject> m_tickerProvider;
+    std::unique_ptr<TabController> m_tabController;
+    int m_backPressCount = 0;
+    std::unique_ptr<QTimer> m_backPressTimer;
+    ListenerList<int> m_pageListeners;
+};
+
+extern const AutoDisposeProvider<HomeController> homeControllerProvider;
+
+// For objects made by providers that call the workspace now and then: reads the controller at
+// each call through their own Ref, so they never keep it alive. Null once the Ref has gone.
+std::function<std::shared_ptr<HomeController>()> homeControllerReader(Ref &ref);
+
+} // namespace qly

@@ -1,0 +1,406 @@
+#include "home_view_navigator_body.h"
+#include "home_controller.h"
+#include "tab_controller.h"
+#include "workspace_slots.h"
+#include "app/features/reference/page_links.h"
+#include "app/features/topic/topic_controller.h"
+#include "app/features/topic/topic_view.h"
+#include "app/shared/views/icon_button.h"
+#include "app/utils/constants.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/theme.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+namespace qly {
+
+// ------------------------------------------------------------------ ElidedLabel
+
+ElidedLabel::ElidedLabel(QString text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {0, fontMetrics().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shown);
+}
+
+// ------------------------------------------------------------------ Tab
+
+Tab::Tab(ProviderContainer container, qint64 topicId, QWidget *parent) : ElidedLabel({}, parent)
+{
+    m_keepAlive = container.listen(topicControllerProvider(topicId), [](const auto &) {});
+    auto controller = container.read(topicControllerProvider(topicId));
+    m_subscription = controller->addListener([this](const TopicState &state) {
+        const AsyncValue<Topic> &topic = state.topic;
+        if (topic.isLoading()) {
+            setText(QStringLiteral("Loading..."));
+            setToolTip({});
+        } else if (topic.hasError()) {
+            setText(QStringLiteral("Error"));
+            setToolTip({});
+        } else {
+            setText(topic.value().name());
+            setToolTip(topic.value().name());
+        }
+    });
+}
+
+// ------------------------------------------------------------------ HomeViewTab
+
+HomeViewTab::HomeViewTab(QWidget *title, std::function<void()> onTap, std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent), m_title(title), m_onTap(std::move(onTap)), m_widthAnimation(new QVariantAnimation(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 4, 0);
+    row->setSpacing(2);
+    row->addWidget(title, 1);
+    if (onClose) {
+        m_close = iconButton(QStringLiteral("close"), QStringLiteral("Close tab"), 16, this);
+        m_close->setFixedSize(20, 20);
+        connect(m_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
+        row->addWidget(m_close);
+    }
+    m_widthAnimation->setDuration(widthAnimationMs);
+    m_widthAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_widthAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        setFixedWidth(v.toInt());
+        updateCloseButton();
+    });
+}
+
+void HomeViewTab::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    QFont font = m_title->font();
+    font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+    m_title->setFont(font);
+    updateCloseButton();
+    update();
+}
+
+void HomeViewTab::setTargetWidth(int width, bool animate)
+{
+    if (width == m_targetWidth && (m_widthAnimation->state() == QAbstractAnimation::Running || this->width() == width))
+        return;
+    m_targetWidth = width;
+    m_widthAnimation->stop();
+    if (!animate || minimumWidth() == 0) {
+        setFixedWidth(width);
+    } else {
+        m_widthAnimation->setStartValue(minimumWidth());
+        m_widthAnimation->setEndValue(width);
+        m_widthAnimation->start();
+    }
+    updateCloseButton();
+}
+
+void HomeViewTab::updateCloseButton()
+{
+    // Shown where the title keeps room beside it, and always on the selected tab.
+    if (m_close)
+        m_close->setVisible(m_selected || m_targetWidth - 16 > 100);
+}
+
+void HomeViewTab::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const ColorScheme &scheme = AppTheme::lightScheme();
+    if (m_selected)
+        painter.fillRect(rect(), surfaceTintColor(scheme));
+    painter.setPen(scheme.outlineVariant);
+    painter.drawLine(0, 0, 0, height());
+    painter.drawLine(width() - 1, 0, width() - 1, height());
+}
+
+void HomeViewTab::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+// ------------------------------------------------------------------ TabBar
+
+TabBar::TabBar(ProviderContainer container, int height, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_home(m_container.read(homeControllerProvider)),
+      m_strip(new QScrollArea(this)), m_row(new QWidget)
+{
+    setObjectName(QStringLiteral("tabBar"));
+    setFixedHeight(height);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_back = iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), 20, this);
+    m_forward = iconButton(QStringLiteral("arrow_forward"), QStringLiteral("Forward"), 20, this);
+    connect(m_back, &QToolButton::clicked, this, [this] { m_home->openedTopicGoBack(); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { m_home->openedTopicGoForward(); });
+    layout->addWidget(m_back);
+    layout->addWidget(m_forward);
+    layout->addSpacing(4);
+
+    m_strip->setObjectName(QStringLiteral("tabStrip"));
+    m_strip->setFrameShape(QFrame::NoFrame);
+    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_strip->setWidgetResizable(true);
+    m_strip->setStyleSheet(QStringLiteral("#tabStrip, #tabStrip > QWidget > QWidget { background: transparent; }"
+                                          "QScrollBar:horizontal { height: 5px; background: transparent; }"
+                                          "QScrollBar::handle:horizontal { background: %1; border-radius: 2px; min-width: 24px; }"
+                                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")
+                               .arg(AppTheme::lightScheme().outline.name()));
+    m_rowLayout = new QHBoxLayout(m_row);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(0);
+    m_rowLayout->addStretch(1);
+    m_strip->setWidget(m_row);
+    m_strip->installEventFilter(this);
+    layout->addWidget(m_strip, 1);
+
+    auto *chevrons = new QVBoxLayout;
+    chevrons->setContentsMargins(2, 2, 2, 2);
+    chevrons->setSpacing(0);
+    m_previous = iconButton(QStringLiteral("keyboard_arrow_up"), QStringLiteral("Previous tab"), 20, this);
+    m_next = iconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Next tab"), 20, this);
+    for (QToolButton *button : {m_previous, m_next}) {
+        button->setFixedSize(24, (height - 4) / 2);
+        chevrons->addWidget(button);
+    }
+    connect(m_previous, &QToolButton::clicked, this, [this] { m_home->previousTab(); });
+    connect(m_next, &QToolButton::clicked, this, [this] { m_home->nextTab(); });
+    layout->addLayout(chevrons);
+
+    m_stateSubscription = m_home->addListener([this](const HomeState &state) { rebuildTabs(state); });
+    m_pageSubscription = m_home->addPageListener([this](int) { showSelection(true); });
+}
+
+QToolButton *TabBar::button(const QString &name) const
+{
+    for (QToolButton *b : {m_back, m_forward, m_previous, m_next})
+        if (b->accessibleName() == name)
+            return b;
+    return nullptr;
+}
+
+int TabBar::tabWidth(int page, int selectedPage, int stripWidth, int topicTabs)
+{
+    if (page == 0 && selectedPage != 0)
+        return 50;
+    return std::clamp(stripWidth / (topicTabs + 1), 60, 200);
+}
+
+void TabBar::rebuildTabs(const HomeState &state)
+{
+    QList<std::pair<quint64, qint64>> shown;
+    for (const OpenedTab &tab : state.openedTabs)
+        shown.append({tab.identity(), tab.openedTopic()});
+    if (shown != m_shownTabs || m_tabs.isEmpty()) {
+        m_shownTabs = shown;
+        qDeleteAll(m_tabs);
+        m_tabs.clear();
+        std::weak_ptr<HomeController> home = m_home;
+        auto tapAction = [home, bus = m_container.read(eventBusProvider)](int page) {
+            return [home, bus, page] {
+                if (auto controller = home.lock(); controller && controller->tabController()) {
+                    controller->tabController()->animateTo(page);
+                    bus->emit(NavigatorTabTappedEvent());
+                }
+            };
+        };
+        m_tabs << new HomeViewTab(new ElidedLabel(QStringLiteral("Navigator")), tapAction(0), {}, m_row);
+        for (qsizetype i = 0; i < state.openedTabs.size(); ++i) {
+            auto close = [home, i] {
+                if (auto controller = home.lock())
+                    controller->removeTopicTab(i);
+            };
+            m_tabs << new HomeViewTab(new Tab(m_container, state.openedTabs.at(i).openedTopic()),
+                                      tapAction(static_cast<int>(i) + 1), close, m_row);
+        }
+        for (qsizetype i = 0; i < m_tabs.size(); ++i)
+            m_rowLayout->insertWidget(static_cast<int>(i), m_tabs.at(i));
+        showSelection(false);
+    }
+    updateButtons();
+}
+
+void TabBar::showSelection(bool animate)
+{
+    const int selected = m_home->selectedPage();
+    const int topicTabs = static_cast<int>(m_tabs.size()) - 1;
+    const int stripWidth = m_strip->width();
+    int start = 0;
+    int end = 0;
+    for (int page = 0; page < m_tabs.size(); ++page) {
+        const int width = tabWidth(page, selected, stripWidth, topicTabs);
+        m_tabs.at(page)->setSelected(page == selected);
+        m_tabs.at(page)->setTargetWidth(width, animate && isVisible());
+        if (page < selected)
+            start += width;
+        if (page <= selected)
+            end += width;
+    }
+    // The selected tab comes into view, aligned to the strip's end edge when it lay beyond it.
+    m_rowLayout->activate();
+    QCoreApplication::sendPostedEvents(m_row, QEvent::LayoutRequest); // the strip learns the row's new width
+    QScrollBar *bar = m_strip->horizontalScrollBar();
+    if (end > bar->value() + stripWidth)
+        bar->setValue(end - stripWidth);
+    else if (start < bar->value())
+        bar->setValue(start);
+    updateButtons();
+}
+
+void TabBar::updateButtons()
+{
+    m_back->setEnabled(m_home->canTopicGoBack());
+    m_forward->setEnabled(m_home->canTopicGoForward());
+    m_previous->setEnabled(m_home->canGoToPreviousTab());
+    m_next->setEnabled(m_home->canGoToNextTab());
+}
+
+bool TabBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_strip && event->type() == QEvent::Resize)
+        showSelection(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------ TopicTabPage
+
+TopicTabPage::TopicTabPage(ProviderContainer container, QWidget *parent)
+    : QStackedWidget(parent), m_container(std::move(container))
+{
+}
+
+void TopicTabPage::showTopic(qint64 topicId)
+{
+    auto found = std::find_if(m_views.begin(), m_views.end(), [topicId](const auto &entry) { return entry.first == topicId; });
+    if (found != m_views.end() && found->second) {
+        m_views.splice(m_views.begin(), m_views, found);
+    } else {
+        if (found != m_views.end())
+            m_views.erase(found);
+        auto *view = new TopicView(m_container, topicId, pageLinks(m_container, this));
+        addWidget(view);
+        m_views.emplace_front(topicId, view);
+    }
+    setCurrentWidget(m_views.front().second);
+    while (m_views.size() > keptViews) {
+        delete m_views.back().second;
+        m_views.pop_back();
+    }
+}
+
+TopicView *TopicTabPage::currentTopicView() const
+{
+    return qobject_cast<TopicView *>(currentWidget());
+}
+
+// ------------------------------------------------------------------ HomeViewNavigatorBody
+
+HomeViewNavigatorBody::HomeViewNavigatorBody(ProviderContainer container, int titleBarHeight, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_home(m_container.read(homeControllerProvider)),
+      m_tabBar(new TabBar(m_container, titleBarHeight, this)), m_pages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("navigatorBody"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabBar);
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::lightScheme().outlineVariant.name()));
+    layout->addWidget(line);
+    layout->addWidget(m_pages, 1);
+
+    const auto &slots = *m_container.read(workspaceSlotsProvider);
+    QWidget *navigator = slots.navigatorPage ? slots.navigatorPage(m_container) : new QWidget;
+    navigator->setObjectName(QStringLiteral("navigatorPage"));
+    m_pages->addWidget(navigator);
+
+    m_stateSubscription = m_home->addListener([this](const HomeState &state) { syncPages(state); });
+    m_pageSubscription = m_home->addPageListener([this](int) { showSelectedPage(); });
+}
+
+void HomeViewNavigatorBody::setTitleBarHeight(int height)
+{
+    m_tabBar->setFixedHeight(height);
+}
+
+void HomeViewNavigatorBody::syncPages(const HomeState &state)
+{
+    QList<quint64> order;
+    for (const OpenedTab &tab : state.openedTabs)
+        order << tab.identity();
+    if (order == m_order && state.openedTabs == m_shownTabs)
+        return; // only the tabs concern the pages
+    m_shownTabs = state.openedTabs;
+    if (order != m_order) {
+        // Pages of closed tabs go; new tabs get a page; the rest keep theirs, in the new order.
+        for (auto it = m_tabPages.begin(); it != m_tabPages.end();) {
+            if (!order.contains(it->first)) {
+                delete it->second;
+                it = m_tabPages.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            TopicTabPage *&page = m_tabPages[order.at(i)];
+            if (!page)
+                page = new TopicTabPage(m_container);
+            if (m_pages->indexOf(page) != i + 1) {
+                m_pages->removeWidget(page);
+                m_pages->insertWidget(static_cast<int>(i) + 1, page);
+            }
+        }
+        m_order = order;
+    }
+    for (qsizetype i = 0; i < state.openedTabs.size(); ++i)
+        m_tabPages.at(order.at(i))->showTopic(state.openedTabs.at(i).openedTopic());
+    showSelectedPage();
+}
+
+void HomeViewNavigatorBody::showSelectedPage()
+{
+    const int page = m_home->selectedPage();
+    if (page >= 0 && page < m_pages->count() && m_pages->currentIndex() != page)
+        m_pages->setCurrentIndex(page);
+}
+
+} // namespace qly

@@ -1,0 +1,68 @@
+#include "home_view_notes_sidebar.h"
+#include "home_controller.h"
+#include "workspace_slots.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace qly {
+
+HomeViewNotesSidebar::HomeViewNotesSidebar(ProviderContainer container, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_home(m_container.read(homeControllerProvider)),
+      m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("notesSidebar"));
+    QPalette light = palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        light.setColor(role, Qt::white);
+    setPalette(light);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    const auto &slots = *m_container.read(workspaceSlotsProvider);
+    if (slots.notesHeader)
+        m_layout->addWidget(slots.notesHeader(m_container));
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(dividerColour().name()));
+    m_layout->addWidget(line);
+    m_holder = new QWidget(this);
+    auto *holderLayout = new QVBoxLayout(m_holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_holder, 1);
+    m_stateSubscription = m_home->addListener([this](const HomeState &) { follow(); });
+    m_pageSubscription = m_home->addPageListener([this](int) { follow(); });
+}
+
+void HomeViewNotesSidebar::follow()
+{
+    const std::optional<qint64> topic = m_home->state().currentSelectedTopic(m_home->selectedPage());
+    if (m_followed && topic == m_topic)
+        return;
+    m_followed = true;
+    m_topic = topic;
+    delete m_topicContent;
+    if (!topic)
+        return;
+    const auto &slots = *m_container.read(workspaceSlotsProvider);
+    auto *content = new QWidget(m_holder);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (slots.notes)
+        column->addWidget(slots.notes(m_container, *topic), 1);
+    else
+        column->addStretch(1);
+    if (slots.notesEntry)
+        column->addWidget(slots.notesEntry(m_container, *topic));
+    m_topicContent = content;
+    m_holder->layout()->addWidget(content);
+}
+
+void HomeViewNotesSidebar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), background());
+}
+
+} // namespace qly

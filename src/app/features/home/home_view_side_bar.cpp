@@ -1,0 +1,115 @@
+#include "home_view_side_bar.h"
+#include "home_controller.h"
+#include "workspace_slots.h"
+#include "app/shared/views/layout_views.h"
+#include "app/utils/theme.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace qly {
+
+HomeViewSideBar::HomeViewSideBar(ProviderContainer container, int titleBarHeight, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_home(m_container.read(homeControllerProvider)),
+      m_titleBarHeight(titleBarHeight), m_switcher(new SharedAxisSwitcher(this))
+{
+    setObjectName(QStringLiteral("sideBar"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_switcher);
+    m_stateSubscription = m_home->addListener([this](const HomeState &state) { showEntry(state.navigationRailIndex); });
+}
+
+void HomeViewSideBar::showEntry(qint64 index)
+{
+    if (index == m_shown)
+        return;
+    m_shown = index;
+    auto *entry = new QWidget;
+    auto *column = new QVBoxLayout(entry);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const bool known = index >= 0 && index < qint64(sideMenuTabs.size());
+    auto *title = new QLabel(known ? QString::fromLatin1(sideMenuTabs[std::size_t(index)]) : QString());
+    title->setObjectName(QStringLiteral("sideBarTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setFixedHeight(m_titleBarHeight);
+    QFont font = AppTheme::font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::Medium);
+    title->setFont(font);
+    column->addWidget(title);
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::lightScheme().outlineVariant.name()));
+    column->addWidget(line);
+    const auto &slots = *m_container.read(workspaceSlotsProvider);
+    const auto &factory = known ? slots.panels[std::size_t(index)] : WorkspaceSlots::Factory();
+    QWidget *panel = factory ? factory(m_container) : new QWidget;
+    panel->setObjectName(panel->objectName().isEmpty() ? QStringLiteral("sideBarPanel") : panel->objectName());
+    panel->setProperty("sideBarPanel", true);
+    column->addWidget(panel, 1);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_switcher->setChild(entry);
+}
+
+QString HomeViewSideBar::title() const
+{
+    auto *child = m_switcher->child();
+    auto *label = child ? child->findChild<QLabel *>(QStringLiteral("sideBarTitle")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+QWidget *HomeViewSideBar::panel() const
+{
+    QWidget *child = m_switcher->child();
+    if (!child)
+        return nullptr;
+    for (QWidget *w : child->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->property("sideBarPanel").toBool())
+            return w;
+    return nullptr;
+}
+
+void HomeViewSideBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::lightScheme().surface);
+}
+
+SideBarDragHandle::SideBarDragHandle(std::function<void(int)> onDrag, QWidget *parent)
+    : QWidget(parent), m_onDrag(std::move(onDrag))
+{
+    setObjectName(QStringLiteral("sideBarDragHandle"));
+    setCursor(Qt::SizeHorCursor);
+    setFixedWidth(width);
+}
+
+void SideBarDragHandle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::lightScheme().surface);
+    painter.setPen(AppTheme::lightScheme().outlineVariant);
+    painter.drawLine(width / 2, 0, width / 2, height());
+}
+
+void SideBarDragHandle::mousePressEvent(QMouseEvent *event)
+{
+    m_lastX = qRound(event->globalPosition().x());
+}
+
+void SideBarDragHandle::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const int x = qRound(event->globalPosition().x());
+    const int dx = x - m_lastX;
+    m_lastX = x;
+    if (dx != 0 && m_onDrag)
+        m_onDrag(dx);
+}
+
+} // namespace qly

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "providers/provider.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace qly {
+
+// Where the features that live inside the workspace plug their views in. An empty factory
+// leaves its place empty; the workspace never shows a stand-in.
+struct WorkspaceSlots {
+    using Factory = std::function<QWidget *(ProviderContainer)>;
+    using TopicFactory = std::function<QWidget *(ProviderContainer, qint64 topicId)>;
+    using CountListener = std::function<void(std::optional<int>)>;
+
+    // The side bar's panel of each side-menu entry, made when the entry is selected.
+    std::array<Factory, 7> panels;
+    // Page 0 of the page area.
+    Factory navigatorPage;
+    // The notes side panel: its header, and the notes and the entry field of the shown topic.
+    Factory notesHeader;
+    TopicFactory notes;
+    TopicFactory notesEntry;
+    // The line at the foot of the side menu.
+    Factory versionLabel;
+    // The screen opened over the workspace on the first start.
+    Factory userManual;
+    // Follows the number of content updates; none while it is unknown.
+    std::function<Subscription(ProviderContainer, CountListener)> updatesCount;
+};
+
+extern const Provider<WorkspaceSlots> workspaceSlotsProvider;
+
+} // namespace qly
