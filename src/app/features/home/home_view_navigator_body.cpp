@@ -10,7 +10,6 @@
 #include "app/utils/event_bus.h"
 #include "app/utils/theme.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -177,7 +176,7 @@ TabBar::TabBar(ProviderContainer container, int height, QWidget *parent)
     m_strip->setFrameShape(QFrame::NoFrame);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_strip->setWidgetResizable(true);
+    m_strip->setWidgetResizable(false); // the row is sized to its tabs' target widths
     m_strip->setStyleSheet(QStringLiteral("#tabStrip, #tabStrip > QWidget > QWidget { background: transparent; }"
                                           "QScrollBar:horizontal { height: 5px; background: transparent; }"
                                           "QScrollBar::handle:horizontal { background: %1; border-radius: 2px; min-width: 24px; }"
@@ -188,7 +187,7 @@ TabBar::TabBar(ProviderContainer container, int height, QWidget *parent)
     m_rowLayout->setSpacing(0);
     m_rowLayout->addStretch(1);
     m_strip->setWidget(m_row);
-    m_strip->installEventFilter(this);
+    m_strip->viewport()->installEventFilter(this);
     layout->addWidget(m_strip, 1);
 
     auto *chevrons = new QVBoxLayout;
@@ -273,9 +272,13 @@ void TabBar::showSelection(bool animate)
         if (page <= selected)
             end += width;
     }
-    // The selected tab comes into view, aligned to the strip's end edge when it lay beyond it.
-    m_rowLayout->activate();
-    QCoreApplication::sendPostedEvents(m_row, QEvent::LayoutRequest); // the strip learns the row's new width
+    // The row takes the tabs' target widths at once, so the strip scrolls to where the selected
+    // tab will stand; the selected tab comes into view, aligned to the strip's end edge when it
+    // lay beyond it.
+    int total = 0;
+    for (int page = 0; page < m_tabs.size(); ++page)
+        total += tabWidth(page, selected, stripWidth, topicTabs);
+    m_row->resize(std::max(total, m_strip->viewport()->width()), m_strip->viewport()->height());
     QScrollBar *bar = m_strip->horizontalScrollBar();
     if (end > bar->value() + stripWidth)
         bar->setValue(end - stripWidth);
@@ -294,7 +297,7 @@ void TabBar::updateButtons()
 
 bool TabBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_strip && event->type() == QEvent::Resize)
+    if (watched == m_strip->viewport() && event->type() == QEvent::Resize)
         showSelection(false);
     return QWidget::eventFilter(watched, event);
 }

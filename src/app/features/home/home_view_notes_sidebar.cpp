@@ -57,6 +57,7 @@ void HomeViewNotesSidebar::follow()
         column->addWidget(slots.notesEntry(m_container, *topic));
     m_topicContent = content;
     m_holder->layout()->addWidget(content);
+    content->show();
 }
 
 void HomeViewNotesSidebar::paintEvent(QPaintEvent *)

@@ -307,7 +307,10 @@ bool DesktopHtmlView::openUrl(const QString &address, bool newTab)
 void DesktopHtmlView::reportSelection()
 {
     const bool selected = m_browser->textCursor().hasSelection();
-    const QString text = m_browser->selectedPageText();
+    const QString text = selected ? m_browser->selectedPageText() : QString();
+    if (text == m_reportedSelection)
+        return;
+    m_reportedSelection = text;
     std::weak_ptr<DesktopHtmlViewController> controller = m_controller;
     auto report = [controller](const QString &selection) {
         if (auto alive = controller.lock())

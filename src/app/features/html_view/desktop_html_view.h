@@ -103,6 +103,9 @@ private:
     QProgressBar *m_progress;
     QString m_rendered;
     int m_tapCount = 0;
+    // The selection last reported: a press on a link says "changed" without changing it, and such
+    // a report must not cancel the tap that follows.
+    QString m_reportedSelection;
     bool m_preparationScheduled = false;
     bool m_scrollRegistered = false;
     int m_fitContent = 0;

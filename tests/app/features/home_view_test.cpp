@@ -1,0 +1,404 @@
+#include "app/features/home/home_controller.h"
+#include "app/features/home/home_view.h"
+#include "app/features/home/tab_controller.h"
+#include "app/features/home/workspace_slots.h"
+#include "app/features/html_view/desktop_html_view.h"
+#include "app/features/topic/topic_controller.h"
+#include "app/features/topic/topic_view.h"
+#include "app/shared/services/local_storage.h"
+#include "app/shared/views/navigator.h"
+#include "app/utils/debouncer.h"
+#include "support/content_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray rows = R"sql(
+INSERT INTO xenon_data (id, parent, title, body) VALUES
+ (6, 0, 'Plant Foods', '<p>Plants</p>'),
+ (100, 6, 'Kale', '<p>Kale is a <a href="101">cabbage</a> with curly leaves, kin to <a href="102">broccoli</a>.</p>'),
+ (101, 6, 'Cabbage', '<p>A leafy head, as <a href="100">kale</a> is not.</p>'),
+ (102, 6, 'Broccoli', '<p>Green florets.</p>'),
+ (103, 6, 'A topic whose name is far too long to fit on any tab of the strip', '<p>Long.</p>');
+WITH RECURSIVE n(i) AS (SELECT 200 UNION ALL SELECT i + 1 FROM n WHERE i < 215)
+INSERT INTO xenon_data (id, parent, title, body) SELECT i, 6, 'Topic ' || i, '<p>Body ' || i || '</p>' FROM n;
+)sql";
+
+// What the features that live in the workspace plug in, made visible for the checks.
+struct Slots {
+    std::shared_ptr<WorkspaceSlots> slots = std::make_shared<WorkspaceSlots>();
+    WorkspaceSlots::CountListener updates;
+    explicit Slots(bool withManual = false)
+    {
+        if (withManual)
+            slots->userManual = [](ProviderContainer) { return new QLabel("the manual"); };
+        slots->notesHeader = [](ProviderContainer) { return new QLabel("Notes"); };
+        slots->notes = [](ProviderContainer, qint64 id) { return new QLabel(QString("notes of %1").arg(id)); };
+        slots->notesEntry = [](ProviderContainer, qint64 id) { return new QLabel(QString("entry for %1").arg(id)); };
+        slots->updatesCount = [this](ProviderContainer, WorkspaceSlots::CountListener listener) {
+            updates = std::move(listener);
+            return Subscription([this] { updates = nullptr; });
+        };
+        slots->panels[3] = [](ProviderContainer) {
+            auto *label = new QLabel("the bookmarks panel");
+            label->setObjectName("bookmarksPanel");
+            return label;
+        };
+    }
+};
+
+// The workspace screen on a real content database, at the root of a navigator as the
+// application shows it.
+struct Screen {
+    explicit Screen(int width, int height = 700, std::vector<Override> extra = {}, bool withManual = false)
+        : plugged(withManual), fixture(rows, withSlots(std::move(extra), plugged))
+    {
+        navigator.setHome(view = new HomeView(fixture.container));
+        navigator.resize(width, height);
+        navigator.show();
+        home = fixture.home;
+        test::finishAnimations(&navigator);
+    }
+    static std::vector<Override> withSlots(std::vector<Override> extra, Slots &plugged)
+    {
+        extra.push_back(workspaceSlotsProvider.overrideWithValue(plugged.slots));
+        return extra;
+    }
+    void resize(int width, int height = 700)
+    {
+        navigator.resize(width, height);
+        test::finishAnimations(&navigator);
+    }
+    QList<HomeViewTab *> tabs() const { return view->body()->tabBar()->tabs(); }
+    QString title(int page) const { return static_cast<ElidedLabel *>(tabs().at(page)->title())->text(); }
+    TopicView *shownTopic() const
+    {
+        auto *page = qobject_cast<TopicTabPage *>(view->body()->pages()->currentWidget());
+        return page ? page->currentTopicView() : nullptr;
+    }
+    bool showsLoaded(qint64 id) const
+    {
+        TopicView *topic = shownTopic();
+        return topic && topic->controller().topicId() == id && topic->htmlView() && topic->htmlView()->page() &&
+               !topic->htmlView()->page()->renderedHtml().isEmpty();
+    }
+
+    Slots plugged;
+    test::ContentFixture fixture;
+    Navigator navigator;
+    HomeView *view = nullptr;
+    std::shared_ptr<HomeController> home;
+};
+
+void drag(QWidget *handle, int dx)
+{
+    const QPoint local(handle->width() / 2, handle->height() / 2);
+    const QPoint global = handle->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(handle, &press);
+    QMouseEvent move(QEvent::MouseMove, local + QPoint(dx, 0), global + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(handle, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + QPoint(dx, 0), global + QPoint(dx, 0), Qt::LeftButton,
+                        Qt::NoButton, {});
+    QApplication::sendEvent(handle, &release);
+}
+
+// The point of the page where the text of a link is shown, in the browser's viewport.
+QPoint linkPoint(TopicView *topic, const QString &text)
+{
+    QTextBrowser *browser = topic->htmlView()->page()->browser();
+    QTextDocument *document = browser->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isAnchor() && fragment.text().contains(text)) {
+                QTextCursor cursor(document);
+                cursor.setPosition(fragment.position() + fragment.length() / 2);
+                return browser->cursorRect(cursor).center();
+            }
+        }
+    }
+    return {-1, -1};
+}
+
+QString screenshotPath(const QString &name)
+{
+    QDir build(test::buildAssetDirectory() + "/..");
+    build.mkpath("screenshots");
+    return build.filePath("screenshots/" + name);
+}
+
+} // namespace
+
+TEST(HomeView, BelowSixHundredPixelsTheMenuSlidesOverThePagesUnderASlimBar)
+{
+    Screen s(599);
+    EXPECT_TRUE(s.view->isSmallLayout());
+    ASSERT_NE(s.view->appBar(), nullptr);
+    EXPECT_EQ(s.view->appBar()->height(), HomeViewSmallScreenAppbar::preferredHeight);
+    EXPECT_EQ(s.view->dragHandle(), nullptr);
+    EXPECT_EQ(s.view->body()->tabBar()->height(), 55);
+    EXPECT_FALSE(s.view->menuLayer()->isVisible()) << "closed, it lets the pointer through";
+    EXPECT_EQ(s.view->body()->geometry(), QRect(0, 45, 599, 655));
+
+    s.view->appBar()->menuButton()->click();
+    EXPECT_TRUE(s.home->state().sideMenuOpen);
+    test::finishAnimations(&s.navigator);
+    EXPECT_TRUE(s.view->menuLayer()->isVisible());
+    EXPECT_EQ(s.view->menuLayer()->geometry(), QRect(0, 45, 599, 655));
+    EXPECT_DOUBLE_EQ(s.view->appBar()->menuButton()->progress(), 1.0);
+    s.view->sideMenu()->destination(3)->click();
+    test::finishAnimations(&s.navigator);
+    EXPECT_EQ(s.view->sideBar()->title(), "Bookmarks");
+    EXPECT_NE(s.view->sideBar()->findChild<QLabel *>("bookmarksPanel"), nullptr);
+    s.view->appBar()->menuButton()->click();
+    test::finishAnimations(&s.navigator);
+    EXPECT_FALSE(s.view->menuLayer()->isVisible());
+
+    s.resize(600);
+    EXPECT_FALSE(s.view->isSmallLayout());
+    EXPECT_EQ(s.view->appBar(), nullptr);
+    ASSERT_NE(s.view->dragHandle(), nullptr);
+    EXPECT_EQ(s.view->dragHandle()->cursor().shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(s.view->body()->tabBar()->height(), 45);
+    EXPECT_EQ(s.view->sideBar()->title(), "Bookmarks") << "the selected entry is the controller's";
+
+    // On 350 px with the menu open the side bar fills the width beside the rail.
+    s.resize(350);
+    s.home->toggleSideBar(true);
+    test::finishAnimations(&s.navigator);
+    EXPECT_EQ(s.view->sideMenu()->width() + s.view->sideBar()->width(), 350);
+}
+
+TEST(HomeView, TheSideBarFollowsItsDraggedWidthWithinTheWindowsLimits)
+{
+    Screen s(1000);
+    EXPECT_EQ(s.view->shownSideBarWidth(), 300);
+    EXPECT_EQ(s.view->sideBar()->width(), 300);
+    const struct {
+        int dx;
+        qreal stored;
+        int shown;
+    } steps[] = {
+        {600, 900, 800},   // the widest: the window less 200
+        {-1300, -400, 200}, // the narrowest
+        {50, -350, 200},   // still held at the limit: the stored width is back inside only later
+        {600, 250, 250},
+    };
+    for (const auto &step : steps) {
+        drag(s.view->dragHandle(), step.dx);
+        EXPECT_DOUBLE_EQ(s.view->storedSideBarWidth(), step.stored) << step.dx;
+        EXPECT_EQ(s.view->sideBar()->width(), step.shown) << step.dx;
+        EXPECT_EQ(s.view->dragHandle()->x(), s.view->sideMenu()->width() + step.shown) << step.dx;
+        EXPECT_EQ(s.view->body()->x(), s.view->dragHandle()->geometry().right() + 1) << step.dx;
+    }
+}
+
+TEST(HomeView, TabsShareTheStripWithinTheirLimitsAndCloseButtonsNeedRoom)
+{
+    Screen s(1000);
+    s.home->openTopic(100);
+    test::finishAnimations(&s.navigator);
+    // Make the strip exactly 500 px wide.
+    QScrollArea *strip = s.view->body()->tabBar()->strip();
+    s.resize(1000 + 500 - strip->width());
+    ASSERT_EQ(strip->width(), 500);
+
+    auto widths = [&] {
+        test::finishAnimations(&s.navigator);
+        QList<int> result;
+        for (HomeViewTab *tab : s.tabs())
+            result << tab->width();
+        return result;
+    };
+    EXPECT_EQ(widths(), (QList<int>{50, 200})) << "the topic tab selected";
+    s.home->previousTab();
+    EXPECT_EQ(widths(), (QList<int>{200, 200})) << "the navigator selected";
+    EXPECT_EQ(s.tabs().at(0)->closeButton(), nullptr) << "the navigator tab never closes";
+    EXPECT_TRUE(s.tabs().at(1)->closeButton()->isVisibleTo(s.tabs().at(1)));
+
+    for (int id = 200; id < 211; ++id)
+        s.home->openTopic(id, true);
+    ASSERT_EQ(s.home->state().openedTabs.size(), 12);
+    const QList<int> twelve = widths();
+    EXPECT_EQ(twelve.mid(1), QList<int>(12, 60));
+    EXPECT_EQ(twelve.at(0), 50);
+    const int selected = s.home->selectedPage();
+    for (int page = 1; page < s.tabs().size(); ++page)
+        EXPECT_EQ(s.tabs().at(page)->closeButton()->isVisibleTo(s.tabs().at(page)), page == selected) << page;
+    QScrollBar *bar = strip->horizontalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << "the strip scrolls";
+    // The selected tab is in view.
+    const QRect shown = s.tabs().at(selected)->geometry().translated(-bar->value(), 0);
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), strip->viewport()->width());
+    s.home->tabController()->animateTo(0);
+    widths();
+    EXPECT_EQ(bar->value(), 0) << "back to the navigator tab at the strip's start";
+}
+
+TEST(HomeView, ANewTabIsLoadingUntilItsTopicIsReadAndEachCloseButtonClosesItsOwnTab)
+{
+    for (int closing : {1, 2}) {
+        Screen s(1200);
+        s.home->openTopic(100);
+        EXPECT_EQ(s.title(1), "Loading...");
+        ASSERT_TRUE(test::waitUntil([&] { return s.title(1) == "Kale"; }));
+        EXPECT_EQ(s.tabs().at(1)->title()->toolTip(), "Kale");
+        s.home->openTopic(101); // the main tab: [100, 101]
+        s.home->openTopic(100, true); // a second tab holding 100: [100]
+        ASSERT_TRUE(test::waitUntil([&] { return s.title(1) == "Cabbage" && s.title(2) == "Kale"; }));
+        test::finishAnimations(&s.navigator);
+        s.tabs().at(closing)->closeButton()->click();
+        const QList<OpenedTab> expected = closing == 1 ? QList<OpenedTab>{OpenedTab({100}, 0)}
+                                                       : QList<OpenedTab>{OpenedTab({100, 101}, 1)};
+        EXPECT_EQ(s.home->state().openedTabs, expected) << closing;
+        ASSERT_EQ(s.tabs().size(), 2);
+        EXPECT_EQ(s.title(1), closing == 1 ? "Kale" : "Cabbage");
+    }
+    Screen s(1200);
+    s.home->openTopic(103);
+    ASSERT_TRUE(test::waitUntil([&] { return s.tabs().at(1)->title()->toolTip().startsWith("A topic whose"); }));
+    EXPECT_EQ(s.title(1), "A topic whose name is far too long to fit on any tab of the strip")
+        << "cut only when painted; the tooltip holds it whole";
+
+    // A topic that is not in the database opens, then its tab closes.
+    s.home->openTopic(4040, true);
+    ASSERT_TRUE(test::waitUntil([&] { return s.home->state().openedTabs.size() == 1; }));
+    EXPECT_EQ(s.tabs().size(), 2);
+    EXPECT_EQ(s.view->body()->pages()->count(), 2);
+}
+
+TEST(HomeView, TheNotesPanelFollowsTheSelectedTab)
+{
+    Screen s(1200);
+    s.home->openTopic(100);
+    s.home->openTopic(101, true);
+    s.home->tabController()->animateTo(0);
+    s.home->toogleNotesSidebar(true);
+    test::finishAnimations(&s.navigator);
+    HomeViewNotesSidebar *notes = s.view->notesSidebar();
+    EXPECT_TRUE(notes->isVisible());
+    EXPECT_EQ(notes->geometry(), QRect(0, 0, s.view->sideMenu()->width() + s.view->sideBar()->width(), 700))
+        << "over the side menu and the side bar";
+    auto texts = [&] {
+        QStringList result;
+        for (QLabel *label : notes->findChildren<QLabel *>())
+            if (label->isVisibleTo(notes))
+                result << label->text();
+        return result;
+    };
+    EXPECT_EQ(texts(), QStringList{"Notes"}) << "the navigator page shows the header only";
+    s.home->nextTab();
+    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 100", "entry for 100"}));
+    s.home->nextTab();
+    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 101", "entry for 101"}));
+    s.home->openedTopicGoBack(); // nothing to go back to
+    s.home->openTopic(102); // into the main tab, which is selected
+    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 102", "entry for 102"}));
+    s.home->toogleNotesSidebar(false);
+    test::finishAnimations(&s.navigator);
+    EXPECT_FALSE(notes->isVisible());
+}
+
+TEST(HomeView, TheUpdatesEntryCarriesTheCountAsABadge)
+{
+    Screen s(1000);
+    RailDestination *updates = s.view->sideMenu()->destination(5);
+    ASSERT_TRUE(s.plugged.updates);
+    EXPECT_EQ(updates->label(), "Updates");
+    s.plugged.updates(3);
+    EXPECT_EQ(updates->badge(), 3);
+    s.plugged.updates(std::nullopt);
+    EXPECT_EQ(updates->badge(), std::nullopt);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(s.view->sideMenu()->destination(i)->isSelected(), i == 0);
+    s.view->sideMenu()->destination(2)->click();
+    EXPECT_EQ(s.home->state().navigationRailIndex, 2);
+    EXPECT_TRUE(s.view->sideMenu()->destination(2)->isSelected());
+    test::finishAnimations(&s.navigator);
+    EXPECT_EQ(s.view->sideBar()->title(), "Index");
+}
+
+TEST(HomeView, TheUserManualOpensOnTheFirstStartOnly)
+{
+    auto preferences = std::make_shared<test::MemoryPreferences>();
+    auto storage = std::make_shared<LocalStoragePrefsImpl>([preferences] { return preferences; });
+    test::await(storage->init());
+    const std::vector<Override> overrides{localStorageProvider.overrideWithValue(storage)};
+    {
+        Screen first(1000, 700, overrides, true);
+        Screen second(1000, 700, overrides); // made before the first has stored anything
+        ASSERT_TRUE(test::waitUntil([&] { return first.navigator.routeNames().contains("userManual"); }));
+        ASSERT_TRUE(test::waitUntil([&] { return test::await(storage->getBool(LocalStorageKeys::sawTutorial, false)); }));
+        EXPECT_FALSE(second.navigator.routeNames().contains("userManual")) << "no manual in its slot: nothing opens";
+    }
+    Screen again(1000, 700, overrides, true);
+    test::settle(20);
+    EXPECT_FALSE(again.navigator.routeNames().contains("userManual"));
+}
+
+TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
+{
+    Screen s(1280, 800, {pageTapDebouncerProvider.overrideWithValue(std::make_shared<Debouncer>(150ms))});
+    s.home->openTopic(100);
+    ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(100); }));
+    TopicView *kale = s.shownTopic();
+    QWidget *viewport = kale->htmlView()->page()->browser()->viewport();
+
+    // A click on a link opens it in the main tab.
+    const QPoint cabbage = linkPoint(kale, "cabbage");
+    ASSERT_GE(cabbage.x(), 0);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cabbage);
+    ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(101); }));
+    EXPECT_EQ(s.home->state().openedTabs, QList<OpenedTab>{OpenedTab({100, 101}, 1)});
+    ASSERT_TRUE(test::waitUntil([&] { return s.title(1) == "Cabbage"; }));
+
+    // Back, then a double click on another link opens it on a new tab.
+    s.view->body()->tabBar()->button("Back")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(100); }));
+    EXPECT_EQ(s.shownTopic(), kale) << "the tab kept the page it showed before";
+    const QPoint broccoli = linkPoint(kale, "broccoli");
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, broccoli);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, broccoli);
+    ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(102); }));
+    EXPECT_EQ(s.home->state().openedTabs, (QList<OpenedTab>{OpenedTab({100, 101}, 0), OpenedTab({102}, 0)}));
+    EXPECT_EQ(s.home->selectedPage(), 2);
+
+    // Forward in the first tab's history.
+    s.tabs().at(1)->setFocus();
+    QTest::mouseClick(s.tabs().at(1), Qt::LeftButton);
+    EXPECT_EQ(s.home->selectedPage(), 1);
+    EXPECT_TRUE(s.view->body()->tabBar()->button("Forward")->isEnabled());
+    EXPECT_FALSE(s.view->body()->tabBar()->button("Back")->isEnabled());
+    s.view->body()->tabBar()->button("Forward")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(101); }));
+    ASSERT_TRUE(test::waitUntil([&] { return s.title(1) == "Cabbage" && s.title(2) == "Broccoli"; }));
+    EXPECT_EQ(s.title(0), "Navigator");
+
+    // A third tab, then a look at the large and the small layouts.
+    s.home->openTopic(103, true);
+    ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(103); }));
+    s.home->onDestinationSelected(3);
+    test::finishAnimations(&s.navigator);
+    EXPECT_TRUE(s.navigator.grab().save(screenshotPath("workspace_large.png")));
+    s.resize(420, 760);
+    s.home->toggleSideBar(true);
+    test::finishAnimations(&s.navigator);
+    EXPECT_TRUE(s.navigator.grab().save(screenshotPath("workspace_small_menu.png")));
+    EXPECT_TRUE(s.showsLoaded(103)) << "the pages outlive the change of layout";
+}
