@@ -255,8 +255,12 @@ TEST(HomeView, ANewTabIsLoadingUntilItsTopicIsReadAndEachCloseButtonClosesItsOwn
 {
     for (int closing : {1, 2}) {
         Screen s(1200);
+        // The database's one worker is busy for a while, so the topic is still being read.
+        QCoro::Task<DbRows> busy = s.fixture.db->rawQuery(
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) SELECT count(*) FROM c");
         s.home->openTopic(100);
         EXPECT_EQ(s.title(1), "Loading...");
+        test::await(std::move(busy));
         ASSERT_TRUE(test::waitUntil([&] { return s.title(1) == "Kale"; }));
         EXPECT_EQ(s.tabs().at(1)->title()->toolTip(), "Kale");
         s.home->openTopic(101); // the main tab: [100, 101]

@@ -62,12 +62,13 @@ TEST(TopicService, AMissingTopicClosesItsTabAndFailsForTheUser)
     f.home->openTopic(4243, true);
     f.home->openTopic(101, true);
     EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->byId(4242); }()), "Selected topic not found");
-    EXPECT_EQ(f.tabs(), (QList<OpenedTab>{OpenedTab({4243}, 0), OpenedTab({101}, 0)}));
+    EXPECT_TRUE(test::waitUntil([&] { return f.tabs() == QList<OpenedTab>{OpenedTab({4243}, 0), OpenedTab({101}, 0)}; }));
     EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->updateTopicContent(4243, "<p>x</p>"); }()),
               "Selected topic not found");
-    EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)});
+    EXPECT_TRUE(test::waitUntil([&] { return f.tabs() == QList<OpenedTab>{OpenedTab({101}, 0)}; }));
     EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->referenceById(99); }()),
               "Selected reference not found");
+    test::settle();
     EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)}) << "a missing reference touches no tab";
 }
 
