@@ -236,14 +236,12 @@ void HomeView::placeChildren()
 
 QCoro::Task<> HomeView::maybeShowUserManual(QPointer<HomeView> view, ProviderContainer container)
 {
-    if (!view)
-        co_return;
+    const auto &slots = *container.read(workspaceSlotsProvider);
+    if (!view || !slots.userManual)
+        co_return; // nothing to show yet: the first start is still to come for the manual
     const bool saw = co_await container.read(localStorageProvider)->getBool(LocalStorageKeys::sawTutorial, false);
     if (saw || !view)
         co_return;
-    const auto &slots = *container.read(workspaceSlotsProvider);
-    if (!slots.userManual)
-        co_return; // nothing to show yet: the first start is still to come for the manual
     Navigator *navigator = nullptr;
     for (QWidget *w = view; w; w = w->parentWidget())
         if (auto *found = qobject_cast<Navigator *>(w))

@@ -1,0 +1,189 @@
+// The workspace as a reader uses it: a window with the home view over the shipped content
+// database, ten topic tabs open, then one more topic opened on a new tab, or a switch between
+// open tabs.
+
+#include "app/features/home/home_controller.h"
+#include "app/features/home/home_view.h"
+#include "app/features/home/tab_controller.h"
+#include "app/features/html_view/desktop_html_view.h"
+#include "app/features/topic/topic_view.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/shared/services/local_db.h"
+#include "app/shared/views/navigator.h"
+#include "app/utils/theme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+using namespace qly;
+
+namespace {
+
+template <typename T>
+T runToEnd(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    auto runner = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
+    auto running = runner();
+    while (!result)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return std::move(*result);
+}
+
+QCoro::Task<int> buildTwelve()
+{
+    co_return 12;
+}
+QCoro::Task<QByteArray> readFile(QString path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    co_return file.readAll();
+}
+QCoro::Task<bool> initialised(std::shared_ptr<LocalDbSqliteImpl> db)
+{
+    co_await db->init();
+    co_return true;
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+struct Workspace {
+    Workspace()
+    {
+        const QString assetDir = QStringLiteral(QLY_BENCH_ASSET_DIR);
+        QFile::copy(assetDir + "/radon0.12", dir.filePath("content.db"));
+        LocalDbSqliteImpl::Options options;
+        options.baseFolder = [this] { return dir.path(); };
+        options.buildNumber = [] { return buildTwelve(); };
+        options.loadAsset = [path = dir.filePath("content.db")] { return readFile(path); };
+        db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
+        runToEnd(initialised(db));
+        container = ProviderContainer({localDbProvider.overrideWithValue(db),
+                                       assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))});
+        // Topics of ordinary length or longer (half of the encyclopedia's are shorter than 640
+        // characters).
+        for (const QVariantMap &row : runToEnd(db->rawQuery(
+                 "SELECT id FROM xenon_data WHERE length(body) BETWEEN 640 AND 20000 ORDER BY id LIMIT 600")))
+            topics << row.value("id").toLongLong();
+        navigator.setHome(view = new HomeView(container));
+        navigator.resize(1280, 800);
+        navigator.show();
+        home = container.read(homeControllerProvider);
+        for (int i = 0; i < 10; ++i)
+            openAndWait(nextTopic(), true);
+    }
+
+    // A topic no tab shows, so that a new tab is added rather than one replaced.
+    qint64 nextTopic()
+    {
+        qint64 id = topics.at(next++ % topics.size());
+        while (home && home->state().topicOpened(id))
+            id = topics.at(next++ % topics.size());
+        return id;
+    }
+
+    // The selected tab's page, once its text is laid out.
+    const QTextDocument *shownPage() const
+    {
+        auto *page = qobject_cast<TopicTabPage *>(view->body()->pages()->currentWidget());
+        TopicView *topic = page ? page->currentTopicView() : nullptr;
+        HtmlView *html = topic ? topic->htmlView() : nullptr;
+        DesktopHtmlView *shown = html ? html->page() : nullptr;
+        if (!shown || shown->renderedHtml().isEmpty() || shown->progressBar()->isVisible())
+            return nullptr;
+        const QTextDocument *document = shown->browser()->document();
+        return document->isEmpty() ? nullptr : document;
+    }
+
+    void openAndWait(qint64 id, bool newTab)
+    {
+        home->openTopic(id, newTab);
+        const QTextDocument *document = nullptr;
+        while (!(document = shownPage()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        benchmark::DoNotOptimize(document->size()); // the whole layout, not only the visible part
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<LocalDbSqliteImpl> db;
+    ProviderContainer container;
+    Navigator navigator;
+    HomeView *view = nullptr;
+    std::shared_ptr<HomeController> home;
+    QList<qint64> topics;
+    int next = 0;
+};
+
+Workspace &workspace()
+{
+    static Workspace w;
+    return w;
+}
+
+void BM_OpenTopicOnANewTabBesideTenTabs(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    for (auto _ : state) {
+        w.openAndWait(w.nextTopic(), true);
+        state.PauseTiming();
+
+        w.home->closeCurrentTab();
+        for (int i = 0; i < 5; ++i) // the closed tab's controllers go
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.ResumeTiming();
+    }
+    state.counters["tabs"] = static_cast<double>(w.home->state().openedTabs.size());
+}
+
+void BM_SwitchBetweenOpenTabs(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    int page = 1;
+    for (auto _ : state) {
+        page = page % 10 + 1;
+        w.home->tabController()->animateTo(page);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        w.view->repaint(); // the newly shown page painted, as the reader sees it
+        benchmark::DoNotOptimize(w.shownPage());
+    }
+}
+
+void BM_ResidentMemoryWithTenTabs(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.home->state().openedTabs.size());
+    state.counters["rss_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
+    state.counters["tabs"] = static_cast<double>(w.home->state().openedTabs.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenTopicOnANewTabBesideTenTabs)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SwitchBetweenOpenTabs)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ResidentMemoryWithTenTabs)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::applyTo(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
