@@ -406,3 +406,64 @@ TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
     EXPECT_TRUE(s.navigator.grab().save(screenshotPath("workspace_small_menu.png")));
     EXPECT_TRUE(s.showsLoaded(103)) << "the pages outlive the change of layout";
 }
+
+namespace {
+// The views agree with the controller: one tab and one page per topic tab, the selected page
+// shown, each tab's page showing the tab's topic.
+void expectConsistent(const Screen &s, const char *when)
+{
+    const QList<OpenedTab> tabs = s.home->state().openedTabs;
+    const int pages = static_cast<int>(tabs.size()) + 1;
+    EXPECT_EQ(s.home->tabController()->length(), pages) << when;
+    EXPECT_LT(s.home->selectedPage(), pages) << when;
+    EXPECT_EQ(s.tabs().size(), pages) << when;
+    EXPECT_EQ(s.view->body()->pages()->count(), pages) << when;
+    EXPECT_EQ(s.view->body()->pages()->currentIndex(), s.home->selectedPage()) << when;
+    for (int i = 1; i < pages; ++i) {
+        auto *page = qobject_cast<TopicTabPage *>(s.view->body()->pages()->widget(i));
+        ASSERT_NE(page, nullptr) << when;
+        ASSERT_NE(page->currentTopicView(), nullptr) << when;
+        EXPECT_EQ(page->currentTopicView()->controller().topicId(), tabs.at(i - 1).openedTopic()) << when;
+        EXPECT_EQ(s.tabs().at(i)->isSelected(), i == s.home->selectedPage()) << when;
+    }
+}
+} // namespace
+
+TEST(Workspace, ClosingWhileLoadingAndRushingThroughAFailingHistoryLeaveItConsistent)
+{
+    Screen s(1200);
+    // Tabs close while their topics are still being read.
+    QCoro::Task<DbRows> busy = s.fixture.db->rawQuery(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) SELECT count(*) FROM c");
+    s.home->openTopic(100);
+    s.home->openTopic(101, true);
+    s.home->openTopic(102, true);
+    s.home->removeTopicTab(1);
+    s.home->closeCurrentTab();
+    expectConsistent(s, "closed while loading");
+    EXPECT_EQ(s.home->state().openedTabs, QList<OpenedTab>{OpenedTab({102}, 0)});
+    EXPECT_EQ(s.home->selectedPage(), 0);
+    test::await(std::move(busy));
+    s.home->nextTab();
+    ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(102); }));
+    expectConsistent(s, "loaded");
+    s.home->closeCurrentTab();
+    expectConsistent(s, "the last tab closed");
+    EXPECT_EQ(s.home->selectedPage(), 0);
+
+    // A history with a topic that is not in the database, stepped through faster than it loads.
+    s.home->openTopic(100);
+    s.home->openTopic(4040);
+    s.home->openTopic(101);
+    s.home->openTopic(103, true);
+    s.home->previousTab();
+    for (int i = 0; i < 6; ++i) {
+        s.view->body()->tabBar()->button(i % 2 ? "Forward" : "Back")->click();
+        expectConsistent(s, "stepping");
+    }
+    // The tab whose history holds the missing topic goes; the other stays, loaded.
+    ASSERT_TRUE(test::waitUntil([&] { return s.home->state().openedTabs.size() == 1; }));
+    test::settle();
+    expectConsistent(s, "after the missing topic");
+    EXPECT_EQ(s.home->state().openedTabs, QList<OpenedTab>{OpenedTab({103}, 0)});
+}
