@@ -8,6 +8,7 @@
 #include "app/shared/services/local_storage.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/debouncer.h"
+#include "app/utils/event_bus.h"
 #include "support/content_fixture.h"
 
 #include <QApplication>
@@ -383,10 +384,13 @@ TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
     EXPECT_EQ(s.home->state().openedTabs, (QList<OpenedTab>{OpenedTab({100, 101}, 0), OpenedTab({102}, 0)}));
     EXPECT_EQ(s.home->selectedPage(), 2);
 
-    // Forward in the first tab's history.
-    s.tabs().at(1)->setFocus();
+    // Forward in the first tab's history. Every tap on a tab is announced to the navigator.
+    int tabTaps = 0;
+    Subscription taps = s.fixture.container.read(eventBusProvider)->on<NavigatorTabTappedEvent>([&](const auto &) { ++tabTaps; });
     QTest::mouseClick(s.tabs().at(1), Qt::LeftButton);
     EXPECT_EQ(s.home->selectedPage(), 1);
+    QTest::mouseClick(s.tabs().at(1), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return tabTaps == 2; })) << "also a tap on the selected tab";
     EXPECT_TRUE(s.view->body()->tabBar()->button("Forward")->isEnabled());
     EXPECT_FALSE(s.view->body()->tabBar()->button("Back")->isEnabled());
     s.view->body()->tabBar()->button("Forward")->click();
