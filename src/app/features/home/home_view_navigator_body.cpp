@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 namespace qly {
 
@@ -299,6 +300,15 @@ bool TabBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_strip->viewport() && event->type() == QEvent::Resize)
         showSelection(false);
+    if (watched == m_strip->viewport() && event->type() == QEvent::Wheel) {
+        // The strip only scrolls sideways: an ordinary wheel turn moves it too.
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int steps = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        QScrollBar *bar = m_strip->horizontalScrollBar();
+        bar->setValue(bar->value() - steps * bar->singleStep() / 40);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
