@@ -1,0 +1,164 @@
+#include "app/features/browse/browse_view.h"
+#include "app/features/home/home_controller.h"
+#include "app/features/home/home_view.h"
+#include "app/shared/views/navigator.h"
+#include "support/content_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+
+// The shipped content database, opened as the application opens it.
+struct Content {
+    Content()
+    {
+        db = test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", dir.filePath("home"));
+        container = ProviderContainer({localDbProvider.overrideWithValue(db),
+                                       assetLoaderProvider.overrideWithValue(
+                                           std::make_shared<AssetLoader>(test::buildAssetDirectory()))});
+        homeAlive = container.listen(homeControllerProvider, [](const auto &) {});
+        home = container.read(homeControllerProvider);
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<LocalDbSqliteImpl> db;
+    ProviderContainer container;
+    Subscription homeAlive;
+    std::shared_ptr<HomeController> home;
+};
+
+int hasChildren(const QModelIndex &index)
+{
+    return index.data(BrowseModel::HasChildrenRole).toInt(); // 0 unknown, 1 yes, 2 no
+}
+bool isBusyRow(const QModelIndex &index)
+{
+    return index.data(BrowseModel::KindRole).toInt() == static_cast<int>(BrowseModel::Kind::loading);
+}
+QStringList names(const QAbstractItemModel *model, const QModelIndex &parent = {})
+{
+    QStringList result;
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        result << model->index(row, 0, parent).data().toString();
+    return result;
+}
+
+} // namespace
+
+TEST(BrowseTree, RootsAnswerWhetherTheyHaveChildrenAndExpandLazily)
+{
+    Content c;
+    BrowseView view(c.container);
+    view.resize(320, 600);
+    view.show();
+    BrowseModel *model = view.model();
+    EXPECT_EQ(names(model), (QStringList{"Nutrients & other Substances", "Plant Foods", "The Human Body and its Ailments",
+                                          "Toxins", "Biochemical Pathways"}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (int row = 0; row < 5; ++row)
+            if (hasChildren(model->index(row, 0)) != 1)
+                return false;
+        return true;
+    })) << "every root has a chevron once the database has answered";
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(model->rowCount(model->index(row, 0)), 0) << "children of collapsed roots are never read";
+
+    // The pathways root lists its fixed topics at once: nothing is read from the database.
+    // (It is listed while the database's one worker is still busy with a long query.)
+    bool databaseBusy = true;
+    auto slow = [](std::shared_ptr<LocalDbSqliteImpl> db, bool *busy) -> QCoro::Task<> {
+        co_await db->rawQuery(
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT count(*) FROM c");
+        *busy = false;
+    }(c.db, &databaseBusy);
+    const QModelIndex pathways = model->index(4, 0);
+    model->toggle(6309);
+    ASSERT_TRUE(test::waitUntil([&] { return model->rowCount(pathways) > 10; }));
+    EXPECT_TRUE(databaseBusy);
+    EXPECT_FALSE(isBusyRow(model->index(0, 0, pathways)));
+    EXPECT_EQ(model->index(0, 0, pathways).data().toString(), "Acetylcholine Biochemical Pathway");
+    EXPECT_TRUE(view.tree()->isExpanded(pathways));
+    ASSERT_TRUE(test::waitUntil([&] { return hasChildren(model->index(0, 0, pathways)) == 2; }))
+        << "a leaf shows no chevron";
+    test::await(std::move(slow));
+
+    // An ordinary root: one busy row, then its children; again after a collapse.
+    const QModelIndex plants = model->index(1, 0);
+    for (int round = 0; round < 2; ++round) {
+        model->toggle(6);
+        ASSERT_EQ(model->rowCount(plants), 1) << round;
+        EXPECT_TRUE(isBusyRow(model->index(0, 0, plants))) << round;
+        ASSERT_TRUE(test::waitUntil([&] { return !isBusyRow(model->index(0, 0, plants)); })) << round;
+        EXPECT_GT(model->rowCount(plants), 1) << round;
+        EXPECT_EQ(model->index(0, 0, plants).data(BrowseModel::ExpandedRole).toBool(), false);
+        model->toggle(6);
+        EXPECT_EQ(model->rowCount(plants), 0) << round;
+        EXPECT_FALSE(view.tree()->isExpanded(plants));
+        test::settle(); // the collapsed children are let go
+    }
+}
+
+TEST(BrowseTree, ChevronsToggleTapsOpenAndTheTreeStartsCollapsedWhenTheEntryIsShownAgain)
+{
+    Content c;
+    Navigator navigator;
+    auto *home = new HomeView(c.container);
+    navigator.setHome(home);
+    navigator.resize(1280, 800);
+    navigator.show();
+    auto browse = [&] { return home->sideBar()->findChild<BrowseView *>(); };
+    ASSERT_NE(browse(), nullptr) << "the panel of the first entry";
+    QTreeView *tree = browse()->tree();
+    BrowseModel *model = browse()->model();
+    const QModelIndex plants = model->index(1, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return hasChildren(plants) == 1; }));
+
+    // A click on the chevron expands; two levels open.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, browse()->leadingRect(plants).center());
+    ASSERT_TRUE(test::waitUntil([&] { return model->rowCount(plants) > 1; }));
+    QModelIndex withChildren;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (int row = 0; row < model->rowCount(plants) && !withChildren.isValid(); ++row)
+            if (hasChildren(model->index(row, 0, plants)) == 1)
+                withChildren = model->index(row, 0, plants);
+        return withChildren.isValid();
+    }));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, browse()->leadingRect(withChildren).center());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return model->rowCount(withChildren) > 0 && !isBusyRow(model->index(0, 0, withChildren));
+    }));
+    EXPECT_EQ(browse()->leadingRect(withChildren).left() - browse()->leadingRect(plants).left(), 20) << "indented by 20";
+    EXPECT_TRUE(c.home->state().openedTabs.isEmpty()) << "a chevron opens nothing";
+    test::settle(10);
+    QDir build(test::buildAssetDirectory() + "/..");
+    build.mkpath("screenshots");
+    EXPECT_TRUE(navigator.grab().save(build.filePath("screenshots/browse_tree.png")));
+
+    // A tap on a title opens it in the main tab, a double tap on a new tab.
+    const QModelIndex child = model->index(0, 0, withChildren);
+    const qint64 childId = child.data(BrowseModel::TopicIdRole).toLongLong();
+    const QPoint title = tree->visualRect(child).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, title);
+    ASSERT_TRUE(test::waitUntil([&] { return !c.home->state().openedTabs.isEmpty(); }));
+    EXPECT_EQ(c.home->state().openedTabs, QList<OpenedTab>{OpenedTab({childId}, 0)});
+    const QModelIndex plantsTitle = model->index(1, 0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(plantsTitle).center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(plantsTitle).center());
+    ASSERT_TRUE(test::waitUntil([&] { return c.home->state().openedTabs.size() == 2; }));
+    test::settle(20);
+    EXPECT_EQ(c.home->state().openedTabs, (QList<OpenedTab>{OpenedTab({childId}, 0), OpenedTab({6}, 0)}))
+        << "the double tap opened a new tab and no single tap";
+
+    // Another entry and back: the tree starts collapsed.
+    c.home->onDestinationSelected(1);
+    c.home->onDestinationSelected(0);
+    test::finishAnimations(&navigator);
+    ASSERT_NE(browse(), nullptr);
+    EXPECT_FALSE(browse()->model()->isExpanded(6));
+    EXPECT_EQ(browse()->model()->rowCount(browse()->model()->index(1, 0)), 0);
+}
