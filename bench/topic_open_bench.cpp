@@ -8,7 +8,8 @@
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
 #include "app/features/home/home_controller.h"
-#include "app/shared/services/search_query.h"
+#include "app/features/search_list/search_list_controller.h"
+#include "app/features/search_list/search_list_service.h"
 #include "app/utils/theme.h"
 
 #include <QApplication>
@@ -43,24 +44,19 @@ T runToEnd(QCoro::Task<T> task)
     return std::move(*result);
 }
 
-// A search panel holding a term; with "Search" selected in the side menu every page marks it.
-class HeldQuery final : public SearchQuery {
+// A search that finds nothing: the panel keeps its term, and the pages mark it.
+class FindsNothing final : public SearchService {
 public:
-    explicit HeldQuery(QString term) : m_term(std::move(term)) {}
-    void queryChanged(QString query, bool) override { m_term = std::move(query); }
-    QString query() const override { return m_term; }
-
-private:
-    QString m_term;
+    QCoro::Task<QList<RawTopic>> search(QString) override { co_return QList<RawTopic>{}; }
 };
 
 // A container whose workspace shows the search panel with `term`.
 ProviderContainer searchingContainer(std::vector<Override> overrides, QString term, Subscription &keepWorkspace)
 {
-    overrides.push_back(searchQueryProvider.overrideWithValue(std::make_shared<HeldQuery>(std::move(term))));
+    overrides.push_back(searchServiceProvider.overrideWithValue(std::make_shared<FindsNothing>()));
     ProviderContainer container(std::move(overrides));
     keepWorkspace = container.listen(homeControllerProvider, [](const auto &) {});
-    container.read(homeControllerProvider)->onDestinationSelected(1);
+    container.read(homeControllerProvider)->search(term); // shows "Search" with the term
     return container;
 }
 

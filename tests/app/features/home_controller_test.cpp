@@ -1,6 +1,7 @@
 #include "app/features/home/home_controller.h"
 #include "app/features/home/tab_controller.h"
-#include "app/shared/services/search_query.h"
+#include "app/features/search_list/search_list_controller.h"
+#include "app/features/search_list/search_list_service.h"
 #include "app/utils/event_bus.h"
 #include "support/test_support.h"
 
@@ -20,24 +21,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RecordingQuery final : public SearchQuery {
+// Answers every search with nothing and remembers what it was asked.
+class RecordingSearch final : public SearchService {
 public:
-    void queryChanged(QString query, bool manual) override
+    QCoro::Task<QList<RawTopic>> search(QString query) override
     {
-        m_query = query;
-        changes.push_back({std::move(query), manual});
+        queries << query;
+        co_return QList<RawTopic>{};
     }
-    QString query() const override { return m_query; }
-    std::vector<std::pair<QString, bool>> changes;
-
-private:
-    QString m_query;
+    QStringList queries;
 };
 
 // A workspace controller as the application makes it, kept alive as the home view keeps it.
 struct Workspace {
     explicit Workspace(std::chrono::milliseconds backPressWindow = 2s)
-        : container({searchQueryProvider.overrideWithValue(query),
+        : container({searchControllerProvider.overrideWith([searches = searches](Ref &) {
+                         auto controller = std::make_shared<SearchListController>(
+                             searches, SearchListController::Config{false, false}, 20ms);
+                         controller->init();
+                         return controller;
+                     }),
                      homeControllerProvider.overrideWith([backPressWindow](Ref &ref) {
                          return std::make_shared<HomeController>(ref.read(eventBusProvider), ref.weak_from_this(),
                                                                  backPressWindow);
@@ -52,7 +55,7 @@ struct Workspace {
     int page() const { return home->selectedPage(); }
     int pageCount() const { return home->tabController()->length(); }
 
-    std::shared_ptr<RecordingQuery> query = std::make_shared<RecordingQuery>();
+    std::shared_ptr<RecordingSearch> searches = std::make_shared<RecordingSearch>();
     ProviderContainer container;
     Subscription alive;
     std::shared_ptr<HomeController> home;
@@ -289,7 +292,10 @@ TEST(HomeController, SearchShowsTheSearchPanelAndMenuSelectionsAreAnnounced)
     EXPECT_EQ(w.home->highlightTerm(), std::nullopt);
     w.home->search("Liver");
     EXPECT_EQ(w.home->state().navigationRailIndex, 1);
-    EXPECT_EQ(w.query->changes, (std::vector<std::pair<QString, bool>>{{"Liver", true}}));
+    auto search = w.container.read(searchControllerProvider);
+    EXPECT_EQ(search->state(), SearchListState::searching("Liver")) << "the field shows the term at once";
+    ASSERT_TRUE(test::waitUntil([&] { return search->state().kind() == SearchListState::Kind::searched; }));
+    EXPECT_EQ(w.searches->queries, QStringList{"Liver"});
     EXPECT_EQ(w.home->highlightTerm(), "Liver") << "the pages mark the query while Search is shown";
     ASSERT_TRUE(test::waitUntil([&] { return railTaps == 1; }));
     w.home->onDestinationSelected(4);

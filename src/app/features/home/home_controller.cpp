@@ -1,6 +1,6 @@
 #include "home_controller.h"
 #include "tab_controller.h"
-#include "app/shared/services/search_query.h"
+#include "app/features/search_list/search_list_controller.h"
 #include "app/utils/event_bus.h"
 
 namespace qly {
@@ -242,10 +242,8 @@ void HomeController::onDestinationSelected(qint64 index)
 
 void HomeController::search(const QString &term)
 {
-    if (auto ref = m_ref.lock(); ref && ref->mounted()) {
-        if (auto query = ref->read(searchQueryProvider))
-            query->queryChanged(term, true);
-    }
+    if (auto ref = m_ref.lock(); ref && ref->mounted())
+        ref->read(searchControllerProvider)->queryChanged(term, true);
     onDestinationSelected(1);
 }
 
@@ -256,10 +254,10 @@ std::optional<QString> HomeController::highlightTerm() const
     auto ref = m_ref.lock();
     if (!ref || !ref->mounted())
         return std::nullopt;
-    auto query = ref->read(searchQueryProvider);
-    if (!query || query->query().trimmed().isEmpty())
+    const std::optional<QString> query = ref->read(searchControllerProvider)->state().query();
+    if (!query || query->trimmed().isEmpty())
         return std::nullopt;
-    return query->query();
+    return query;
 }
 
 void HomeController::translate(const Translation &translation)

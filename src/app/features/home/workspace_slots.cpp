@@ -1,5 +1,7 @@
 #include "workspace_slots.h"
 #include "app/features/browse/browse_view.h"
+#include "app/features/index/index_view.h"
+#include "app/features/search/search_view.h"
 
 namespace qly {
 
@@ -8,6 +10,12 @@ const Provider<WorkspaceSlots> workspaceSlotsProvider{QStringLiteral("workspaceS
                                                           auto slots = std::make_shared<WorkspaceSlots>();
                                                           slots->panels[0] = [](ProviderContainer container) -> QWidget * {
                                                               return new BrowseView(container);
+                                                          };
+                                                          slots->panels[1] = [](ProviderContainer container) -> QWidget * {
+                                                              return new SearchView(container);
+                                                          };
+                                                          slots->panels[2] = [](ProviderContainer container) -> QWidget * {
+                                                              return new IndexView(container);
                                                           };
                                                           return slots;
                                                       }};

@@ -1,0 +1,18 @@
+#include "index_view.h"
+#include "app/features/search_list/search_list.h"
+#include "app/features/search_list/search_list_controller.h"
+
+#include <QVBoxLayout>
+
+namespace qly {
+
+IndexView::IndexView(ProviderContainer container, QWidget *parent)
+    : QWidget(parent), m_list(new SearchList(container, container.read(indexControllerProvider), this))
+{
+    setObjectName(QStringLiteral("indexView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+}
+
+} // namespace qly

@@ -1,0 +1,343 @@
+#include "search_list.h"
+#include "search_list_controller.h"
+#include "app/features/home/home_controller.h"
+#include "app/features/topic/topic_opener.h"
+#include "app/shared/views/circular_progress_indicator.h"
+#include "app/shared/views/textfield.h"
+#include "app/utils/constants.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/theme.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace qly {
+
+QString shownLetter(const QString &letter)
+{
+    return letter == QLatin1String("#") ? QStringLiteral("[0-9]") : letter;
+}
+
+// ------------------------------------------------------------------ SearchResultsModel
+
+void SearchResultsModel::show(const SearchListState &state, bool grouped)
+{
+    beginResetModel();
+    m_rows.clear();
+    const QList<GroupByFirstLetterRawTopic> &groups = state.topics();
+    if (state.kind() == SearchListState::Kind::searched) {
+        if (!grouped) {
+            for (const auto &group : groups)
+                for (const RawTopic &topic : group.topics)
+                    m_rows.append({RowKind::topic, topic.title(), topic.id()});
+        } else if (!state.selectedForViewAll() && groups.size() != 1) {
+            for (int g = 0; g < groups.size(); ++g) {
+                const auto &group = groups.at(g);
+                m_rows.append({RowKind::heading, shownLetter(group.letter), 0, g});
+                for (qsizetype i = 0; i < std::min<qsizetype>(sectionRows, group.topics.size()); ++i)
+                    m_rows.append({RowKind::topic, group.topics.at(i).title(), group.topics.at(i).id(), g});
+                if (group.topics.size() > sectionRows)
+                    m_rows.append({RowKind::seeMore, QStringLiteral("See more"), 0, g});
+            }
+        } else {
+            const GroupByFirstLetterRawTopic &all = state.selectedForViewAll() ? *state.selectedForViewAll() : groups.first();
+            m_rows.reserve(all.topics.size());
+            for (const RawTopic &topic : all.topics)
+                m_rows.append({RowKind::viewAll, topic.title(), topic.id()});
+        }
+    }
+    endResetModel();
+}
+
+void SearchResultsModel::setOpened(std::function<bool(qint64)> opened)
+{
+    m_opened = std::move(opened);
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1), {SelectedRole});
+}
+
+int SearchResultsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return row.text;
+    case KindRole:
+        return static_cast<int>(row.kind);
+    case TopicIdRole:
+        return row.kind == RowKind::topic || row.kind == RowKind::viewAll ? QVariant(row.topicId) : QVariant();
+    case GroupRole:
+        return row.group;
+    case SelectedRole:
+        return row.kind == RowKind::topic && m_opened && m_opened(row.topicId);
+    default:
+        return {};
+    }
+}
+
+// ------------------------------------------------------------------ SearchResultsDelegate
+
+QSize SearchResultsDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto kind = static_cast<SearchResultsModel::RowKind>(index.data(SearchResultsModel::KindRole).toInt());
+    return {option.rect.width(), kind == SearchResultsModel::RowKind::heading ? 34 : 36};
+}
+
+void SearchResultsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const ColorScheme &scheme = AppTheme::lightScheme();
+    const auto kind = static_cast<SearchResultsModel::RowKind>(index.data(SearchResultsModel::KindRole).toInt());
+    const QRect row = option.rect;
+    QFont font = option.font;
+    painter->save();
+    if (kind == SearchResultsModel::RowKind::heading) {
+        font.setWeight(QFont::Bold);
+        font.setPixelSize(15);
+        painter->setFont(font);
+        painter->setPen(scheme.primary);
+        painter->drawText(row.adjusted(16, 6, -16, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        painter->restore();
+        return;
+    }
+    const bool selected = index.data(SearchResultsModel::SelectedRole).toBool();
+    if (selected)
+        painter->fillRect(row, tintColor(scheme.surface, 0.25, scheme.primary));
+    else if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(row, AppTheme::tintAlpha(scheme.onSurface, 0.05));
+    if (kind == SearchResultsModel::RowKind::seeMore)
+        font.setWeight(QFont::Bold);
+    painter->setFont(font);
+    painter->setPen(selected ? scheme.primary : scheme.onSurface);
+    const QRect text = row.adjusted(16, 0, -12, 0);
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    painter->restore();
+}
+
+// ------------------------------------------------------------------ SearchList
+
+SearchList::SearchList(ProviderContainer container, std::shared_ptr<SearchListController> controller, QWidget *parent)
+    : QWidget(parent), m_controller(std::move(controller)), m_home(container.read(homeControllerProvider))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    AppTextField::Options options;
+    options.labelText = QStringLiteral("Search");
+    options.showClear = true;
+    std::weak_ptr<SearchListController> weak = m_controller;
+    options.onChanged = [this, weak](const QString &text) {
+        if (m_syncing)
+            return;
+        if (auto c = weak.lock())
+            c->queryChanged(text);
+    };
+    options.onClear = [weak] {
+        if (auto c = weak.lock())
+            c->clear();
+    };
+    m_field = new AppTextField(options, this);
+    auto *fieldBox = new QWidget(this);
+    auto *fieldLayout = new QVBoxLayout(fieldBox);
+    fieldLayout->setContentsMargins(12, 8, 12, 4);
+    fieldLayout->addWidget(m_field);
+    layout->addWidget(fieldBox);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(2);
+    layout->addWidget(m_progress);
+
+    m_body = new QStackedWidget(this);
+    m_message = new QLabel(m_body);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setMargin(16);
+    m_busy = new QWidget(m_body);
+    auto *busyLayout = new QVBoxLayout(m_busy);
+    busyLayout->addWidget(new CircularProgressIndicator(36, 4, m_busy), 0, Qt::AlignCenter);
+
+    m_results = new QWidget(m_body);
+    auto *row = new QHBoxLayout(m_results);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_list = new QListView(m_results);
+    m_list->setObjectName(QStringLiteral("searchResults"));
+    m_model = new SearchResultsModel(m_list);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new SearchResultsDelegate(m_list));
+    m_list->setUniformItemSizes(false);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    row->addWidget(m_list, 1);
+    m_letterBar = new QWidget(m_results);
+    m_letterBar->setObjectName(QStringLiteral("letterBar"));
+    m_letterLayout = new QVBoxLayout(m_letterBar);
+    m_letterLayout->setContentsMargins(0, 0, 2, 0);
+    m_letterLayout->setSpacing(0);
+    m_letterBar->hide();
+    row->addWidget(m_letterBar);
+    m_body->addWidget(m_message);
+    m_body->addWidget(m_busy);
+    m_body->addWidget(m_results);
+    layout->addWidget(m_body, 1);
+
+    // Topic rows open where the workspace decides, or on a new tab; "See more" and the rows of a
+    // letter shown in full answer a plain click.
+    new TopicOpener(m_list, container, [](const QModelIndex &index) -> std::optional<qint64> {
+        if (index.data(SearchResultsModel::KindRole).toInt() != int(SearchResultsModel::RowKind::topic))
+            return std::nullopt;
+        return index.data(SearchResultsModel::TopicIdRole).toLongLong();
+    });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        const auto kind = static_cast<SearchResultsModel::RowKind>(index.data(SearchResultsModel::KindRole).toInt());
+        if (kind == SearchResultsModel::RowKind::viewAll) {
+            m_home->openTopic(index.data(SearchResultsModel::TopicIdRole).toLongLong());
+        } else if (kind == SearchResultsModel::RowKind::seeMore) {
+            const int group = index.data(SearchResultsModel::GroupRole).toInt();
+            const auto &groups = m_controller->state().topics();
+            if (group >= 0 && group < groups.size()) {
+                m_controller->selectGroupForViewAll(groups.at(group));
+                scrollToTop();
+            }
+        }
+    });
+
+    // Rows of topics shown in a tab are marked, and follow the tabs.
+    m_homeSubscription = m_home->addListener([this](const HomeState &) {
+        m_model->setOpened([home = std::weak_ptr<HomeController>(m_home)](qint64 id) {
+            auto alive = home.lock();
+            return alive && alive->state().topicOpened(id);
+        });
+    });
+    // A side-menu selection takes the index back from one letter to its sections, after this frame.
+    m_railSubscription = container.read(eventBusProvider)->on<NavigationRailTappedEvent>([this, weak](const auto &) {
+        QTimer::singleShot(0, this, [weak] {
+            if (auto c = weak.lock())
+                c->selectGroupForViewAll(std::nullopt);
+        });
+    });
+    m_stateSubscription = m_controller->addListener([this](const SearchListState &state) { showState(state); });
+}
+
+void SearchList::showState(const SearchListState &state)
+{
+    using Kind = SearchListState::Kind;
+    const std::optional<QString> query = state.query();
+    if ((state.kind() == Kind::searching || state.kind() == Kind::searched) && query &&
+        m_field->text().trimmed() != query->trimmed()) {
+        m_syncing = true; // a search started elsewhere shows its term
+        m_field->setText(*query);
+        m_syncing = false;
+    }
+    m_progress->setVisible(state.kind() == Kind::searching);
+    switch (state.kind()) {
+    case Kind::initial:
+        m_message->setText(QStringLiteral("Search something"));
+        m_body->setCurrentWidget(m_message);
+        break;
+    case Kind::searching:
+        m_body->setCurrentWidget(m_busy);
+        break;
+    case Kind::error:
+        m_message->setText(state.exception()->message());
+        m_body->setCurrentWidget(m_message);
+        break;
+    case Kind::searched:
+        if (state.topics().isEmpty()) {
+            m_message->setText(QStringLiteral("No results found"));
+            m_body->setCurrentWidget(m_message);
+        } else {
+            m_model->show(state, m_controller->grouped());
+            m_body->setCurrentWidget(m_results);
+        }
+        break;
+    }
+    rebuildLetterBar(state);
+}
+
+void SearchList::rebuildLetterBar(const SearchListState &state)
+{
+    const bool shown = m_controller->grouped() && state.kind() == SearchListState::Kind::searched &&
+                       state.selectedForViewAll().has_value();
+    while (QLayoutItem *item = m_letterLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_letterBar->setVisible(shown);
+    if (!shown)
+        return;
+    auto entry = [this](const QString &text, std::optional<GroupByFirstLetterRawTopic> group, bool current) {
+        auto *button = new QPushButton(text, m_letterBar);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        button->setMinimumHeight(12);
+        QFont font = button->font();
+        font.setPixelSize(12);
+        font.setWeight(current ? QFont::Bold : QFont::Normal);
+        button->setFont(font);
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 6px; color: %1; }")
+                                  .arg((current ? AppTheme::lightScheme().primary : AppTheme::lightScheme().onSurfaceVariant).name()));
+        std::weak_ptr<SearchListController> weak = m_controller;
+        connect(button, &QPushButton::clicked, this, [this, weak, group] {
+            if (auto c = weak.lock()) {
+                c->selectGroupForViewAll(group);
+                scrollToTop();
+            }
+        });
+        m_letterLayout->addWidget(button, 1);
+    };
+    entry(QStringLiteral("All"), std::nullopt, false);
+    for (const auto &group : state.topics())
+        entry(shownLetter(group.letter), group, group == *state.selectedForViewAll());
+}
+
+void SearchList::scrollToTop()
+{
+    QScrollBar *bar = m_list->verticalScrollBar();
+    if (bar->value() == 0)
+        return;
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(500);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(0);
+    connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant &v) { bar->setValue(v.toInt()); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QString SearchList::message() const
+{
+    return m_body->currentWidget() == m_message ? m_message->text() : QString();
+}
+
+bool SearchList::isBusy() const
+{
+    return m_body->currentWidget() == m_busy;
+}
+
+} // namespace qly

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "search_list_state.h"
+#include "providers/provider.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QListView;
+class QProgressBar;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace qly {
+
+class AppTextField;
+class HomeController;
+class SearchListController;
+
+// The rows of a search list: in flat mode one row per topic; in grouped mode a heading per
+// letter, at most ten topics each and "See more", or every topic of one letter.
+class SearchResultsModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum class RowKind { heading, topic, seeMore, viewAll };
+    enum Role { KindRole = Qt::UserRole + 1, TopicIdRole, GroupRole, SelectedRole };
+    static constexpr int sectionRows = 10;
+
+    explicit SearchResultsModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    void show(const SearchListState &state, bool grouped);
+    // Which topics are shown in a workspace tab (their rows are marked).
+    void setOpened(std::function<bool(qint64)> opened);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    struct Row {
+        RowKind kind;
+        QString text;
+        qint64 topicId = 0;
+        int group = -1;
+    };
+    QList<Row> m_rows;
+    std::function<bool(qint64)> m_opened;
+};
+
+class SearchResultsDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// How a group letter is shown: "#" reads "[0-9]".
+QString shownLetter(const QString &letter);
+
+// The search field pinned over a search list's body: a message, a busy ring, or the results
+// (flat, or in letter sections with a letter bar while one letter is shown in full).
+class SearchList final : public QWidget {
+    Q_OBJECT
+public:
+    SearchList(ProviderContainer container, std::shared_ptr<SearchListController> controller, QWidget *parent = nullptr);
+
+    AppTextField *field() const { return m_field; }
+    QProgressBar *progress() const { return m_progress; }
+    QListView *list() const { return m_list; }
+    SearchResultsModel *model() const { return m_model; }
+    QWidget *letterBar() const { return m_letterBar; }
+    // The text shown in place of the list ("Search something", "No results found", a failure).
+    QString message() const;
+    bool isBusy() const;
+
+private:
+    void showState(const SearchListState &state);
+    void rebuildLetterBar(const SearchListState &state);
+    void scrollToTop();
+
+    std::shared_ptr<SearchListController> m_controller;
+    std::shared_ptr<HomeController> m_home;
+    AppTextField *m_field;
+    QProgressBar *m_progress;
+    QStackedWidget *m_body;
+    QLabel *m_message;
+    QWidget *m_busy;
+    QWidget *m_results;
+    QListView *m_list;
+    SearchResultsModel *m_model;
+    QWidget *m_letterBar;
+    QVBoxLayout *m_letterLayout;
+    bool m_syncing = false;
+    Subscription m_stateSubscription;
+    Subscription m_homeSubscription;
+    Subscription m_railSubscription;
+};
+
+} // namespace qly

@@ -1,0 +1,109 @@
+#include "search_list_controller.h"
+#include "search_list_service.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/zone.h"
+
+namespace qly {
+
+namespace {
+std::shared_ptr<SearchListController> made(Ref &ref, std::shared_ptr<SearchListService> service,
+                                           SearchListController::Config config)
+{
+    auto controller = std::make_shared<SearchListController>(std::move(service), config);
+    controller->init();
+    listenAndRefresh<UpdateEvent>(ref);
+    ref.onDispose([weak = std::weak_ptr<SearchListController>(controller)] {
+        if (auto alive = weak.lock())
+            alive->dispose();
+    });
+    return controller;
+}
+} // namespace
+
+const Provider<SearchListController> searchControllerProvider{QStringLiteral("searchControllerProvider"), [](Ref &ref) {
+    return made(ref, ref.read(searchServiceProvider), {false, false});
+}};
+
+const Provider<SearchListController> indexControllerProvider{QStringLiteral("indexControllerProvider"), [](Ref &ref) {
+    return made(ref, ref.read(indexServiceProvider), {true, true});
+}};
+
+SearchListController::SearchListController(std::shared_ptr<SearchListService> service, Config config,
+                                           std::chrono::milliseconds debounce)
+    : StateNotifier(config.searchOnEmpty ? SearchListState::searching(QString()) : SearchListState::initial()),
+      m_service(std::move(service)), m_config(config), m_debouncer(debounce)
+{
+}
+
+void SearchListController::init()
+{
+    search();
+}
+
+void SearchListController::queryChanged(const QString &query, bool manual)
+{
+    if (query == m_lastQuery)
+        return;
+    const QString q = query.trimmed();
+    m_lastQuery = q;
+    if (manual) {
+        m_forceNextSearch = true;
+    } else {
+        if (q.isEmpty() && !m_config.searchOnEmpty) {
+            m_debouncer.cancel();
+            setState(SearchListState::initial());
+            return;
+        }
+        const bool differs = state().kind() == SearchListState::Kind::initial || state().query() != q;
+        if (m_forceNextSearch && m_config.searchOnEmpty)
+            m_forceNextSearch = false;
+        else if (!differs)
+            return;
+    }
+    setState(SearchListState::searching(q));
+    std::weak_ptr<SearchListController> weak = weak_from_this();
+    m_debouncer.run([weak] {
+        if (auto self = weak.lock())
+            self->search();
+    });
+}
+
+void SearchListController::search()
+{
+    if (state().kind() == SearchListState::Kind::searching)
+        spawn(querySubmitted(*state().query()));
+}
+
+QCoro::Task<> SearchListController::querySubmitted(QString query)
+{
+    std::weak_ptr<SearchListController> alive = weak_from_this();
+    auto service = m_service;
+    std::optional<SearchListState> next;
+    try {
+        const QList<RawTopic> topics = co_await service->search(query);
+        next = SearchListState::searched(query, groupByFirstLetter(topics));
+    } catch (const AppException &e) {
+        next = SearchListState::error(query, e);
+    } catch (...) { // not expected from a sound database; the list must not wait for ever
+        next = SearchListState::error(query, AppException(errorText(std::current_exception())));
+    }
+    auto self = alive.lock();
+    if (!self || !self->mounted() || query != self->m_lastQuery)
+        co_return; // a newer query was typed: this answer is out of date
+    self->setState(std::move(*next));
+}
+
+void SearchListController::selectGroupForViewAll(std::optional<GroupByFirstLetterRawTopic> group)
+{
+    if (state().kind() != SearchListState::Kind::searched)
+        return;
+    setState(SearchListState::searched(*state().query(), state().topics(), std::move(group)));
+}
+
+void SearchListController::dispose()
+{
+    m_debouncer.cancel();
+    StateNotifier::dispose();
+}
+
+} // namespace qly
