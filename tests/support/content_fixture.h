@@ -6,6 +6,7 @@
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -75,5 +76,30 @@ public:
     Subscription homeAlive;
     std::shared_ptr<HomeController> home;
 };
+
+// The shipped content database, opened as the application opens it, with a workspace.
+struct ShippedContent {
+    ShippedContent()
+    {
+        db = openContentDatabase(buildAssetDirectory() + "/radon0.12", dir.filePath("home"));
+        container = ProviderContainer({localDbProvider.overrideWithValue(db),
+                                       assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(buildAssetDirectory()))});
+        homeAlive = container.listen(homeControllerProvider, [](const auto &) {});
+        home = container.read(homeControllerProvider);
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<LocalDbSqliteImpl> db;
+    ProviderContainer container;
+    Subscription homeAlive;
+    std::shared_ptr<HomeController> home;
+};
+
+// Where tests leave pictures of what they showed: the build tree's "screenshots" folder.
+inline QString screenshotPath(const QString &name)
+{
+    QDir build(buildAssetDirectory() + "/..");
+    build.mkpath("screenshots");
+    return build.filePath("screenshots/" + name);
+}
 
 } // namespace qly::test

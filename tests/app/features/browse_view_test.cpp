@@ -14,23 +14,7 @@ using namespace qly;
 
 namespace {
 
-// The shipped content database, opened as the application opens it.
-struct Content {
-    Content()
-    {
-        db = test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", dir.filePath("home"));
-        container = ProviderContainer({localDbProvider.overrideWithValue(db),
-                                       assetLoaderProvider.overrideWithValue(
-                                           std::make_shared<AssetLoader>(test::buildAssetDirectory()))});
-        homeAlive = container.listen(homeControllerProvider, [](const auto &) {});
-        home = container.read(homeControllerProvider);
-    }
-    QTemporaryDir dir;
-    std::shared_ptr<LocalDbSqliteImpl> db;
-    ProviderContainer container;
-    Subscription homeAlive;
-    std::shared_ptr<HomeController> home;
-};
+using Content = test::ShippedContent;
 
 int hasChildren(const QModelIndex &index)
 {
@@ -135,9 +119,7 @@ TEST(BrowseTree, ChevronsToggleTapsOpenAndTheTreeStartsCollapsedWhenTheEntryIsSh
     EXPECT_EQ(browse()->leadingRect(withChildren).left() - browse()->leadingRect(plants).left(), 20) << "indented by 20";
     EXPECT_TRUE(c.home->state().openedTabs.isEmpty()) << "a chevron opens nothing";
     test::settle(10);
-    QDir build(test::buildAssetDirectory() + "/..");
-    build.mkpath("screenshots");
-    EXPECT_TRUE(navigator.grab().save(build.filePath("screenshots/browse_tree.png")));
+    EXPECT_TRUE(navigator.grab().save(test::screenshotPath("browse_tree.png")));
 
     // A tap on a title opens it in the main tab, a double tap on a new tab.
     const QModelIndex child = model->index(0, 0, withChildren);

@@ -137,13 +137,6 @@ QPoint linkPoint(TopicView *topic, const QString &text)
     return {-1, -1};
 }
 
-QString screenshotPath(const QString &name)
-{
-    QDir build(test::buildAssetDirectory() + "/..");
-    build.mkpath("screenshots");
-    return build.filePath("screenshots/" + name);
-}
-
 } // namespace
 
 TEST(HomeView, BelowSixHundredPixelsTheMenuSlidesOverThePagesUnderASlimBar)
@@ -408,11 +401,11 @@ TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
     ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(103); }));
     s.home->onDestinationSelected(3);
     test::finishAnimations(&s.navigator);
-    EXPECT_TRUE(s.navigator.grab().save(screenshotPath("workspace_large.png")));
+    EXPECT_TRUE(s.navigator.grab().save(test::screenshotPath("workspace_large.png")));
     s.resize(420, 760);
     s.home->toggleSideBar(true);
     test::finishAnimations(&s.navigator);
-    EXPECT_TRUE(s.navigator.grab().save(screenshotPath("workspace_small_menu.png")));
+    EXPECT_TRUE(s.navigator.grab().save(test::screenshotPath("workspace_small_menu.png")));
     EXPECT_TRUE(s.showsLoaded(103)) << "the pages outlive the change of layout";
 }
 
