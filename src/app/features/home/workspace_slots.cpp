@@ -1,6 +1,7 @@
 #include "workspace_slots.h"
 #include "app/features/browse/browse_view.h"
 #include "app/features/index/index_view.h"
+#include "app/features/navigator/navigator_view.h"
 #include "app/features/search/search_view.h"
 
 namespace qly {
@@ -16,6 +17,9 @@ const Provider<WorkspaceSlots> workspaceSlotsProvider{QStringLiteral("workspaceS
                                                           };
                                                           slots->panels[2] = [](ProviderContainer container) -> QWidget * {
                                                               return new IndexView(container);
+                                                          };
+                                                          slots->navigatorPage = [](ProviderContainer container) -> QWidget * {
+                                                              return new NavigatorView(container);
                                                           };
                                                           return slots;
                                                       }};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "navigator_view_image.h"
+#include "providers/provider.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVariantAnimation;
+
+namespace qly {
+
+class HomeController;
+class ImageMap;
+
+// One picture of the navigator: its title over the picture, shown at its size or smaller.
+class NavigatorImagePage final : public QWidget {
+    Q_OBJECT
+public:
+    NavigatorImagePage(ProviderContainer container, const NavigatorViewImage &image,
+                       std::function<void(int region)> onTap, QWidget *parent = nullptr);
+    ImageMap *imageMap() const { return m_map; }
+    QLabel *title() const { return m_title; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLabel *m_title = nullptr;
+    QWidget *m_room;
+    ImageMap *m_map;
+};
+
+// The anatomical navigator: the overview and the body systems, one page at a time. The arrows
+// turn the pages (round the end); a label searches its term, and an overview label also turns
+// to its system.
+class NavigatorView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit NavigatorView(ProviderContainer container, QWidget *parent = nullptr);
+
+    int currentPage() const { return m_current; }
+    NavigatorImagePage *page(int index) const { return m_pages.value(index); }
+    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    QToolButton *previousButton() const { return m_previous; }
+    QToolButton *nextButton() const { return m_next; }
+    bool isTurning() const;
+    void nextPage();
+    void previousPage();
+    // Shows the page at once, without a transition.
+    void jumpTo(int page);
+    static constexpr int turnMs = 300;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void onTap(int page, int region);
+    void turn(int direction);
+    void place();
+
+    ProviderContainer m_container;
+    std::shared_ptr<HomeController> m_home;
+    QScrollArea *m_scroll;
+    QWidget *m_pager;
+    QList<NavigatorImagePage *> m_pages;
+    QToolButton *m_previous;
+    QToolButton *m_next;
+    int m_current = 0;
+    int m_leaving = -1;
+    int m_direction = 1;
+    qreal m_progress = 1;
+    QVariantAnimation *m_turn;
+    Subscription m_tabTaps;
+};
+
+} // namespace qly

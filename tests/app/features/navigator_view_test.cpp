@@ -1,0 +1,160 @@
+#include "app/features/home/home_controller.h"
+#include "app/features/home/home_view.h"
+#include "app/features/navigator/navigator_view.h"
+#include "app/features/search_list/search_list_controller.h"
+#include "app/shared/views/image_map.h"
+#include "app/shared/views/navigator.h"
+#include "app/utils/event_bus.h"
+#include "support/content_fixture.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+
+int pageOf(const QString &imageName)
+{
+    const auto &images = navigatorViewImages();
+    for (int i = 0; i < images.size(); ++i)
+        if (images.at(i).imageName() == imageName)
+            return i;
+    return -1;
+}
+
+QList<QPolygonF> polygons(const NavigatorViewImage &image)
+{
+    QList<QPolygonF> result;
+    for (const auto &region : image.regions())
+        result << QPolygonF(region.points());
+    return result;
+}
+
+// The local point of an image map that shows the given picture pixel.
+QPoint localOf(ImageMap *map, QPointF picture)
+{
+    return QPoint(qRound(picture.x() * map->width() / map->imageSize().width()),
+                  qRound(picture.y() * map->height() / map->imageSize().height()));
+}
+
+} // namespace
+
+TEST(NavigatorData, PicturesRegionsAndTheirTextForms)
+{
+    const auto &images = navigatorViewImages();
+    ASSERT_EQ(images.size(), 10);
+    int regions = 0;
+    for (const auto &image : images)
+        regions += static_cast<int>(image.regions().size());
+    EXPECT_EQ(regions, 87);
+    EXPECT_EQ(images.at(0).imagePath(), "assets/navigator_images/da_vince.png");
+    EXPECT_EQ(images.at(0).title(), std::nullopt);
+    EXPECT_EQ(images.at(2).imagePath(), "assets/navigator_images/muscular.png");
+    EXPECT_EQ(images.at(2).title(), "Muscular System");
+    EXPECT_EQ(images.at(9).title(), "Cardiovascular System");
+    EXPECT_EQ(images.at(0).regions().at(1).toString(),
+              "NavigatorViewImagePoint(points: [Offset(228, 2), Offset(411, 1), Offset(413, 38), Offset(227, 43)], id: 1, "
+              "searchTerm: Skeletal)");
+    EXPECT_EQ(images.at(1).regions().at(0).id(), std::nullopt);
+}
+
+TEST(ImageMap, TheFirstRegionWinsAndEachAxisMapsByItsOwnRatio)
+{
+    const struct {
+        const char *picture;
+        QPointF pixel;
+        std::optional<int> hit;
+        const char *term;
+    } cases[] = {
+        {"respiratory", {260, 73}, 0, "Pharynx"},        // also inside "Sinuses"
+        {"digestive", {760, 816}, 2, "Large Intestine"}, // also inside "Small Intestine"
+        {"respiratory", {300, 400}, std::nullopt, ""},   // on the body, no label
+        {"da_vince", {200, 100}, 0, "Muscular"},
+    };
+    for (const auto &c : cases) {
+        const NavigatorViewImage &image = navigatorViewImages().at(pageOf(c.picture));
+        const QSizeF size = image.imageSize();
+        EXPECT_EQ(insideRegion(c.pixel, size, size, polygons(image)), c.hit) << c.picture;
+        if (c.hit) {
+            EXPECT_EQ(image.regions().at(*c.hit).searchTerm(), c.term);
+        }
+    }
+    // Shown at half size, local (100, 50) is picture pixel (200, 100).
+    const NavigatorViewImage &overview = navigatorViewImages().at(0);
+    EXPECT_EQ(insideRegion({100, 50}, QSizeF(overview.imageSize()) / 2, overview.imageSize(), polygons(overview)), 0);
+
+    AssetLoader assets(test::buildAssetDirectory());
+    QList<int> taps;
+    ImageMap map(assets, overview.imagePath(), overview.imageSize(), polygons(overview),
+                 QList<QColor>(9, Qt::transparent), [&](int i) { taps << i; });
+    EXPECT_TRUE(map.hasPicture());
+    map.resize(overview.imageSize() / 2);
+    map.show();
+    QTest::mousePress(&map, Qt::LeftButton, {}, QPoint(100, 50));
+    EXPECT_EQ(map.state().cursor, Qt::PointingHandCursor);
+    QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(100, 50));
+    EXPECT_EQ(map.state().cursor, Qt::ArrowCursor);
+    QTest::mouseClick(&map, Qt::LeftButton, {}, QPoint(300, 300)); // the figure, not a label
+    EXPECT_EQ(taps, QList<int>{0}) << "a press on a label taps it; elsewhere nothing";
+    EXPECT_EQ(ImageMap::shownSize({1279, 965}, {2000, 2000}), QSize(1279, 965)) << "never larger than the picture";
+    EXPECT_EQ(ImageMap::shownSize({1000, 500}, {500, 500}), QSize(500, 250));
+}
+
+TEST(NavigatorView, LabelsSearchTurnToTheirSystemAndThePagerWrapsAround)
+{
+    test::ShippedContent c;
+    Navigator navigator;
+    auto *home = new HomeView(c.container);
+    navigator.setHome(home);
+    navigator.resize(1280, 800);
+    navigator.show();
+    test::finishAnimations(&navigator);
+    auto *view = home->body()->findChild<NavigatorView *>();
+    ASSERT_NE(view, nullptr) << "page 0 of the workspace";
+    EXPECT_EQ(view->currentPage(), 0);
+
+    // The arrows turn round the ends.
+    view->previousButton()->click();
+    test::finishAnimations(view);
+    EXPECT_EQ(view->currentPage(), 9);
+    view->nextButton()->click();
+    test::finishAnimations(view);
+    EXPECT_EQ(view->currentPage(), 0);
+    EXPECT_TRUE(view->page(0)->isVisible());
+    EXPECT_FALSE(view->page(9)->isVisible());
+
+    // "Skeletal" on the overview: a search, the side bar, and the skeleton's page.
+    ImageMap *overview = view->page(0)->imageMap();
+    EXPECT_EQ(overview->size(), ImageMap::shownSize({1279, 965}, overview->parentWidget()->size()))
+        << "the map is the picture's shown size, so a click lands on the label the reader sees";
+    EXPECT_LT(overview->width(), 1279);
+    const QPoint skeletal = localOf(overview, {320, 20});
+    QTest::mouseClick(overview, Qt::LeftButton, {}, skeletal);
+    EXPECT_EQ(view->currentPage(), 3);
+    EXPECT_EQ(view->page(3)->title()->text(), "Skeletal System");
+    EXPECT_EQ(c.home->state().navigationRailIndex, 1);
+    EXPECT_TRUE(c.home->state().sideMenuOpen);
+    EXPECT_EQ(c.container.read(searchControllerProvider)->state().query(), "Skeletal");
+
+    // A label of a system searches its exact text and stays on its page.
+    view->jumpTo(pageOf("respiratory"));
+    ImageMap *lungs = view->page(pageOf("respiratory"))->imageMap();
+    QTest::mouseClick(lungs, Qt::LeftButton, {}, localOf(lungs, {248, 147}));
+    EXPECT_EQ(c.container.read(searchControllerProvider)->state().query(), "Braonchi");
+    EXPECT_EQ(view->currentPage(), pageOf("respiratory"));
+    test::finishAnimations(&navigator);
+    test::settle(10);
+    EXPECT_TRUE(navigator.grab().save(test::screenshotPath("navigator_system.png")));
+
+    // A tap on a workspace tab brings the overview back.
+    c.home->openTopic(6);
+    QTest::mouseClick(home->body()->tabBar()->tabs().at(0), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return view->currentPage() == 0; }));
+    test::finishAnimations(&navigator);
+    test::settle(10);
+    EXPECT_TRUE(navigator.grab().save(test::screenshotPath("navigator_overview.png")));
+}
