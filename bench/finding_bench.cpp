@@ -1,0 +1,163 @@
+// Finding topics on the shipped content: a search for a common and for a rare word, an index
+// prefix, the whole index from its query to the shown list, and a root of the browse tree
+// expanded until its children are shown.
+
+#include "app/features/browse/browse_view.h"
+#include "app/features/search_list/search_list.h"
+#include "app/features/search_list/search_list_controller.h"
+#include "app/features/search_list/search_list_service.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/shared/services/local_db.h"
+#include "app/utils/theme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QListView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace qly;
+
+namespace {
+
+template <typename T>
+T runToEnd(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    auto runner = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
+    auto running = runner();
+    while (!result)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return std::move(*result);
+}
+
+QCoro::Task<int> buildTwelve()
+{
+    co_return 12;
+}
+QCoro::Task<QByteArray> readFile(QString path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    co_return file.readAll();
+}
+QCoro::Task<bool> initialised(std::shared_ptr<LocalDbSqliteImpl> db)
+{
+    co_await db->init();
+    co_return true;
+}
+
+struct Content {
+    Content()
+    {
+        const QString assetDir = QStringLiteral(QLY_BENCH_ASSET_DIR);
+        QFile::copy(assetDir + "/radon0.12", dir.filePath("content.db"));
+        LocalDbSqliteImpl::Options options;
+        options.baseFolder = [this] { return dir.path(); };
+        options.buildNumber = [] { return buildTwelve(); };
+        options.loadAsset = [path = dir.filePath("content.db")] { return readFile(path); };
+        db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
+        runToEnd(initialised(db));
+        container = ProviderContainer({localDbProvider.overrideWithValue(db),
+                                       assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))});
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<LocalDbSqliteImpl> db;
+    ProviderContainer container;
+};
+
+Content &content()
+{
+    static Content c;
+    return c;
+}
+
+void search(benchmark::State &state, std::shared_ptr<SearchListService> service, const QString &query)
+{
+    qsizetype found = 0;
+    for (auto _ : state)
+        found = runToEnd(service->search(query)).size();
+    state.counters["results"] = static_cast<double>(found);
+}
+
+void BM_SearchCommonWord(benchmark::State &state)
+{
+    search(state, std::make_shared<LocalDbSearchServiceImpl>(content().db), QStringLiteral("blood"));
+}
+void BM_SearchRareWord(benchmark::State &state)
+{
+    search(state, std::make_shared<LocalDbSearchServiceImpl>(content().db), QStringLiteral("spleen"));
+}
+void BM_IndexPrefix(benchmark::State &state)
+{
+    search(state, std::make_shared<LocalDbIndexServiceImpl>(content().db), QStringLiteral("Ca"));
+}
+
+// The index panel's list: the empty query from the service to the laid-out rows on screen.
+void BM_FullIndexShown(benchmark::State &state)
+{
+    Content &c = content();
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        auto controller = std::make_shared<SearchListController>(std::make_shared<LocalDbIndexServiceImpl>(c.db),
+                                                                 SearchListController::Config{true, true});
+        SearchList list(c.container, controller);
+        list.resize(320, 760);
+        list.show();
+        controller->init();
+        while (list.model()->rowCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        list.repaint();
+        rows = list.model()->rowCount();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// "Plant Foods" expanded until its children are shown with their chevrons' answers.
+void BM_ExpandBrowseRoot(benchmark::State &state)
+{
+    Content &c = content();
+    int children = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<BrowseView>(c.container);
+        view->resize(320, 760);
+        view->show();
+        while (view->model()->anyBusy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.ResumeTiming();
+        BrowseModel *model = view->model();
+        model->toggle(6);
+        const QModelIndex plants = model->index(1, 0);
+        while (model->rowCount(plants) <= 1 || model->anyBusy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        view->repaint();
+        children = model->rowCount(plants);
+        state.PauseTiming();
+        view.reset();
+        for (int i = 0; i < 5; ++i) // the tree's queries are let go, so the next round reads again
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.ResumeTiming();
+    }
+    state.counters["children"] = children;
+}
+
+} // namespace
+
+BENCHMARK(BM_SearchCommonWord)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchRareWord)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IndexPrefix)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullIndexShown)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExpandBrowseRoot)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::applyTo(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
