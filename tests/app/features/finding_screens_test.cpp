@@ -14,6 +14,7 @@
 
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,23 @@ TEST(FindingScreens, SearchingLiverListsItsTopicsAndTheOpenedTopicMarksTheTerm)
     test::finishAnimations(&navigator);
     test::settle(10);
     EXPECT_TRUE(navigator.grab().save(test::screenshotPath("search_liver.png")));
+
+    // The shown page follows the search panel: another term is marked, where the reader is.
+    DesktopHtmlView *shown = page();
+    shown->resize(shown->width(), 120);
+    QScrollBar *bar = shown->browser()->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 40; }));
+    bar->setValue(40);
+    search->list()->field()->setText("placenta");
+    ASSERT_TRUE(test::waitUntil([&] { return shown->markedTerm() == "placenta"; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return c.container.read(desktopHtmlViewControllerProvider(PageKey{PageKind::topic, topic}))->state().contains(
+            "class=\"highlight\">placenta");
+    }));
+    test::settle(5);
+    EXPECT_EQ(bar->value(), 40) << "marked again without moving the page";
+    c.home->onDestinationSelected(0);
+    ASSERT_TRUE(test::waitUntil([&] { return !shown->markedTerm(); })) << "no marks while another panel is shown";
 }
 
 TEST(FindingScreens, TheIndexShowsItsSectionsAndOneLetterInFull)

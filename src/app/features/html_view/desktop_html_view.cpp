@@ -3,6 +3,7 @@
 #include "html_view_controller.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/features/home/home_controller.h"
+#include "app/features/search_list/search_list_controller.h"
 #include "app/shared/services/translation_service.h"
 #include "app/utils/debouncer.h"
 #include "app/utils/exception.h"
@@ -153,6 +154,9 @@ DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QStri
     m_controller = m_container.read(desktopHtmlViewControllerProvider(key));
     m_debouncer = m_container.read(pageTapDebouncerProvider);
     m_term = m_container.read(homeControllerProvider)->highlightTerm();
+    m_homeSubscription = m_container.read(homeControllerProvider)->addListener([this](const HomeState &) { followSearchTerm(); }, false);
+    m_searchSubscription = m_container.read(searchControllerProvider)->addListener(
+        [this](const SearchListState &) { followSearchTerm(); }, false);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -197,6 +201,25 @@ void DesktopHtmlView::setText(const QString &text)
     schedulePreparation();
 }
 
+void DesktopHtmlView::followSearchTerm()
+{
+    std::optional<QString> term = m_container.read(homeControllerProvider)->highlightTerm();
+    if (term == m_term)
+        return;
+    m_term = std::move(term);
+    if (isVisible())
+        schedulePreparation();
+    else
+        m_termStale = true;
+}
+
+void DesktopHtmlView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_termStale, false))
+        schedulePreparation();
+}
+
 void DesktopHtmlView::schedulePreparation()
 {
     if (m_onController)
@@ -226,18 +249,28 @@ void DesktopHtmlView::render(const QString &prepared)
     m_rendered = page.html;
     m_browser->setImages(std::move(page.images));
     constexpr int longDocument = 150000;
+    // The same page shown again (new marks): the reader stays where they were.
+    const int scroll = m_browser->verticalScrollBar()->value();
     if (m_rendered.size() < longDocument) {
         m_browser->setHtml(m_rendered);
         m_browser->applyTopMargin();
         m_browser->indexUnselectable();
+        if (scroll > 0) {
+            m_browser->document()->size(); // laid out whole, so the old position exists again
+            m_browser->verticalScrollBar()->setValue(scroll);
+        }
         return;
     }
     // Long documents: the thin bar shows while the text engine lays the page out.
     m_progress->show();
-    QTimer::singleShot(0, this, [this, html = m_rendered] {
+    QTimer::singleShot(0, this, [this, html = m_rendered, scroll] {
         m_browser->setHtml(html);
         m_browser->applyTopMargin();
         m_browser->indexUnselectable();
+        if (scroll > 0) {
+            m_browser->document()->size();
+            m_browser->verticalScrollBar()->setValue(scroll);
+        }
         m_progress->hide();
     });
 }

@@ -84,8 +84,15 @@ public:
     QProgressBar *progressBar() const { return m_progress; }
     DesktopHtmlViewController &controller() const { return *m_controller; }
     const QString &renderedHtml() const { return m_rendered; }
+    // The search term the page marks, if any.
+    const std::optional<QString> &markedTerm() const { return m_term; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Follows the search panel: a changed term marks the page again (a hidden page once shown).
+    void followSearchTerm();
     void schedulePreparation();
     void render(const QString &prepared);
     void reportSelection();
@@ -98,6 +105,9 @@ private:
     std::shared_ptr<DesktopHtmlViewController> m_controller;
     std::shared_ptr<Debouncer> m_debouncer;
     Subscription m_controllerSubscription;
+    Subscription m_homeSubscription;
+    Subscription m_searchSubscription;
+    bool m_termStale = false;
     Subscription m_stateSubscription;
     PageBrowser *m_browser;
     QProgressBar *m_progress;
