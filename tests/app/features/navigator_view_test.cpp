@@ -87,12 +87,14 @@ TEST(ImageMap, TheFirstRegionWinsAndEachAxisMapsByItsOwnRatio)
     const NavigatorViewImage &overview = navigatorViewImages().at(0);
     EXPECT_EQ(insideRegion({100, 50}, QSizeF(overview.imageSize()) / 2, overview.imageSize(), polygons(overview)), 0);
 
-    AssetLoader assets(test::buildAssetDirectory());
+    auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
     QList<int> taps;
     ImageMap map(assets, overview.imagePath(), overview.imageSize(), polygons(overview),
                  QList<QColor>(9, Qt::transparent), [&](int i) { taps << i; });
-    EXPECT_TRUE(map.hasPicture());
     map.resize(overview.imageSize() / 2);
+    EXPECT_FALSE(map.hasPicture()) << "read only when painted";
+    map.grab();
+    EXPECT_TRUE(map.hasPicture());
     map.show();
     QTest::mousePress(&map, Qt::LeftButton, {}, QPoint(100, 50));
     EXPECT_EQ(map.state().cursor, Qt::PointingHandCursor);

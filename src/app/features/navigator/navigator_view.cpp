@@ -42,7 +42,7 @@ NavigatorImagePage::NavigatorImagePage(ProviderContainer container, const Naviga
         regions.append(QPolygonF(region.points()));
         colours.append(Qt::transparent); // the labels are drawn on the picture itself
     }
-    m_map = new ImageMap(*container.read(assetLoaderProvider), image.imagePath(), image.imageSize(), regions, colours,
+    m_map = new ImageMap(container.read(assetLoaderProvider), image.imagePath(), image.imageSize(), regions, colours,
                          std::move(onTap), m_room);
 }
 

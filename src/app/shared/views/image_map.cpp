@@ -58,22 +58,24 @@ QSize ImageMap::shownSize(QSize imageSize, QSize room)
     return imageSize.scaled(room.boundedTo(imageSize), Qt::KeepAspectRatio);
 }
 
-ImageMap::ImageMap(AssetLoader &assets, const QString &assetPath, QSize imageSize, QList<QPolygonF> regions,
-                   QList<QColor> colours, std::function<void(int)> onTap, QWidget *parent)
-    : QWidget(parent), m_imageSize(imageSize), m_regions(regions), m_painter(regions, std::move(colours), imageSize),
-      m_onTap(std::move(onTap))
+ImageMap::ImageMap(std::shared_ptr<AssetLoader> assets, const QString &assetPath, QSize imageSize,
+                   QList<QPolygonF> regions, QList<QColor> colours, std::function<void(int)> onTap, QWidget *parent)
+    : QWidget(parent), m_assets(std::move(assets)), m_assetPath(assetPath), m_imageSize(imageSize), m_regions(regions),
+      m_painter(regions, std::move(colours), imageSize), m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("imageMap"));
     setMouseTracking(true);
-    try {
-        m_picture.loadFromData(assets.loadNow(assetPath));
-    } catch (const std::exception &) {
-        // A missing picture leaves the box empty; its regions still answer.
-    }
 }
 
 void ImageMap::paintEvent(QPaintEvent *)
 {
+    if (auto assets = std::exchange(m_assets, nullptr)) {
+        try {
+            m_picture.loadFromData(assets->loadNow(m_assetPath));
+        } catch (const std::exception &) {
+            // A missing picture leaves the box empty; its regions still answer.
+        }
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!m_picture.isNull()) {

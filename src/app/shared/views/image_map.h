@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qly {
@@ -38,11 +39,12 @@ std::optional<int> insideRegion(QPointF local, QSizeF shown, QSizeF imageSize, c
 
 // A picture from the assets with clickable regions. Give it exactly the picture's shown size
 // (proportions kept) so that what the reader sees and what the hit test maps agree. A press on a
-// region calls back with its index; the hand cursor shows over regions.
+// region calls back with its index; the hand cursor shows over regions. The picture is read when
+// it is first painted, so pages nobody turns to cost no memory.
 class ImageMap final : public QWidget {
     Q_OBJECT
 public:
-    ImageMap(AssetLoader &assets, const QString &assetPath, QSize imageSize, QList<QPolygonF> regions,
+    ImageMap(std::shared_ptr<AssetLoader> assets, const QString &assetPath, QSize imageSize, QList<QPolygonF> regions,
              QList<QColor> colours, std::function<void(int)> onTap, QWidget *parent = nullptr);
 
     QSize imageSize() const { return m_imageSize; }
@@ -61,6 +63,8 @@ protected:
 private:
     void setCursorShape(Qt::CursorShape shape);
 
+    std::shared_ptr<AssetLoader> m_assets; // until the picture is read
+    QString m_assetPath;
     QPixmap m_picture;
     QSize m_imageSize;
     QList<QPolygonF> m_regions;
