@@ -9,6 +9,7 @@
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
 #include "app/utils/theme.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,49 +22,15 @@ using namespace qly;
 
 namespace {
 
-template <typename T>
-T runToEnd(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    auto runner = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
-    auto running = runner();
-    while (!result)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return std::move(*result);
-}
+using bench::runToEnd;
 
-QCoro::Task<int> buildTwelve()
-{
-    co_return 12;
-}
-QCoro::Task<QByteArray> readFile(QString path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    co_return file.readAll();
-}
-QCoro::Task<bool> initialised(std::shared_ptr<LocalDbSqliteImpl> db)
-{
-    co_await db->init();
-    co_return true;
-}
-
-struct Content {
+struct Content : bench::ShippedDatabase {
     Content()
     {
-        const QString assetDir = QStringLiteral(QLY_BENCH_ASSET_DIR);
-        QFile::copy(assetDir + "/radon0.12", dir.filePath("content.db"));
-        LocalDbSqliteImpl::Options options;
-        options.baseFolder = [this] { return dir.path(); };
-        options.buildNumber = [] { return buildTwelve(); };
-        options.loadAsset = [path = dir.filePath("content.db")] { return readFile(path); };
-        db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
-        runToEnd(initialised(db));
+        const QString assetDir = assetDirectory();
         container = ProviderContainer({localDbProvider.overrideWithValue(db),
                                        assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))});
     }
-    QTemporaryDir dir;
-    std::shared_ptr<LocalDbSqliteImpl> db;
     ProviderContainer container;
 };
 

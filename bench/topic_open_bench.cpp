@@ -11,6 +11,7 @@
 #include "app/features/search_list/search_list_controller.h"
 #include "app/features/search_list/search_list_service.h"
 #include "app/utils/theme.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,25 +25,7 @@ using namespace qly;
 
 namespace {
 
-template <typename T>
-T runToEnd(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    std::exception_ptr failure;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    auto running = runner();
-    while (!result && !failure)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*result);
-}
+using bench::runToEnd;
 
 // A search that finds nothing: the panel keeps its term, and the pages mark it.
 class FindsNothing final : public SearchService {
@@ -60,17 +43,10 @@ ProviderContainer searchingContainer(std::vector<Override> overrides, QString te
     return container;
 }
 
-struct Setup {
+struct Setup : bench::ShippedDatabase {
     Setup()
     {
-        const QString assetDir = QStringLiteral(QLY_BENCH_ASSET_DIR);
-        QFile::copy(assetDir + "/radon0.12", dir.filePath("content.db"));
-        LocalDbSqliteImpl::Options options;
-        options.baseFolder = [this] { return dir.path(); };
-        options.buildNumber = [] { return buildTwelve(); };
-        options.loadAsset = [path = dir.filePath("content.db")] { return readFile(path); };
-        db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
-        runToEnd(initialised(db));
+        const QString assetDir = assetDirectory();
         container = searchingContainer({localDbProvider.overrideWithValue(db),
                                         assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))},
                                        QStringLiteral("the"), keepWorkspace);
@@ -81,21 +57,6 @@ struct Setup {
                       .value("id")
                       .toLongLong();
     }
-    static QCoro::Task<int> buildTwelve() { co_return 12; }
-    static QCoro::Task<QByteArray> readFile(QString path)
-    {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        co_return file.readAll();
-    }
-    static QCoro::Task<bool> initialised(std::shared_ptr<LocalDbSqliteImpl> db)
-    {
-        co_await db->init();
-        co_return true;
-    }
-
-    QTemporaryDir dir;
-    std::shared_ptr<LocalDbSqliteImpl> db;
     Subscription keepWorkspace;
     ProviderContainer container;
     qint64 typical = 0;
@@ -159,10 +120,10 @@ void BM_OpenContentDatabase(benchmark::State &state)
     for (auto _ : state) {
         LocalDbSqliteImpl::Options options;
         options.baseFolder = [&s] { return s.dir.path(); };
-        options.buildNumber = [] { return Setup::buildTwelve(); };
-        options.loadAsset = [] { return Setup::readFile(QString()); };
+        options.buildNumber = [] { return bench::buildTwelve(); };
+        options.loadAsset = [] { return bench::readFile(QString()); };
         auto db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
-        runToEnd(Setup::initialised(db));
+        runToEnd(bench::initialised(db));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/shared/services/local_db.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/theme.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,32 +25,7 @@ using namespace qly;
 
 namespace {
 
-template <typename T>
-T runToEnd(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    auto runner = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
-    auto running = runner();
-    while (!result)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return std::move(*result);
-}
-
-QCoro::Task<int> buildTwelve()
-{
-    co_return 12;
-}
-QCoro::Task<QByteArray> readFile(QString path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    co_return file.readAll();
-}
-QCoro::Task<bool> initialised(std::shared_ptr<LocalDbSqliteImpl> db)
-{
-    co_await db->init();
-    co_return true;
-}
+using bench::runToEnd;
 
 long residentKilobytes()
 {
@@ -61,17 +37,10 @@ long residentKilobytes()
     return 0;
 }
 
-struct Workspace {
+struct Workspace : bench::ShippedDatabase {
     Workspace()
     {
-        const QString assetDir = QStringLiteral(QLY_BENCH_ASSET_DIR);
-        QFile::copy(assetDir + "/radon0.12", dir.filePath("content.db"));
-        LocalDbSqliteImpl::Options options;
-        options.baseFolder = [this] { return dir.path(); };
-        options.buildNumber = [] { return buildTwelve(); };
-        options.loadAsset = [path = dir.filePath("content.db")] { return readFile(path); };
-        db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
-        runToEnd(initialised(db));
+        const QString assetDir = assetDirectory();
         container = ProviderContainer({localDbProvider.overrideWithValue(db),
                                        assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))});
         // Topics of ordinary length or longer (half of the encyclopedia's are shorter than 640
@@ -118,8 +87,6 @@ struct Workspace {
         benchmark::DoNotOptimize(document->size()); // the whole layout, not only the visible part
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<LocalDbSqliteImpl> db;
     ProviderContainer container;
     Navigator navigator;
     HomeView *view = nullptr;

@@ -2,7 +2,7 @@
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
 #include "app/shared/views/navigator.h"
-#include "support/content_fixture.h"
+#include "support/workspace_screen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,12 +89,9 @@ TEST(BrowseTree, RootsAnswerWhetherTheyHaveChildrenAndExpandLazily)
 
 TEST(BrowseTree, ChevronsToggleTapsOpenAndTheTreeStartsCollapsedWhenTheEntryIsShownAgain)
 {
-    Content c;
-    Navigator navigator;
-    auto *home = new HomeView(c.container);
-    navigator.setHome(home);
-    navigator.resize(1280, 800);
-    navigator.show();
+    test::ShippedWorkspace c;
+    Navigator &navigator = c.navigator;
+    HomeView *home = c.view;
     auto browse = [&] { return home->sideBar()->findChild<BrowseView *>(); };
     ASSERT_NE(browse(), nullptr) << "the panel of the first entry";
     QTreeView *tree = browse()->tree();

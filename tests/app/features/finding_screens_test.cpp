@@ -10,7 +10,7 @@
 #include "app/features/topic/topic_view.h"
 #include "app/shared/views/navigator.h"
 #include "app/shared/views/textfield.h"
-#include "support/content_fixture.h"
+#include "support/workspace_screen.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -23,12 +23,9 @@ using namespace qly;
 
 TEST(FindingScreens, SearchingLiverListsItsTopicsAndTheOpenedTopicMarksTheTerm)
 {
-    test::ShippedContent c;
-    Navigator navigator;
-    auto *home = new HomeView(c.container);
-    navigator.setHome(home);
-    navigator.resize(1280, 800);
-    navigator.show();
+    test::ShippedWorkspace c;
+    Navigator &navigator = c.navigator;
+    HomeView *home = c.view;
 
     c.home->search("liver");
     test::finishAnimations(&navigator);
@@ -76,12 +73,9 @@ TEST(FindingScreens, SearchingLiverListsItsTopicsAndTheOpenedTopicMarksTheTerm)
 
 TEST(FindingScreens, TheIndexShowsItsSectionsAndOneLetterInFull)
 {
-    test::ShippedContent c;
-    Navigator navigator;
-    auto *home = new HomeView(c.container);
-    navigator.setHome(home);
-    navigator.resize(1280, 800);
-    navigator.show();
+    test::ShippedWorkspace c;
+    Navigator &navigator = c.navigator;
+    HomeView *home = c.view;
     c.home->onDestinationSelected(2);
     test::finishAnimations(&navigator);
     auto *index = home->sideBar()->findChild<IndexView *>();

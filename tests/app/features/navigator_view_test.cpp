@@ -5,7 +5,7 @@
 #include "app/shared/views/image_map.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/event_bus.h"
-#include "support/content_fixture.h"
+#include "support/workspace_screen.h"
 
 #include <QLabel>
 #include <QTest>
@@ -108,13 +108,9 @@ TEST(ImageMap, TheFirstRegionWinsAndEachAxisMapsByItsOwnRatio)
 
 TEST(NavigatorView, LabelsSearchTurnToTheirSystemAndThePagerWrapsAround)
 {
-    test::ShippedContent c;
-    Navigator navigator;
-    auto *home = new HomeView(c.container);
-    navigator.setHome(home);
-    navigator.resize(1280, 800);
-    navigator.show();
-    test::finishAnimations(&navigator);
+    test::ShippedWorkspace c;
+    Navigator &navigator = c.navigator;
+    HomeView *home = c.view;
     auto *view = home->body()->findChild<NavigatorView *>();
     ASSERT_NE(view, nullptr) << "page 0 of the workspace";
     EXPECT_EQ(view->currentPage(), 0);

@@ -1,0 +1,76 @@
+#pragma once
+
+// What the benchmarks share: running a task to its end on the event loop, and a copy of the
+// shipped content database opened as the application opens it.
+
+#include "app/shared/services/local_db.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "providers/task.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace qly::bench {
+
+template <typename T>
+T runToEnd(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    std::exception_ptr failure;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    auto running = runner();
+    while (!result && !failure)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
+}
+
+inline QCoro::Task<int> buildTwelve()
+{
+    co_return 12;
+}
+
+inline QCoro::Task<QByteArray> readFile(QString path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    co_return file.readAll();
+}
+
+inline QCoro::Task<bool> initialised(std::shared_ptr<LocalDbSqliteImpl> db)
+{
+    co_await db->init();
+    co_return true;
+}
+
+// A copy of the shipped content database in a temporary folder, opened and checked.
+struct ShippedDatabase {
+    ShippedDatabase()
+    {
+        QFile::copy(assetDirectory() + "/radon0.12", dir.filePath("content.db"));
+        LocalDbSqliteImpl::Options options;
+        options.baseFolder = [this] { return dir.path(); };
+        options.buildNumber = [] { return buildTwelve(); };
+        options.loadAsset = [path = dir.filePath("content.db")] { return readFile(path); };
+        db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
+        runToEnd(initialised(db));
+    }
+    static QString assetDirectory() { return QStringLiteral(QLY_BENCH_ASSET_DIR); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<LocalDbSqliteImpl> db;
+};
+
+} // namespace qly::bench
