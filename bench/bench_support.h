@@ -4,6 +4,10 @@
 // shipped content database opened as the application opens it.
 
 #include "app/shared/services/local_db.h"
+#include "app/utils/theme.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -72,5 +76,17 @@ struct ShippedDatabase {
     QTemporaryDir dir;
     std::shared_ptr<LocalDbSqliteImpl> db;
 };
+
+// Runs the benchmarks offscreen in an application with the reader's typefaces and theme.
+inline int runBenchmarks(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::applyTo(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace qly::bench
