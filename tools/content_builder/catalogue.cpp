@@ -58,6 +58,61 @@ const std::vector<RootEntry> &roots()
     return list;
 }
 
+const std::vector<NavigatorPart> &navigatorParts()
+{
+    // Only the labels whose part would not be found otherwise: a title that differs from the label,
+    // or a part the Human Body tree does not reach on its own.
+    static const std::vector<NavigatorPart> list{
+        {"Muscular", "Muscular System", 5461816 /*muscular structure*/, {}},
+        {"Skeletal", "Skeletal System", 5585383 /*skeletal system*/, {}},
+        {"Reproductive", "Reproductive System", 5509146 /*reproductive system*/, {}},
+        {"Urinary System", "Urinary System", 5509452 /*urogenital system*/, {}},
+        {"Galbladder", "Digestive System", 5385161 /*gallbladder*/, {}},
+        {"Calve", "Muscular System", 5574332 /*calf*/, {}},
+        {"Chest", "Muscular System", 5552607 /*thorax*/, {}},
+        {"Abs", "Muscular System", 5557339 /*abdominal muscle*/, {}},
+        {"Vertebrae", "Skeletal System", 5284333 /*vertebra*/, {}},
+        {"Patella", "Skeletal System", 5278395 /*patella*/, {}},
+        {"Tibia", "Skeletal System", 5594367 /*tibia*/, {}},
+        {"Fibula", "Skeletal System", 5594201 /*fibula*/, {}},
+        {"Femur", "Skeletal System", 5573895 /*femur*/, {}},
+        {"Radius", "Skeletal System", 5593318 /*radius*/, {}},
+        {"Intercostal Nerve", "Nervous System", 0, "Intercostal Nerve"},
+        {"Subcostal Nerve", "Nervous System", 0, "Subcostal Nerve"},
+        {"Pudendal Nerve", "Nervous System", 0, "Pudendal Nerve"},
+        {"Sciatic Nerve", "Nervous System", 5567875 /*sciatic nerve*/, {}},
+        {"Femoral Nerve", "Nervous System", 5568104 /*femoral nerve*/, {}},
+        {"Saphenous Nerve", "Nervous System", 5568349 /*saphenous nerve*/, {}},
+        {"Tibial Nerve", "Nervous System", 0, "Tibial Nerve"},
+        {"Superfcial Nerve", "Nervous System", 0, "Superficial Peroneal Nerve"},
+        {"Deep Peroneal Nerve", "Nervous System", 0, "Deep Peroneal Nerve"},
+        {"Common Peroneal Nerve", "Nervous System", 0, "Common Peroneal Nerve"},
+        {"Ulnar Nerve", "Nervous System", 5568767 /*ulnar nerve*/, {}},
+        {"Obturator Nerve", "Nervous System", 0, "Obturator Nerve"},
+        {"Genitofemoral Nerve", "Nervous System", 0, "Genitofemoral Nerve"},
+        {"Iliohypogastric Nerve", "Nervous System", 0, "Iliohypogastric Nerve"},
+        {"Median Nerve", "Nervous System", 0, "Median Nerve"},
+        {"Radial Nerve", "Nervous System", 5504807 /*radial nerve*/, {}},
+        {"Musculocutaneous Nerve", "Nervous System", 0, "Musculocutaneous Nerve"},
+        {"Muscular Brenches", "Nervous System", 0, "Muscular Branches"},
+        {"Celebellum", "Nervous System", 5485554 /*cerebellum*/, {}},
+        {"Pharynx", "Respiratory System", 5547508 /*pharynx*/, {}},
+        {"Sinuses", "Respiratory System", 5252970 /*sinus*/, {}},
+        {"Lungs", "Respiratory System", 5387544 /*lung*/, {}},
+        {"Braonchi", "Respiratory System", 5531511 /*bronchus*/, {}},
+        {"Laryx", "Respiratory System", 5529729 /*larynx*/, {}},
+        {"Prostate", "Urinary System", 5331404 /*prostate gland*/, {}},
+        {"Thymus", "Immune System", 5332569 /*thymus gland*/, {}},
+        {"Tonsils", "Immune System", 5309050 /*tonsil*/, {}},
+        {"Arch of Aorta", "Cardiovascular System", 5336377 /*aortic arch*/, {}},
+        {"Abdominal Aorta", "Cardiovascular System", 5336635 /*abdominal aorta*/, {}},
+        {"Pulmonary Circuit", "Cardiovascular System", 11439446 /*pulmonary circulation*/, {}},
+        {"Superior Vena Cava", "Cardiovascular System", 5423095 /*superior vena cava*/, {}},
+        {"Inferior Vena Cava", "Cardiovascular System", 5422852 /*inferior vena cava*/, {}},
+    };
+    return list;
+}
+
 const std::vector<PathwayEntry> &pathways()
 {
     static const std::vector<PathwayEntry> list{

@@ -24,7 +24,17 @@ struct PathwayEntry {
     QStringList steps; // WordNet lemmas
 };
 
+// A label of the anatomical navigator and the body part it names, so that the label's search
+// finds the part. The part is a WordNet synset; where WordNet lacks it, a nerve named `title`.
+struct NavigatorPart {
+    QString label;   // the search term exactly as written on the picture
+    QString picture; // the picture's title
+    quint32 synset;  // the part in WordNet, or 0
+    QString title;   // without a synset: the nerve's name
+};
+
 const std::vector<RootEntry> &roots();
+const std::vector<NavigatorPart> &navigatorParts();
 const std::vector<PathwayEntry> &pathways();
 
 } // namespace builder

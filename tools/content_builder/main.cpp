@@ -113,6 +113,7 @@ public:
         }
         for (const PathwayEntry &pathway : pathways())
             add(pathway.id, 6309, pathway.title, nullptr, 1, "pathway.png");
+        placeNavigatorParts();
         for (auto &[id, topic] : m_topics)
             topic.body = bodyOf(topic);
     }
@@ -162,6 +163,69 @@ private:
             for (quint32 child : synset->hyponyms)
                 queue.emplace_back(child, id, depth + 1);
         }
+    }
+
+    // Every label of the navigator reaches the part it names: parts the tree does not hold yet are
+    // filed under their kind in the Human Body tree (or under its root), nerves WordNet lacks are
+    // made from what it says of nerves, and a label spelled otherwise than its topic is named in a
+    // side note of the topic.
+    void placeNavigatorParts()
+    {
+        constexpr quint32 nerve = 5474346;
+        constexpr qint64 body = 3245;
+        for (const NavigatorPart &part : navigatorParts()) {
+            qint64 id = 0;
+            if (part.synset) {
+                id = m_topicOfSynset.value(part.synset);
+                if (!id) {
+                    const Synset *synset = m_wordnet.find(part.synset);
+                    if (!synset) { // a partial WordNet: counted like any other missing synset
+                        ++m_missingSynsets;
+                        continue;
+                    }
+                    qint64 parent = body;
+                    for (quint32 kind : synset->hypernyms)
+                        if (qint64 topic = m_topicOfSynset.value(kind); topic && m_rootOf.value(topic) == body) {
+                            parent = topic;
+                            break;
+                        }
+                    id = m_nextId++;
+                    m_placed.insert(part.synset);
+                    add(id, parent, titleCase(synset->words.front()), synset, m_topics[parent].depth + 1, "body.png");
+                }
+            } else {
+                const qint64 parent = m_topicOfSynset.value(nerve, body);
+                id = m_nextId++;
+                add(id, parent, part.title, nullptr, m_topics[parent].depth + 1, "body.png");
+                m_madeParts.insert(id);
+            }
+            m_navigatorLabels[id].push_back(&part);
+        }
+    }
+
+    // A nerve the navigator names and WordNet lacks: what WordNet says of nerves.
+    QString madePartBody(const Topic &topic)
+    {
+        const Synset *nerve = m_wordnet.find(m_topics.at(topic.parent).synset ? m_topics.at(topic.parent).synset->offset : 0);
+        QString html = QStringLiteral("<p>A nerve of the human body.</p>");
+        if (nerve)
+            html += QStringLiteral("<p>%1 is a kind of %2: %3<a href=\"#ref1\">[1]</a></p>")
+                        .arg(escape(topic.title), link(topic.parent), escape(sentence(nerve->definition)));
+        html += labelNotes(topic);
+        html += QStringLiteral("<div class=\"sidenote\">The sources describe this nerve no further.</div>");
+        html += referenceBlock({wordnetReference});
+        return html;
+    }
+
+    QString labelNotes(const Topic &topic)
+    {
+        QString html;
+        for (const NavigatorPart *part : m_navigatorLabels.value(topic.id))
+            if (part->label.compare(topic.title, Qt::CaseInsensitive) != 0)
+                html += QStringLiteral("<div class=\"sidenote\">On the navigator's %1 picture this part is labelled "
+                                       "\u201c%2\u201d.</div>")
+                            .arg(escape(part->picture), escape(part->label));
+        return html;
     }
 
     QString link(qint64 id)
@@ -264,6 +328,8 @@ private:
 
     QString bodyOf(Topic &topic)
     {
+        if (m_madeParts.contains(topic.id))
+            return madePartBody(topic);
         if (!topic.synset)
             return topic.parent == 0 ? rootBody(topic) : pathwayBody(topic);
         const Synset &s = *topic.synset;
@@ -280,6 +346,7 @@ private:
             html += QStringLiteral("<p>%1</p>").arg(definition);
         if (topic.parent && m_topics.count(topic.parent))
             html += QStringLiteral("<p>%1 is a kind of %2.</p>").arg(escape(topic.title), link(topic.parent));
+        html += labelNotes(topic);
 
         std::vector<qint64> refs{wordnetReference};
         if (const GcideEntry *entry = m_gcide.nounEntry(s.words.front())) {
@@ -331,6 +398,8 @@ private:
     std::map<qint64, Topic> m_topics;
     std::vector<qint64> m_order;
     QHash<qint64, qint64> m_rootOf;
+    QSet<qint64> m_madeParts;
+    QHash<qint64, std::vector<const NavigatorPart *>> m_navigatorLabels;
     QHash<quint32, qint64> m_topicOfSynset;
     std::set<quint32> m_placed;
     std::vector<Reference> m_references;

@@ -2,6 +2,7 @@
 #include "app/features/home/home_view.h"
 #include "app/features/navigator/navigator_view.h"
 #include "app/features/search_list/search_list_controller.h"
+#include "app/features/search_list/search_list_service.h"
 #include "app/shared/views/image_map.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/event_bus.h"
@@ -155,4 +156,41 @@ TEST(NavigatorView, LabelsSearchTurnToTheirSystemAndThePagerWrapsAround)
     test::finishAnimations(&navigator);
     test::settle(10);
     EXPECT_TRUE(navigator.grab().save(test::screenshotPath("navigator_overview.png")));
+}
+
+TEST(NavigatorContent, EveryLabelsSearchFindsThePartItNames)
+{
+    test::ShippedContent c;
+    LocalDbSearchServiceImpl search(c.db);
+    // The topic a label names, where its title is not the label itself.
+    const QHash<QString, QString> named{
+        {"Muscular", "Muscular Structure"}, {"Skeletal", "Skeletal System"}, {"Reproductive", "Reproductive System"},
+        {"Urinary System", "Urogenital System"}, {"Cardiovascular System", "Circulatory System"},
+        {"Galbladder", "Gallbladder"}, {"Calve", "Calf"}, {"Chest", "Thorax"}, {"Abs", "Abdominal"},
+        {"Vertebrae", "Vertebra"}, {"Superfcial Nerve", "Superficial Peroneal Nerve"},
+        {"Muscular Brenches", "Muscular Branches"}, {"Celebellum", "Cerebellum"}, {"Pharynx", "Throat"},
+        {"Sinuses", "Sinus"}, {"Lungs", "Lung"}, {"Braonchi", "Bronchus"}, {"Laryx", "Larynx"},
+        {"Prostate", "Prostate Gland"}, {"Thymus", "Thymus Gland"}, {"Tonsils", "Tonsil"},
+        {"Arch of Aorta", "Aortic Arch"}, {"Pulmonary Circuit", "Pulmonary Circulation"},
+    };
+    int regions = 0;
+    for (const NavigatorViewImage &image : navigatorViewImages()) {
+        for (const NavigatorViewImagePoint &region : image.regions()) {
+            ++regions;
+            const QString term = region.searchTerm();
+            const QList<RawTopic> found = test::await(search.search(term));
+            const QString expected = named.value(term, term);
+            const bool among = std::any_of(found.begin(), found.end(), [&](const RawTopic &t) {
+                return t.title().compare(expected, Qt::CaseInsensitive) == 0;
+            });
+            EXPECT_TRUE(among) << term.toStdString() << " should find " << expected.toStdString() << " among "
+                               << found.size() << " topics";
+        }
+    }
+    EXPECT_EQ(regions, 87);
+    // A label spelled otherwise than its topic is named in a side note of the topic.
+    const DbRows bronchus = test::await(c.db->rawQuery("SELECT body FROM xenon_data WHERE title = 'Bronchus'"));
+    ASSERT_EQ(bronchus.size(), 1);
+    EXPECT_TRUE(bronchus.front().value("body").toString().contains(
+        QString::fromUtf8("On the navigator's Respiratory System picture this part is labelled \u201cBraonchi\u201d.")));
 }
