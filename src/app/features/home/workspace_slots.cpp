@@ -1,4 +1,5 @@
 #include "workspace_slots.h"
+#include "app/features/bookmarks/bookmarks_view.h"
 #include "app/features/browse/browse_view.h"
 #include "app/features/index/index_view.h"
 #include "app/features/navigator/navigator_view.h"
@@ -17,6 +18,9 @@ const Provider<WorkspaceSlots> workspaceSlotsProvider{QStringLiteral("workspaceS
                                                           };
                                                           slots->panels[2] = [](ProviderContainer container) -> QWidget * {
                                                               return new IndexView(container);
+                                                          };
+                                                          slots->panels[3] = [](ProviderContainer container) -> QWidget * {
+                                                              return new BookmarksView(container);
                                                           };
                                                           slots->navigatorPage = [](ProviderContainer container) -> QWidget * {
                                                               return new NavigatorView(container);

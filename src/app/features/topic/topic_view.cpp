@@ -1,5 +1,6 @@
 #include "topic_view.h"
 #include "topic_controller.h"
+#include "app/features/bookmarks/bookmarks_controller.h"
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/shared/views/app_loading_indicator.h"
 #include "app/shared/views/circular_progress_indicator.h"
@@ -7,6 +8,7 @@
 #include "app/utils/constants.h"
 #include "app/utils/exception.h"
 #include "app/utils/theme.h"
+#include "app/utils/zone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,7 +97,18 @@ TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget 
     busyLayout->setContentsMargins(5, 5, 5, 5);
     busyLayout->addWidget(busy);
     m_bookmark = toolbarButton(QStringLiteral("bookmark_border"), QStringLiteral("Bookmark"), this);
-    m_bookmark->setEnabled(false); // bookmarks are kept by their own feature
+    // Filled while the topic is bookmarked; a press removes or adds the bookmark.
+    m_bookmarkWatch = container.listen(
+        bookmarkBydataProvider(topicId),
+        [this](const AsyncValue<std::optional<Bookmark>> &value) {
+            m_bookmarked = value.hasValue() && value.value().has_value();
+            m_bookmark->setText(m_bookmarked ? QStringLiteral("bookmark") : QStringLiteral("bookmark_border"));
+        },
+        true);
+    connect(m_bookmark, &QToolButton::clicked, this, [this, container, topicId] {
+        auto bookmarks = container.read(bookmarksControllerProvider);
+        spawn(m_bookmarked ? bookmarks->removeBookmark(topicId) : bookmarks->addBookmark(topicId));
+    });
     m_translate = toolbarButton(QStringLiteral("translate"), QStringLiteral("Translate"), this);
     m_translate->setEnabled(false); // the language menu belongs to translation
     m_notes = toolbarButton(QStringLiteral("chat_bubble_outline"), QStringLiteral("Notes"), this);

@@ -31,6 +31,8 @@ private:
 
     std::shared_ptr<TopicController> m_controller;
     Subscription m_subscription;
+    Subscription m_bookmarkWatch;
+    bool m_bookmarked = false;
     QToolButton *m_print;
     QWidget *m_printBusy;
     QToolButton *m_bookmark;

@@ -1,0 +1,88 @@
+#include "bookmarks_controller.h"
+#include "bookmarks_service.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/zone.h"
+
+namespace qly {
+
+const AutoDisposeProvider<BookmarksController> bookmarksControllerProvider{
+    QStringLiteral("bookmarksControllerProvider"), [](Ref &ref) {
+        auto controller = std::make_shared<BookmarksController>(ref.read(bookmarksServiceProvider), ref.read(eventBusProvider));
+        controller->reload();
+        ref.onDispose([weak = std::weak_ptr<BookmarksController>(controller)] {
+            if (auto alive = weak.lock())
+                alive->dispose();
+        });
+        return controller;
+    }};
+
+const AutoDisposeFamily<qint64, AsyncValue<std::optional<Bookmark>>> bookmarkBydataProvider{
+    [](Ref &ref, const qint64 &topicId) -> QCoro::Task<std::optional<Bookmark>> {
+        listenAndRefresh<BookmarksRefreshEvent>(ref);
+        return [](std::shared_ptr<BookmarksService> service, qint64 id) -> QCoro::Task<std::optional<Bookmark>> {
+            co_return co_await service->getBookmarkByData(id);
+        }(ref.read(bookmarksServiceProvider), topicId);
+    }};
+
+BookmarksController::BookmarksController(std::shared_ptr<BookmarksService> service, std::shared_ptr<EventBus> bus)
+    : StateNotifier(AsyncValue<QList<Bookmark>>::loading()), m_service(std::move(service)), m_bus(std::move(bus))
+{
+}
+
+void BookmarksController::reload()
+{
+    spawn(load());
+}
+
+QCoro::Task<> BookmarksController::load()
+{
+    std::weak_ptr<BookmarksController> alive = weak_from_this();
+    auto service = m_service;
+    const quint64 load = ++m_loads;
+    AsyncValue<QList<Bookmark>> next;
+    try {
+        next = AsyncValue<QList<Bookmark>>::data(co_await service->getBookmarks());
+    } catch (...) {
+        next = AsyncValue<QList<Bookmark>>::error(std::current_exception());
+    }
+    auto self = alive.lock();
+    if (self && self->m_loads == load) // a later reload has the last word
+        self->setState(std::move(next));
+}
+
+QCoro::Task<> BookmarksController::changed(QString message)
+{
+    auto self = shared_from_this();
+    self->reload();
+    self->m_bus->emit(BookmarksRefreshEvent());
+    self->showSnackbar(message);
+    co_return;
+}
+
+QCoro::Task<> BookmarksController::addBookmark(qint64 topicId)
+{
+    auto self = shared_from_this();
+    auto service = m_service;
+    co_await service->addBookmark(topicId);
+    co_await self->changed(QStringLiteral("Topic has been Added to Bookmarks"));
+}
+
+QCoro::Task<> BookmarksController::removeBookmark(qint64 topicId)
+{
+    auto self = shared_from_this();
+    auto service = m_service;
+    co_await service->removeBookmark(topicId);
+    co_await self->changed(QStringLiteral("Topic has been Removed from Bookmarks"));
+}
+
+void BookmarksController::addOrRemoveBookmark(qint64 topicId)
+{
+    const QList<Bookmark> *list = state().valueOrNull();
+    if (!list)
+        return;
+    const bool bookmarked =
+        std::any_of(list->begin(), list->end(), [topicId](const Bookmark &b) { return b.dataId() == topicId; });
+    spawn(bookmarked ? removeBookmark(topicId) : addBookmark(topicId));
+}
+
+} // namespace qly

@@ -1,0 +1,88 @@
+#include "bookmarks_service.h"
+#include "app/shared/services/local_db.h"
+#include "app/utils/exception.h"
+#include "app/utils/logger.h"
+
+#include <QJsonObject>
+
+namespace qly {
+
+namespace {
+// Rows to records; a row that cannot be one fails the whole read, logged.
+QList<Bookmark> bookmarksOf(const DbRows &rows, const QString &what)
+{
+    QList<Bookmark> bookmarks;
+    try {
+        for (const DbRow &row : rows)
+            bookmarks.append(Bookmark::fromJson(QJsonObject::fromVariantMap(row)));
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(e.what())));
+        throw;
+    }
+    return bookmarks;
+}
+} // namespace
+
+namespace {
+// A read whose failure is logged and passed on.
+QCoro::Task<DbRows> loggedRead(std::shared_ptr<LocalDb> db, QString sql, QVariantList arguments, QString what)
+{
+    try {
+        co_return co_await db->rawQuery(std::move(sql), std::move(arguments));
+    } catch (const AppException &e) {
+        logError(QStringLiteral("%1: %2").arg(what, e.message()));
+        throw;
+    }
+}
+} // namespace
+
+// (g++ 12 cannot keep a braced list's array across a suspension: argument lists are built with <<.)
+QString allSql()
+{
+    return QStringLiteral("SELECT xenon_bookmark.data_id AS data_id, xenon_bookmark.id AS id, xenon_data.title AS title "
+                          "FROM xenon_bookmark INNER JOIN xenon_data ON xenon_bookmark.data_id = xenon_data.id "
+                          "ORDER BY xenon_bookmark.id DESC");
+}
+
+QString byDataSql()
+{
+    return QStringLiteral("SELECT xenon_bookmark.data_id AS data_id, xenon_data.id AS id, xenon_data.title AS title "
+                          "FROM xenon_bookmark INNER JOIN xenon_data ON xenon_bookmark.data_id = xenon_data.id "
+                          "WHERE xenon_bookmark.data_id = ?");
+}
+
+QCoro::Task<QList<Bookmark>> LocalDbBookmarkServiceImpl::getBookmarks()
+{
+    const QString what = QStringLiteral("getBookmarks");
+    const DbRows rows = co_await loggedRead(m_db, allSql(), {}, what);
+    co_return bookmarksOf(rows, what);
+}
+
+QCoro::Task<std::optional<Bookmark>> LocalDbBookmarkServiceImpl::getBookmarkByData(qint64 topicId)
+{
+    const QString what = QStringLiteral("getBookmarkByData");
+    const DbRows rows = co_await loggedRead(m_db, byDataSql(), QVariantList() << topicId, what);
+    const QList<Bookmark> found = bookmarksOf(rows, what);
+    if (found.isEmpty())
+        co_return std::nullopt;
+    co_return found.first();
+}
+
+QCoro::Task<> LocalDbBookmarkServiceImpl::addBookmark(qint64 topicId)
+{
+    auto db = m_db;
+    co_await db->rawQuery(QStringLiteral("INSERT INTO xenon_bookmark (data_id, created) VALUES (?, date('now'))"),
+                          QVariantList() << topicId);
+}
+
+QCoro::Task<> LocalDbBookmarkServiceImpl::removeBookmark(qint64 topicId)
+{
+    auto db = m_db;
+    co_await db->remove(LocalDbTableNames::bookmark, QStringLiteral("data_id = ?"), QVariantList() << topicId);
+}
+
+const Provider<BookmarksService> bookmarksServiceProvider{QStringLiteral("bookmarksServiceProvider"), [](Ref &ref) {
+    return std::make_shared<LocalDbBookmarkServiceImpl>(ref.watch(localDbProvider));
+}};
+
+} // namespace qly

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/shared/models/bookmark.h"
+#include "providers/provider.h"
+
+#include <QAbstractListModel>
+#include <QWidget>
+
+class QListView;
+class QStackedWidget;
+class QLabel;
+
+namespace qly {
+
+class AppLoadingIndicator;
+class BookmarksController;
+
+// The bookmarks as rows: their titles, newest first.
+class BookmarksModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { TopicIdRole = Qt::UserRole + 1 };
+    using QAbstractListModel::QAbstractListModel;
+    void show(QList<Bookmark> bookmarks);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<Bookmark> m_bookmarks;
+};
+
+// The "Bookmarks" panel: every bookmark, newest first; a tap opens its topic, a double tap or a
+// long press opens it on a new tab.
+class BookmarksView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit BookmarksView(ProviderContainer container, QWidget *parent = nullptr);
+    QListView *list() const { return m_list; }
+    // The text shown in place of the list ("No bookmarks", a failure), or empty.
+    QString message() const;
+
+private:
+    Subscription m_keepAlive;
+    std::shared_ptr<BookmarksController> m_controller;
+    Subscription m_subscription;
+    QStackedWidget *m_body;
+    QWidget *m_loading;
+    QLabel *m_message;
+    QListView *m_list;
+    BookmarksModel *m_model;
+};
+
+} // namespace qly

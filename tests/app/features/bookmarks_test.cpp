@@ -1,0 +1,134 @@
+#include "app/features/bookmarks/bookmarks_controller.h"
+#include "app/features/bookmarks/bookmarks_service.h"
+#include "app/features/bookmarks/bookmarks_view.h"
+#include "app/features/home/home_controller.h"
+#include "app/features/topic/topic_view.h"
+#include "app/utils/event_bus.h"
+#include "support/content_fixture.h"
+
+#include <QDateTime>
+#include <QListView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+
+const QByteArray rows = R"sql(
+INSERT INTO xenon_data (id, parent, title, body) VALUES
+ (6, 0, 'Plant Foods', '<p>Plants</p>'), (100, 6, 'Kale', '<p>Kale.</p>'), (101, 6, 'Cabbage', '<p>Cabbage.</p>'),
+ (102, 6, NULL, '<p>No title.</p>');
+)sql";
+
+QStringList titles(const QList<Bookmark> &bookmarks)
+{
+    QStringList result;
+    for (const Bookmark &b : bookmarks)
+        result << b.title();
+    return result;
+}
+
+} // namespace
+
+TEST(Bookmarks, TheServiceJoinsTheTopicsListsNewestFirstAndRemovesDuplicatesTogether)
+{
+    test::ContentFixture f(rows);
+    LocalDbBookmarkServiceImpl service(f.db);
+    EXPECT_TRUE(test::await(service.getBookmarks()).isEmpty());
+    test::await(service.addBookmark(100));
+    test::await(service.addBookmark(101));
+    test::await(service.addBookmark(100)); // a duplicate
+    test::await(service.addBookmark(4040)); // a topic that is not (or no longer) there
+    EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Kale", "Cabbage", "Kale"}));
+    const auto kale = test::await(service.getBookmarkByData(100));
+    ASSERT_TRUE(kale.has_value());
+    EXPECT_EQ(*kale, Bookmark(100, "Kale", 100)) << "the lookup's id is the topic's";
+    EXPECT_EQ(test::await(service.getBookmarkByData(4040)), std::nullopt);
+    const DbRows stored = test::await(f.db->rawQuery("SELECT data_id, created FROM xenon_bookmark ORDER BY id"));
+    ASSERT_EQ(stored.size(), 4) << "the row of the missing topic stays";
+    EXPECT_EQ(stored.front().value("created").toString(), QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate));
+
+    test::await(service.removeBookmark(100));
+    EXPECT_EQ(titles(test::await(service.getBookmarks())), QStringList{"Cabbage"}) << "both rows of Kale went";
+    test::await(service.addBookmark(102));
+    EXPECT_THROW(test::await(service.getBookmarks()), std::invalid_argument)
+        << "a topic without title cannot be a bookmark: the read fails";
+
+    EXPECT_EQ(Bookmark(3, "Kale", 100).toString(), "Bookmark(id: 3, title: Kale, dataId: 100)");
+    EXPECT_EQ(Bookmark::fromJson(Bookmark(3, "Kale", 100).toJson()), Bookmark(3, "Kale", 100));
+    EXPECT_THROW(Bookmark::fromJson(QJsonObject{{"id", 1}, {"data_id", 2}}), std::invalid_argument);
+}
+
+TEST(Bookmarks, TheControllerChangesReloadsTellsTheLookupsAndToggles)
+{
+    test::ContentFixture f(rows);
+    Subscription alive = f.container.listen(bookmarksControllerProvider, [](const auto &) {});
+    auto bookmarks = f.container.read(bookmarksControllerProvider);
+    QStringList snackbars;
+    Subscription messages = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
+        if (e.kind() == NavigationEvent::Kind::snackBar)
+            snackbars << e.snackbar()->text();
+    });
+    std::optional<Bookmark> lookup;
+    Subscription kale = f.container.listen(
+        bookmarkBydataProvider(100), [&](const AsyncValue<std::optional<Bookmark>> &v) {
+            if (v.hasValue())
+                lookup = v.value();
+        },
+        true);
+    bookmarks->addOrRemoveBookmark(100); // the list is still loading: nothing
+    ASSERT_TRUE(test::waitUntil([&] { return bookmarks->state().hasValue(); }));
+    test::settle();
+    EXPECT_TRUE(bookmarks->state().value().isEmpty());
+
+    bookmarks->addOrRemoveBookmark(100);
+    ASSERT_TRUE(test::waitUntil([&] { return lookup.has_value(); })) << "the lookup follows";
+    ASSERT_TRUE(test::waitUntil([&] { return bookmarks->state().hasValue() && bookmarks->state().value().size() == 1; }));
+    test::await(bookmarks->addBookmark(101));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return bookmarks->state().hasValue() && titles(bookmarks->state().value()) == QStringList{"Cabbage", "Kale"};
+    })) << "the newest first";
+    bookmarks->addOrRemoveBookmark(100);
+    ASSERT_TRUE(test::waitUntil([&] { return !lookup.has_value() || lookup == std::nullopt; }));
+    ASSERT_TRUE(test::waitUntil([&] { return snackbars.size() == 3; }));
+    EXPECT_EQ(snackbars, (QStringList{"Topic has been Added to Bookmarks", "Topic has been Added to Bookmarks",
+                                      "Topic has been Removed from Bookmarks"}));
+}
+
+TEST(Bookmarks, ThePanelListsAndOpensAndTheToolbarButtonToggles)
+{
+    test::ContentFixture f(rows);
+    BookmarksView panel(f.container);
+    panel.resize(300, 400);
+    panel.show();
+    ASSERT_TRUE(test::waitUntil([&] { return panel.message() == "No bookmarks"; }));
+
+    TopicView topic(f.container, 100);
+    topic.resize(700, 400);
+    topic.show();
+    QToolButton *button = topic.toolbar()->item("Bookmark");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return button->text() == "bookmark_border"; })) << "outlined";
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    ASSERT_TRUE(test::waitUntil([&] { return button->text() == "bookmark"; })) << "filled";
+    ASSERT_TRUE(test::waitUntil([&] { return panel.list()->model()->rowCount() == 1; }));
+    EXPECT_EQ(panel.list()->model()->index(0, 0).data().toString(), "Kale");
+
+    // A tap opens in the main tab, a double tap on a new tab.
+    const QPoint row = panel.list()->visualRect(panel.list()->model()->index(0, 0)).center();
+    QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_TRUE(test::waitUntil([&] { return f.tabs() == QList<OpenedTab>{OpenedTab({100}, 0)}; }));
+    f.home->openTopic(101);
+    QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_TRUE(test::waitUntil([&] { return f.tabs().size() == 2; }));
+    EXPECT_EQ(f.tabs().last(), OpenedTab({100}, 0));
+
+    button->click();
+    ASSERT_TRUE(test::waitUntil([&] { return button->text() == "bookmark_border"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.message() == "No bookmarks"; }));
+}
