@@ -109,6 +109,7 @@ TEST(Bookmarks, ThePanelListsAndOpensAndTheToolbarButtonToggles)
     TopicView topic(f.container, 100);
     topic.resize(700, 400);
     topic.show();
+    ASSERT_TRUE(test::waitUntil([&] { return topic.toolbar() != nullptr; }));
     QToolButton *button = topic.toolbar()->item("Bookmark");
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return button->text() == "bookmark_border"; })) << "outlined";
