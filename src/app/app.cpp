@@ -2,6 +2,7 @@
 #include "app_view.h"
 #include "app/features/app_init_error/app_init_error_view.h"
 #include "app/features/home/home_view.h"
+#include "app/features/hotkeys/hotkeys_global_register.h"
 #include "app/features/html_view/html_view_controller.h"
 #include "app/features/splash/splash_view.h"
 #include "app/shared/services/asset_loader.h"
@@ -185,6 +186,7 @@ AppRoot::AppRoot(ProviderContainer container, std::shared_ptr<NavigatorKey> navi
     setAutoFillBackground(true);
     navigatorKey->navigator = m_navigator;
     m_navigator->setHome(new HomeView(m_container));
+    new HotkeysGlobalRegister(globalKeyActions(m_container), this);
     auto *listener = new NavigationEventListener(m_container.read(eventBusProvider), navigatorKey, m_navigator, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

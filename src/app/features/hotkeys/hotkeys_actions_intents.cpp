@@ -1,0 +1,144 @@
+#include "hotkeys_actions_intents.h"
+#include "app/features/bookmarks/bookmarks_controller.h"
+#include "app/features/home/home_controller.h"
+
+#include <QKeySequence>
+
+namespace qly {
+
+QList<ShortcutEntry> globalShortcutsMap()
+{
+    return {
+        {{Qt::Key_Meta, Qt::Key_W}, typeid(CloseTopicTabIntent)},
+        {{Qt::Key_Meta, Qt::Key_Left}, typeid(BackTopicTabIntent)},
+        {{Qt::Key_Meta, Qt::Key_Right}, typeid(ForwardTopicTabIntent)},
+        {{Qt::Key_Meta, Qt::Key_B}, typeid(BookmarkTopicTabIntent)},
+        {{Qt::Key_Control, Qt::Key_W}, typeid(CloseTopicTabIntent)},
+        {{Qt::Key_Alt, Qt::Key_Left}, typeid(BackTopicTabIntent)},
+        {{Qt::Key_Alt, Qt::Key_Right}, typeid(ForwardTopicTabIntent)},
+        {{Qt::Key_Control, Qt::Key_B}, typeid(BookmarkTopicTabIntent)},
+    };
+}
+
+QList<std::pair<QKeyCombination, std::type_index>> globalShortcuts()
+{
+    QList<std::pair<QKeyCombination, std::type_index>> result;
+    for (const ShortcutEntry &entry : globalShortcutsMap()) {
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key = Qt::Key_unknown;
+        for (Qt::Key k : entry.keys) {
+            if (k == Qt::Key_Meta)
+                modifiers |= Qt::MetaModifier;
+            else if (k == Qt::Key_Control)
+                modifiers |= Qt::ControlModifier;
+            else if (k == Qt::Key_Alt)
+                modifiers |= Qt::AltModifier;
+            else if (k == Qt::Key_Shift)
+                modifiers |= Qt::ShiftModifier;
+            else
+                key = k;
+        }
+        result.append({QKeyCombination(modifiers, key), entry.intent});
+    }
+    return result;
+}
+
+QString intentLabel(std::type_index intent)
+{
+    if (intent == typeid(BookmarkTopicTabIntent))
+        return QStringLiteral("Bookmark tab");
+    if (intent == typeid(ForwardTopicTabIntent))
+        return QStringLiteral("Next tab(Opened topics inside a tab)");
+    if (intent == typeid(BackTopicTabIntent))
+        return QStringLiteral("Previous tab(Opened topics inside a tab)");
+    return QStringLiteral("Close tab");
+}
+
+QString keyboardSpecialKey(Qt::Key key)
+{
+    static const std::map<Qt::Key, const char *> labels{
+        {Qt::Key_Control, "CTRL"},       {Qt::Key_Shift, "SHIFT"},   {Qt::Key_Alt, "ALT"},
+        {Qt::Key_Meta, "CMD"},           {Qt::Key_Tab, "TAB"},       {Qt::Key_Return, "ENTER"},
+        {Qt::Key_Enter, "ENTER"},        {Qt::Key_Backspace, "BACKSPACE"}, {Qt::Key_Escape, "ESC"},
+        {Qt::Key_Space, "SPACE"},        {Qt::Key_Left, "\u2190"},   {Qt::Key_Right, "\u2192"},
+        {Qt::Key_Up, "\u2191"},          {Qt::Key_Down, "\u2193"},   {Qt::Key_PageUp, "PAGE UP"},
+        {Qt::Key_PageDown, "PAGE DOWN"}, {Qt::Key_End, "END"},       {Qt::Key_Home, "HOME"},
+        {Qt::Key_Insert, "INSERT"},      {Qt::Key_Delete, "DELETE"},
+    };
+    if (auto it = labels.find(key); it != labels.end())
+        return QString::fromUtf8(it->second);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    return {};
+}
+
+QString keyLabel(Qt::Key key)
+{
+    const QString special = keyboardSpecialKey(key);
+    return special.isEmpty() ? QKeySequence(key).toString() : special;
+}
+
+namespace {
+
+class CloseTopicTabAction final : public KeyAction {
+public:
+    explicit CloseTopicTabAction(std::shared_ptr<HomeController> home) : m_home(std::move(home)) {}
+    void invoke() override { m_home->closeCurrentTab(); }
+
+private:
+    std::shared_ptr<HomeController> m_home;
+};
+
+class BackTopicTabAction final : public KeyAction {
+public:
+    explicit BackTopicTabAction(std::shared_ptr<HomeController> home) : m_home(std::move(home)) {}
+    void invoke() override { m_home->openedTopicGoBack(); }
+
+private:
+    std::shared_ptr<HomeController> m_home;
+};
+
+class ForwardTopicTabAction final : public KeyAction {
+public:
+    explicit ForwardTopicTabAction(std::shared_ptr<HomeController> home) : m_home(std::move(home)) {}
+    void invoke() override { m_home->openedTopicGoForward(); }
+
+private:
+    std::shared_ptr<HomeController> m_home;
+};
+
+class BookmarkTopicTabAction final : public KeyAction {
+public:
+    explicit BookmarkTopicTabAction(ProviderContainer container)
+        : m_bookmarksAlive(container.listen(bookmarksControllerProvider, [](const auto &) {})),
+          m_homeAlive(container.listen(homeControllerProvider, [](const auto &) {})),
+          m_bookmarks(container.read(bookmarksControllerProvider)), m_home(container.read(homeControllerProvider))
+    {
+    }
+    void invoke() override
+    {
+        if (const auto topic = m_home->state().currentSelectedTopic(m_home->selectedPage()))
+            m_bookmarks->addOrRemoveBookmark(*topic);
+    }
+
+private:
+    Subscription m_bookmarksAlive;
+    Subscription m_homeAlive;
+    std::shared_ptr<BookmarksController> m_bookmarks;
+    std::shared_ptr<HomeController> m_home;
+};
+
+} // namespace
+
+KeyActions globalKeyActions(ProviderContainer container)
+{
+    auto home = container.read(homeControllerProvider);
+    return {
+        {typeid(CloseTopicTabIntent), std::make_shared<CloseTopicTabAction>(home)},
+        {typeid(BackTopicTabIntent), std::make_shared<BackTopicTabAction>(home)},
+        {typeid(ForwardTopicTabIntent), std::make_shared<ForwardTopicTabAction>(home)},
+        {typeid(BookmarkTopicTabIntent), std::make_shared<BookmarkTopicTabAction>(container)},
+    };
+}
+
+} // namespace qly
