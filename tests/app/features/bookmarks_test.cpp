@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QListView>
+#include <QProcess>
 #include <QTest>
 #include <QToolButton>
 
@@ -132,4 +133,26 @@ TEST(Bookmarks, ThePanelListsAndOpensAndTheToolbarButtonToggles)
     button->click();
     ASSERT_TRUE(test::waitUntil([&] { return button->text() == "bookmark_border"; }));
     ASSERT_TRUE(test::waitUntil([&] { return panel.message() == "No bookmarks"; }));
+}
+
+TEST(Bookmarks, AKilledProcessKeepsWhatItReportedStored)
+{
+    test::ContentFixture f(rows);
+    const QString asset = f.dir.filePath("asset.db");
+    const QString home = f.dir.filePath("home");
+    f.db.reset(); // the child opens the file itself
+    QProcess child;
+    child.start(QStringLiteral(QLY_DURABILITY_CHILD), {asset, home, "bookmark", "101"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([&] { return child.readAllStandardOutput().contains("stored") ||
+                                             child.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+    child.kill(); // no chance to close anything
+    ASSERT_TRUE(child.waitForFinished());
+
+    auto reopened = test::openContentDatabase(asset, home);
+    LocalDbBookmarkServiceImpl service(reopened);
+    EXPECT_EQ(titles(test::await(service.getBookmarks())), QStringList{"Cabbage"});
+    const DbRows check = test::await(reopened->rawQuery("PRAGMA integrity_check"));
+    EXPECT_EQ(check.value(0).value("integrity_check").toString(), "ok");
 }
