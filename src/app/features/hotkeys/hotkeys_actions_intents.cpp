@@ -80,31 +80,42 @@ QString keyLabel(Qt::Key key)
 
 namespace {
 
-class CloseTopicTabAction final : public KeyAction {
+// Close, back and forward: one operation of the workspace each.
+class HomeControllerAction : public KeyAction {
 public:
-    explicit CloseTopicTabAction(std::shared_ptr<HomeController> home) : m_home(std::move(home)) {}
-    void invoke() override { m_home->closeCurrentTab(); }
+    HomeControllerAction(std::shared_ptr<HomeController> home, void (HomeController::*operation)())
+        : m_home(std::move(home)), m_operation(operation)
+    {
+    }
+    void invoke() override { (m_home.get()->*m_operation)(); }
 
 private:
     std::shared_ptr<HomeController> m_home;
+    void (HomeController::*m_operation)();
 };
 
-class BackTopicTabAction final : public KeyAction {
+class CloseTopicTabAction final : public HomeControllerAction {
 public:
-    explicit BackTopicTabAction(std::shared_ptr<HomeController> home) : m_home(std::move(home)) {}
-    void invoke() override { m_home->openedTopicGoBack(); }
-
-private:
-    std::shared_ptr<HomeController> m_home;
+    explicit CloseTopicTabAction(std::shared_ptr<HomeController> home)
+        : HomeControllerAction(std::move(home), &HomeController::closeCurrentTab)
+    {
+    }
 };
 
-class ForwardTopicTabAction final : public KeyAction {
+class BackTopicTabAction final : public HomeControllerAction {
 public:
-    explicit ForwardTopicTabAction(std::shared_ptr<HomeController> home) : m_home(std::move(home)) {}
-    void invoke() override { m_home->openedTopicGoForward(); }
+    explicit BackTopicTabAction(std::shared_ptr<HomeController> home)
+        : HomeControllerAction(std::move(home), &HomeController::openedTopicGoBack)
+    {
+    }
+};
 
-private:
-    std::shared_ptr<HomeController> m_home;
+class ForwardTopicTabAction final : public HomeControllerAction {
+public:
+    explicit ForwardTopicTabAction(std::shared_ptr<HomeController> home)
+        : HomeControllerAction(std::move(home), &HomeController::openedTopicGoForward)
+    {
+    }
 };
 
 class BookmarkTopicTabAction final : public KeyAction {
