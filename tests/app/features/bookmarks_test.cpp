@@ -80,9 +80,17 @@ TEST(Bookmarks, TheControllerChangesReloadsTellsTheLookupsAndToggles)
                 lookup = v.value();
         },
         true);
-    bookmarks->addOrRemoveBookmark(100); // the list is still loading: nothing
+    {
+        // Before its list has loaded, a toggle does nothing (a controller whose load never started
+        // stays loading for sure).
+        auto loading = std::make_shared<BookmarksController>(f.container.read(bookmarksServiceProvider),
+                                                             f.container.read(eventBusProvider));
+        loading->addOrRemoveBookmark(100);
+        test::settle();
+        EXPECT_TRUE(snackbars.isEmpty());
+        EXPECT_TRUE(test::await(f.db->rawQuery("SELECT id FROM xenon_bookmark")).isEmpty());
+    }
     ASSERT_TRUE(test::waitUntil([&] { return bookmarks->state().hasValue(); }));
-    test::settle();
     EXPECT_TRUE(bookmarks->state().value().isEmpty());
 
     bookmarks->addOrRemoveBookmark(100);

@@ -256,7 +256,7 @@ TEST(HomeView, ANewTabIsLoadingUntilItsTopicIsReadAndEachCloseButtonClosesItsOwn
         Screen s(1200);
         // The database's one worker is busy for a while, so the topic is still being read.
         QCoro::Task<DbRows> busy = s.fixture.db->rawQuery(
-            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) SELECT count(*) FROM c");
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT count(*) FROM c");
         s.home->openTopic(100);
         EXPECT_EQ(s.title(1), "Loading...");
         test::await(std::move(busy));
@@ -436,7 +436,7 @@ TEST(Workspace, ClosingWhileLoadingAndRushingThroughAFailingHistoryLeaveItConsis
     Screen s(1200);
     // Tabs close while their topics are still being read.
     QCoro::Task<DbRows> busy = s.fixture.db->rawQuery(
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) SELECT count(*) FROM c");
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT count(*) FROM c");
     s.home->openTopic(100);
     s.home->openTopic(101, true);
     s.home->openTopic(102, true);
