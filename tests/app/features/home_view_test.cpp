@@ -50,7 +50,12 @@ struct Slots {
             slots->userManual = [](ProviderContainer) { return new QLabel("the manual"); };
         slots->notesHeader = [](ProviderContainer) { return new QLabel("Notes"); };
         slots->notes = [](ProviderContainer, qint64 id) { return new QLabel(QString("notes of %1").arg(id)); };
-        slots->notesEntry = [](ProviderContainer, qint64 id) { return new QLabel(QString("entry for %1").arg(id)); };
+        // The entry is made once and told each new topic through its "topicId" property.
+        slots->notesEntry = [](ProviderContainer, qint64 id) {
+            auto *entry = new QLabel(QString("entry for %1").arg(id));
+            entry->setObjectName("notesEntry");
+            return entry;
+        };
         slots->updatesCount = [this](ProviderContainer, WorkspaceSlots::CountListener listener) {
             updates = std::move(listener);
             return Subscription([this] { updates = nullptr; });
@@ -300,19 +305,30 @@ TEST(HomeView, TheNotesPanelFollowsTheSelectedTab)
         << "over the side menu and the side bar";
     auto texts = [&] {
         QStringList result;
-        for (QLabel *label : notes->findChildren<QLabel *>())
-            if (label->isVisibleTo(notes))
-                result << label->text();
+        for (QLabel *label : notes->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(notes))
+                continue;
+            const QVariant told = label->property("topicId");
+            result << (told.isValid() ? QString("entry told %1").arg(told.toLongLong()) : label->text());
+        }
         return result;
     };
     EXPECT_EQ(texts(), QStringList{"Notes"}) << "the navigator page shows the header only";
     s.home->nextTab();
-    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 100", "entry for 100"}));
+    EXPECT_EQ(texts().mid(0, 2), (QStringList{"Notes", "notes of 100"}));
+    QLabel *entry = notes->findChild<QLabel *>("notesEntry");
     s.home->nextTab();
-    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 101", "entry for 101"}));
+    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 101", "entry told 101"}));
+    EXPECT_EQ(notes->findChild<QLabel *>("notesEntry"), entry) << "the same entry, so its text stays";
+    s.home->previousTab();
+    s.home->previousTab();
+    EXPECT_EQ(texts(), QStringList{"Notes"}) << "the navigator page again";
+    s.home->nextTab();
+    s.home->nextTab();
+    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 101", "entry told 101"}));
     s.home->openedTopicGoBack(); // nothing to go back to
     s.home->openTopic(102); // into the main tab, which is selected
-    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 102", "entry for 102"}));
+    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 102", "entry told 102"}));
     s.home->toogleNotesSidebar(false);
     test::finishAnimations(&s.navigator);
     EXPECT_FALSE(notes->isVisible());

@@ -43,21 +43,22 @@ void HomeViewNotesSidebar::follow()
     m_followed = true;
     m_topic = topic;
     delete m_topicContent;
+    if (m_entry)
+        m_entry->setVisible(topic.has_value());
     if (!topic)
         return;
     const auto &slots = *m_container.read(workspaceSlotsProvider);
-    auto *content = new QWidget(m_holder);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    if (slots.notes)
-        column->addWidget(slots.notes(m_container, *topic), 1);
-    else
-        column->addStretch(1);
-    if (slots.notesEntry)
-        column->addWidget(slots.notesEntry(m_container, *topic));
-    m_topicContent = content;
-    m_holder->layout()->addWidget(content);
-    content->show();
+    if (slots.notes) {
+        m_topicContent = slots.notes(m_container, *topic);
+        m_holder->layout()->addWidget(m_topicContent);
+        m_topicContent->show();
+    }
+    if (m_entry) {
+        m_entry->setProperty("topicId", *topic);
+    } else if (slots.notesEntry) {
+        m_entry = slots.notesEntry(m_container, *topic);
+        m_layout->addWidget(m_entry);
+    }
 }
 
 void HomeViewNotesSidebar::paintEvent(QPaintEvent *)

@@ -36,6 +36,7 @@ private:
     QVBoxLayout *m_layout;
     QWidget *m_holder = nullptr; // fills the space below the header
     QPointer<QWidget> m_topicContent;
+    QPointer<QWidget> m_entry; // made once, told each new topic
     std::optional<qint64> m_topic;
     bool m_followed = false;
     Subscription m_stateSubscription;

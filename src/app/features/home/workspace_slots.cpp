@@ -3,6 +3,7 @@
 #include "app/features/browse/browse_view.h"
 #include "app/features/index/index_view.h"
 #include "app/features/navigator/navigator_view.h"
+#include "app/features/notes/notes_view.h"
 #include "app/features/search/search_view.h"
 
 namespace qly {
@@ -21,6 +22,18 @@ const Provider<WorkspaceSlots> workspaceSlotsProvider{QStringLiteral("workspaceS
                                                           };
                                                           slots->panels[3] = [](ProviderContainer container) -> QWidget * {
                                                               return new BookmarksView(container);
+                                                          };
+                                                          slots->panels[4] = [](ProviderContainer container) -> QWidget * {
+                                                              return new NotesView(container);
+                                                          };
+                                                          slots->notesHeader = [](ProviderContainer container) -> QWidget * {
+                                                              return new NotesSidebarHeader(container);
+                                                          };
+                                                          slots->notes = [](ProviderContainer container, qint64 topic) -> QWidget * {
+                                                              return new NotesList(container, topic);
+                                                          };
+                                                          slots->notesEntry = [](ProviderContainer container, qint64 topic) -> QWidget * {
+                                                              return new NotesAddView(container, topic);
                                                           };
                                                           slots->navigatorPage = [](ProviderContainer container) -> QWidget * {
                                                               return new NavigatorView(container);

@@ -22,6 +22,8 @@ struct WorkspaceSlots {
     // Page 0 of the page area.
     Factory navigatorPage;
     // The notes side panel: its header, and the notes and the entry field of the shown topic.
+    // The entry field is made once and then given each new topic through its "topicId" property,
+    // so text being typed survives a change of tab.
     Factory notesHeader;
     TopicFactory notes;
     TopicFactory notesEntry;

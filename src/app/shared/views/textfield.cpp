@@ -1,4 +1,5 @@
 #include "textfield.h"
+#include "icon_button.h"
 #include "app/utils/theme.h"
 
 #include <QHBoxLayout>
@@ -38,6 +39,9 @@ AppTextField::AppTextField(Options options, QWidget *parent)
         m_multi->setMinimumHeight(lineHeight * std::max(1, m_options.minLines) + 26);
         m_multi->setMaximumHeight(lineHeight * m_options.maxLines + 26);
         connect(m_multi, &QPlainTextEdit::textChanged, this, &AppTextField::textChanged);
+        // Return starts a new line; Ctrl+Return submits.
+        if (m_options.onSubmitted)
+            m_multi->installEventFilter(this);
         row->addWidget(m_multi);
         if (m_label)
             m_label->setBuddy(m_multi);
@@ -66,6 +70,17 @@ AppTextField::AppTextField(Options options, QWidget *parent)
         connect(m_clear, &QToolButton::clicked, this, &AppTextField::clear);
         row->addWidget(m_clear);
     }
+    if (!m_options.suffixIcon.isEmpty()) {
+        m_suffix = iconButton(m_options.suffixIcon, m_options.suffixTooltip, 22, this);
+        m_suffix->setCursor(Qt::PointingHandCursor);
+        m_suffix->setFocusPolicy(Qt::NoFocus);
+        connect(m_suffix, &QToolButton::clicked, this, [this] {
+            if (m_options.onSuffix)
+                m_options.onSuffix();
+        });
+        row->addSpacing(4);
+        row->addWidget(m_suffix, 0, Qt::AlignBottom);
+    }
     layout->addLayout(row);
     m_error->setFont(AppTheme::font(9));
     QPalette p = m_error->palette();
@@ -74,6 +89,19 @@ AppTextField::AppTextField(Options options, QWidget *parent)
     m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);
+}
+
+bool AppTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_multi && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+            if (m_options.onSubmitted)
+                m_options.onSubmitted(m_multi->toPlainText());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *AppTextField::editor() const

@@ -32,6 +32,10 @@ public:
         int maxLines = 1;
         int minLines = 1;
         QStringList autofillHints;
+        // An icon button at the end of the field (a Material Icons ligature), and its action.
+        QString suffixIcon;
+        QString suffixTooltip;
+        std::function<void()> onSuffix;
     };
 
     explicit AppTextField(Options options, QWidget *parent = nullptr);
@@ -44,6 +48,7 @@ public:
     bool clearButtonVisible() const;
     void clear();
     QWidget *editor() const;
+    QToolButton *suffixButton() const { return m_suffix; }
     const QString &labelText() const { return m_options.labelText; }
 
 private:
@@ -54,7 +59,11 @@ private:
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_multi = nullptr;
     QToolButton *m_clear = nullptr;
+    QToolButton *m_suffix = nullptr;
     QLabel *m_error;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // A text field bound to a StringInput: it follows the input's value, and shows the input's

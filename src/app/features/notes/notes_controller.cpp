@@ -1,0 +1,63 @@
+#include "notes_controller.h"
+#include "notes_service.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/exception.h"
+
+namespace qly {
+
+const Provider<NotesController> notesControllerProvider{QStringLiteral("notesControllerProvider"), [](Ref &ref) {
+    return std::make_shared<NotesController>(ref.read(notesServiceProvider), ref.read(eventBusProvider));
+}};
+
+const AutoDisposeFamily<qint64, AsyncValue<QList<Note>>> notesByTopicProvider{
+    [](Ref &ref, const qint64 &topicId) -> QCoro::Task<QList<Note>> {
+        listenAndRefresh<NotesRefreshEvent>(ref);
+        return [](std::shared_ptr<NotesService> service, qint64 id) -> QCoro::Task<QList<Note>> {
+            co_return co_await service->getNotesByTopic(id);
+        }(ref.read(notesServiceProvider), topicId);
+    }};
+
+const AutoDisposeProvider<AsyncValue<QList<RawTopic>>> noteTopicsProvider{
+    QStringLiteral("noteTopicsProvider"), [](Ref &ref) -> QCoro::Task<QList<RawTopic>> {
+        listenAndRefresh<NotesRefreshEvent>(ref);
+        return [](std::shared_ptr<NotesService> service) -> QCoro::Task<QList<RawTopic>> {
+            co_return co_await service->getNoteTopics();
+        }(ref.read(notesServiceProvider));
+    }};
+
+// The commands hand their task straight on: no co_await of a temporary action here (g++ 12 can
+// destroy its captures twice).
+QCoro::Task<> NotesController::addNote(NoteAddState state)
+{
+    return runAsync(
+        [service = m_service, bus = m_bus, state](Progress, Message) -> QCoro::Task<> {
+            // Only white space is no note either: it would be stored as an empty one.
+            if (state.title().trimmed().isEmpty())
+                throw AppException(QStringLiteral("Note title cannot be empty"));
+            co_await service->addNote(state);
+            bus->emit(NotesRefreshEvent());
+        },
+        QStringLiteral("addNote"), false);
+}
+
+QCoro::Task<> NotesController::deleteNote(qint64 id)
+{
+    return runAsync(
+        [service = m_service, bus = m_bus, id](Progress, Message) -> QCoro::Task<> {
+            co_await service->deleteNote(id);
+            bus->emit(NotesRefreshEvent());
+        },
+        QStringLiteral("deleteNote"), false);
+}
+
+QCoro::Task<> NotesController::deleteNoteByTopic(qint64 topicId)
+{
+    return runAsync(
+        [service = m_service, bus = m_bus, topicId](Progress, Message) -> QCoro::Task<> {
+            co_await service->deleteNoteByTopic(topicId);
+            bus->emit(NotesRefreshEvent());
+        },
+        QStringLiteral("deleteNoteByTopic"), false);
+}
+
+} // namespace qly

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/shared/models/note.h"
+#include "app/shared/models/topic.h"
+#include "providers/provider.h"
+
+#include <QList>
+
+#include "providers/task.h"
+
+namespace qly {
+
+class LocalDb;
+
+// The reader's notes in the content database.
+class NotesService {
+public:
+    virtual ~NotesService() = default;
+    // Stores the state's text without its outer white space, dated now.
+    virtual QCoro::Task<> addNote(NoteAddState state) = 0;
+    virtual QCoro::Task<> deleteNote(qint64 id) = 0;
+    virtual QCoro::Task<> deleteNoteByTopic(qint64 topicId) = 0;
+    virtual QCoro::Task<QList<Note>> getNotesByTopic(qint64 topicId) = 0;
+    // One item per topic that still exists and distinct note text, the topic's id first from the
+    // highest; the item's text is the note's.
+    virtual QCoro::Task<QList<RawTopic>> getNoteTopics() = 0;
+};
+
+class LocalDbNotesServiceImpl final : public NotesService {
+public:
+    explicit LocalDbNotesServiceImpl(std::shared_ptr<LocalDb> db) : m_db(std::move(db)) {}
+    QCoro::Task<> addNote(NoteAddState state) override;
+    QCoro::Task<> deleteNote(qint64 id) override;
+    QCoro::Task<> deleteNoteByTopic(qint64 topicId) override;
+    QCoro::Task<QList<Note>> getNotesByTopic(qint64 topicId) override;
+    QCoro::Task<QList<RawTopic>> getNoteTopics() override;
+
+private:
+    std::shared_ptr<LocalDb> m_db;
+};
+
+extern const Provider<NotesService> notesServiceProvider;
+
+} // namespace qly

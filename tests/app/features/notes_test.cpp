@@ -1,0 +1,248 @@
+#include "app/features/home/home_controller.h"
+#include "app/features/notes/notes_controller.h"
+#include "app/features/notes/notes_service.h"
+#include "app/features/notes/notes_view.h"
+#include "app/shared/views/textfield.h"
+#include "app/utils/event_bus.h"
+#include "support/content_fixture.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+
+const QByteArray rows = R"sql(
+INSERT INTO xenon_data (id, parent, title, body) VALUES
+ (6, 0, 'Plant Foods', '<p>Plants</p>'), (100, 6, 'Kale', '<p>Kale.</p>'), (101, 6, 'Cabbage', '<p>Cabbage.</p>');
+)sql";
+
+// A database failure on every new note, as a full disk would give.
+const char *failingInserts = "CREATE TRIGGER no_room BEFORE INSERT ON xenon_note BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END";
+
+QStringList texts(const QList<Note> &notes)
+{
+    QStringList result;
+    for (const Note &n : notes)
+        result << n.text();
+    return result;
+}
+
+QList<std::pair<qint64, QString>> items(const QList<RawTopic> &topics)
+{
+    QList<std::pair<qint64, QString>> result;
+    for (const RawTopic &t : topics)
+        result << std::pair{t.id(), t.title()};
+    return result;
+}
+
+// Every snackbar and every notes refresh sent on the bus.
+struct BusWatch {
+    QStringList snackbars;
+    int refreshes = 0;
+    Subscription a, b;
+    explicit BusWatch(ProviderContainer &c)
+    {
+        auto bus = c.read(eventBusProvider);
+        a = bus->on<NavigationEvent>([this](const NavigationEvent &e) {
+            if (e.kind() == NavigationEvent::Kind::snackBar)
+                snackbars << e.snackbar()->text();
+        });
+        b = bus->on<NotesRefreshEvent>([this](const NotesRefreshEvent &) { ++refreshes; });
+    }
+};
+
+} // namespace
+
+TEST(Notes, TheServiceStoresTextsUnchangedButTrimmedAndListsTopicsThatStillExist)
+{
+    test::ContentFixture f(rows);
+    LocalDbNotesServiceImpl service(f.db);
+    const QString longText = QString(100000, QChar('n'));
+    const QString hostile = "She said \"don't\" <b>&amp;</b> \U0001F33F";
+    const QDateTime before = QDateTime::currentDateTime();
+    for (const QString &text : {QString("  \n first line\n second line \t"), hostile, longText})
+        test::await(service.addNote(NoteAddState(100, text)));
+    test::await(service.addNote(NoteAddState(101, "cabbage")));
+    test::await(service.addNote(NoteAddState(101, "cabbage"))); // the same text twice
+    test::await(service.addNote(NoteAddState(4040, "a topic that left"))); // no such topic
+
+    const QList<Note> kale = test::await(service.getNotesByTopic(100));
+    EXPECT_EQ(texts(kale), (QStringList{"first line\n second line", hostile, longText}))
+        << "outer white space goes, inner line breaks and everything else stay";
+    for (const Note &n : kale) {
+        EXPECT_GE(n.created(), before.addMSecs(-1));
+        EXPECT_LE(n.created(), QDateTime::currentDateTime());
+        EXPECT_EQ(n.created().timeSpec(), Qt::LocalTime);
+    }
+    const auto listed = items(test::await(service.getNoteTopics()));
+    QList<qint64> ids;
+    for (const auto &item : listed)
+        ids << item.first;
+    EXPECT_EQ(ids, (QList<qint64>{101, 100, 100, 100})) << "highest topic first, equal texts once, the vanished topic not listed";
+    for (const QString &text : {QString("first line\n second line"), hostile, longText})
+        EXPECT_TRUE(listed.contains(std::pair<qint64, QString>{100, text})) << text.left(20).toStdString();
+    EXPECT_EQ(test::await(f.db->rawQuery("SELECT id FROM xenon_note WHERE data_id = 4040")).size(), 1)
+        << "its row stays";
+
+    test::await(service.deleteNote(kale.at(1).id()));
+    EXPECT_EQ(texts(test::await(service.getNotesByTopic(100))), (QStringList{"first line\n second line", longText}));
+    test::await(service.deleteNoteByTopic(101));
+    EXPECT_TRUE(test::await(service.getNotesByTopic(101)).isEmpty());
+    EXPECT_EQ(test::await(service.getNotesByTopic(100)).size(), 2) << "other topics keep theirs";
+}
+
+TEST(Notes, RecordsAndDatesReadAndWriteTheStoredForm)
+{
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::LocalTime);
+    const Note note(7, "Quote \"me\"", when);
+    EXPECT_EQ(note.toJson().value("date").toInteger(), 1700000000123);
+    EXPECT_EQ(Note::fromJson(note.toJson()), note);
+    EXPECT_EQ(note.toString(), "Note(id: 7, text: Quote \"me\", created: " + when.toString(Qt::ISODateWithMs) + ")");
+    EXPECT_EQ(NoteAddState(5).toString(), "NoteAddState(title: , topicId: 5)");
+    EXPECT_EQ(NoteAddState(5).copyWith("x"), NoteAddState(5, "x"));
+    EXPECT_EQ(qHash(NoteAddState(5, "x")), qHash(NoteAddState(5, "x")));
+
+    struct Case {
+        QJsonObject json;
+        const char *why;
+    } broken[] = {
+        {{{"id", 1}, {"text", "t"}}, "no date"},
+        {{{"id", 1}, {"date", 5}}, "no text"},
+        {{{"id", 1.5}, {"text", "t"}, {"date", 5}}, "an id that is not whole"},
+        {{{"id", 1}, {"text", "t"}, {"date", "yesterday"}}, "a date that is not a number"},
+    };
+    for (const Case &c : broken)
+        EXPECT_THROW(Note::fromJson(c.json), std::invalid_argument) << c.why;
+    EXPECT_THROW(Note::fromJson({{"id", 1}, {"text", "t"}, {"date", 8.7e15}}), std::out_of_range)
+        << "beyond what a calendar holds";
+    EXPECT_NO_THROW(DateTimeConverter::fromJson(-DateTimeConverter::maxMilliseconds));
+}
+
+TEST(Notes, TheControllerRefusesEmptyNotesAndRefreshesBothListsAfterEachChange)
+{
+    test::ContentFixture f(rows);
+    BusWatch bus(f.container);
+    auto notes = f.container.read(notesControllerProvider);
+    AsyncValue<QList<Note>> kale;
+    AsyncValue<QList<RawTopic>> topics;
+    Subscription a = f.container.listen(notesByTopicProvider(100), [&](const AsyncValue<QList<Note>> &v) { kale = v; }, true);
+    Subscription b = f.container.listen(noteTopicsProvider, [&](const AsyncValue<QList<RawTopic>> &v) { topics = v; }, true);
+    ASSERT_TRUE(test::waitUntil([&] { return kale.hasValue() && topics.hasValue(); }));
+
+    for (const QString &empty : {QString(), QString(" \n\t ")}) {
+        EXPECT_EQ(test::failureMessage(notes->addNote(NoteAddState(100, empty))), "Note title cannot be empty");
+    }
+    test::settle();
+    EXPECT_EQ(bus.snackbars, (QStringList{"Note title cannot be empty", "Note title cannot be empty"}));
+    EXPECT_EQ(bus.refreshes, 0);
+    EXPECT_TRUE(test::await(f.db->rawQuery("SELECT id FROM xenon_note")).isEmpty());
+
+    test::await(notes->addNote(NoteAddState(100, "Rich in vitamin K")));
+    ASSERT_TRUE(test::waitUntil([&] { return kale.hasValue() && texts(kale.value()) == QStringList{"Rich in vitamin K"}; }))
+        << "the topic's list follows without any other action";
+    ASSERT_TRUE(test::waitUntil([&] { return topics.hasValue() && topics.value().size() == 1; }))
+        << "so does the list of topics";
+    test::await(notes->addNote(NoteAddState(100, "Bitter")));
+    ASSERT_TRUE(test::waitUntil([&] { return kale.hasValue() && kale.value().size() == 2; }));
+    test::await(notes->deleteNote(kale.value().first().id()));
+    ASSERT_TRUE(test::waitUntil([&] { return kale.hasValue() && texts(kale.value()) == QStringList{"Bitter"}; }));
+    test::await(notes->deleteNoteByTopic(100));
+    ASSERT_TRUE(test::waitUntil([&] { return kale.hasValue() && kale.value().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return topics.hasValue() && topics.value().isEmpty(); }));
+    EXPECT_EQ(bus.refreshes, 4);
+
+    // A database failure: the reader is told, no event is sent, and the failure is passed on.
+    test::await(f.db->rawQuery(failingInserts));
+    EXPECT_NE(test::failureMessage(notes->addNote(NoteAddState(100, "lost?"))), "no failure");
+    test::settle();
+    EXPECT_EQ(bus.refreshes, 4);
+    EXPECT_EQ(bus.snackbars.size(), 3);
+}
+
+TEST(Notes, TheSidePanelAndTheNotesPanelWriteListAndDelete)
+{
+    test::ContentFixture f(rows);
+    BusWatch bus(f.container);
+    NotesView panel(f.container);
+    panel.resize(300, 400);
+    panel.show();
+    NotesList list(f.container, 100);
+    list.resize(300, 400);
+    list.show();
+    NotesAddView entry(f.container, 101);
+    entry.resize(300, 120);
+    entry.show();
+    ASSERT_TRUE(test::waitUntil([&] { return panel.message() == "No notes currently saved" && list.message() == "No notes"; }));
+
+    // Typed while one topic is shown, sent while another is: it goes to the second.
+    auto *editor = qobject_cast<QPlainTextEdit *>(entry.field()->editor());
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClicks(editor, "Steam it, \"lightly\"");
+    EXPECT_EQ(entry.state(), NoteAddState(101, "Steam it, \"lightly\""));
+    entry.setProperty("topicId", qint64(100));
+    EXPECT_EQ(entry.state(), NoteAddState(100, "Steam it, \"lightly\"")) << "the text stays";
+    entry.field()->suffixButton()->click();
+    EXPECT_EQ(entry.field()->text(), "") << "cleared at once";
+    EXPECT_EQ(entry.state().title(), "");
+    ASSERT_TRUE(test::waitUntil([&] { return list.rowTexts() == QStringList{"Steam it, \"lightly\""}; }));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts() == QStringList{"Steam it, \"lightly\""}; }));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLabel *date = list.findChild<QLabel *>("rowDate");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->text(), english.toString(QDate::currentDate(), "MMM, dd, yyyy"));
+
+    // Ctrl+Return sends too; Return alone starts a new line.
+    QTest::keyClicks(editor, "Raw");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "in salads");
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return list.rowTexts().size() == 2; }));
+    EXPECT_EQ(list.rowTexts().last(), "Raw\nin salads");
+
+    // A failed add gives the text back, unless something new was typed meanwhile.
+    test::await(f.db->rawQuery(failingInserts));
+    QTest::keyClicks(editor, "Keep me");
+    entry.submit();
+    EXPECT_EQ(entry.field()->text(), "");
+    ASSERT_TRUE(test::waitUntil([&] { return entry.field()->text() == "Keep me"; }));
+    EXPECT_EQ(entry.state().title(), "Keep me");
+    entry.submit();
+    QTest::keyClicks(editor, "newer");
+    ASSERT_TRUE(test::waitUntil([&] { return bus.snackbars.size() == 1; }));
+    test::settle();
+    EXPECT_EQ(entry.field()->text(), "newer");
+    test::await(f.db->rawQuery("DROP TRIGGER no_room"));
+
+    // The side panel's icon deletes one note; the notes panel's deletes the topic's notes.
+    test::await(f.container.read(notesServiceProvider)->addNote(NoteAddState(101, "Cabbage note")));
+    f.container.read(eventBusProvider)->emit(NotesRefreshEvent());
+    ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts().size() == 3; }));
+    auto deleteIcons = [](QWidget *view) {
+        QList<QToolButton *> icons;
+        for (QToolButton *b : view->findChildren<QToolButton *>())
+            if (b->text() == "delete_outline")
+                icons << b;
+        return icons;
+    };
+    deleteIcons(&list).first()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return list.rowTexts() == QStringList{"Raw\nin salads"}; }));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts() == (QStringList{"Cabbage note", "Raw in salads"}); }))
+        << "one row per topic and text, the highest topic first; line breaks read as spaces";
+    deleteIcons(&panel).last()->click(); // Kale's row
+    ASSERT_TRUE(test::waitUntil([&] { return list.message() == "No notes"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts() == QStringList{"Cabbage note"}; }));
+
+    // A tap on a row opens its topic with the notes side panel.
+    QWidget *row = panel.findChild<QWidget *>("noteRow");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)});
+    EXPECT_TRUE(f.home->state().notesSidebarOpen);
+}
