@@ -1,9 +1,11 @@
 // Opens a content database as the application does, stores what it is asked to, says "stored"
 // once the store has reported success, and then waits to be killed.
 //
-//   durability_child <asset file> <home folder> bookmark <topic id>
+//   durability_child <asset file> <home folder> bookmark|note|annotation <topic id>
 
+#include "app/features/annotations/annotation.h"
 #include "app/features/bookmarks/bookmarks_service.h"
+#include "app/features/notes/notes_service.h"
 #include "app/shared/services/local_db.h"
 
 #include <QCoreApplication>
@@ -36,9 +38,21 @@ QCoro::Task<> store(QStringList args)
     options.loadAsset = [asset] { return readAsset(asset); };
     auto db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
     co_await db->init();
+    const qint64 topic = args.at(4).toLongLong();
     if (args.at(3) == QLatin1String("bookmark")) {
         LocalDbBookmarkServiceImpl bookmarks(db);
-        co_await bookmarks.addBookmark(args.at(4).toLongLong());
+        co_await bookmarks.addBookmark(topic);
+    } else if (args.at(3) == QLatin1String("note")) {
+        LocalDbNotesServiceImpl notes(db);
+        co_await notes.addNote(NoteAddState(topic, QStringLiteral("kept after a kill")));
+    } else if (args.at(3) == QLatin1String("annotation")) {
+        // Both halves of a mark: its row, and the body that carries it.
+        LocalDbAnnotationsServiceImpl annotations(db);
+        Annotation mark{std::nullopt, QStringLiteral("Kale"), AnnotationType::bold, topic, QDateTime::currentDateTime()};
+        const qint64 id = co_await annotations.addAnnotation(mark);
+        co_await db->rawQuery(QStringLiteral("UPDATE xenon_data SET body = ? WHERE id = ?"),
+                              QVariantList() << QStringLiteral("<p><span class=\"bold\" data-annotation=\"%1\">Kale</span></p>").arg(id)
+                                             << topic);
     }
     std::fputs("stored\n", stdout);
     std::fflush(stdout);

@@ -127,14 +127,27 @@ void drag(QWidget *handle, int dx)
 // The point of the page where the text of a link is shown, in the browser's viewport.
 QPoint linkPoint(TopicView *topic, const QString &text)
 {
+    // A link's text may span several fragments (its first character carries a text marker):
+    // the fragments of one address are read together.
     QTextBrowser *browser = topic->htmlView()->page()->browser();
     QTextDocument *document = browser->document();
+    QString href, run;
+    int start = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isAnchor() && fragment.text().contains(text)) {
+            const QString address = fragment.charFormat().anchorHref();
+            if (address.isEmpty() || address != href) {
+                href = address;
+                run.clear();
+                start = fragment.position();
+            }
+            if (address.isEmpty())
+                continue;
+            run += fragment.text();
+            if (run.contains(text)) {
                 QTextCursor cursor(document);
-                cursor.setPosition(fragment.position() + fragment.length() / 2);
+                cursor.setPosition(start + static_cast<int>(run.size()) / 2);
                 return browser->cursorRect(cursor).center();
             }
         }

@@ -91,7 +91,8 @@ TEST(HtmlPreparation, PatternCharactersInTheTermAreLiteralText)
 
 TEST(HtmlPreparation, FixHtmlAdaptsColoursPathsSpacesAndSpacers)
 {
-    DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
+    // A reference page: its text reaches fixHtml as it came (a topic page's carries markers).
+    DesktopHtmlViewController controller(PageKey{PageKind::reference, 1});
     const ColorScheme &scheme = AppTheme::lightScheme();
     controller.prepare(R"(<p style="color:#FFFFFF">a</p><p style="color:#ffffff">b</p>)"
                        R"(<img src="Images/a%20b.png"><img src="assets/Images/c.png">)"

@@ -177,7 +177,12 @@ TEST(Pages, APreparationRunPublishesItsResultOnce)
     EXPECT_EQ(controller.state(), published[0]);
     controller.prepare("<p>kidney</p>", std::nullopt, AppTheme::lightScheme());
     ASSERT_EQ(published.size(), 2);
-    EXPECT_EQ(published[1], "<p>kidney</p>") << "without a term the text is passed on as it came";
+    EXPECT_EQ(published[1], R"(<html><head></head><body><p><a name="qly-t-0"></a>kidney</p></body></html>)")
+        << "a topic page carries a text marker before each run of text";
+
+    DesktopHtmlViewController reference(PageKey{PageKind::reference, 1});
+    reference.prepare("<p>kidney</p>", std::nullopt, AppTheme::lightScheme());
+    EXPECT_EQ(reference.state(), "<p>kidney</p>") << "without a term a reference is passed on as it came";
 }
 
 TEST(PageSelection, SelectingAcrossALinkReportsTheSurroundingTextJoinedByASpace)

@@ -1,4 +1,5 @@
 #include "annotation.h"
+#include "app/shared/models/note.h"
 #include "app/shared/services/local_db.h"
 
 #include <stdexcept>
@@ -35,6 +36,18 @@ std::optional<AnnotationType> annotationTypeFromStored(const QString &stored)
     return std::nullopt;
 }
 
+QString markClass(AnnotationType type)
+{
+    return type == AnnotationType::strikeThrough ? QStringLiteral("strikethrough") : storedValue(type);
+}
+
+QString displayName(AnnotationType type)
+{
+    QString name = storedValue(type).replace(QLatin1Char('_'), QLatin1Char(' '));
+    name[0] = name[0].toUpper();
+    return name;
+}
+
 QString Annotation::toString() const
 {
     static const char *const names[] = {"bold", "italic", "strikeThrough", "underline", "highlight"};
@@ -43,24 +56,87 @@ QString Annotation::toString() const
              QString::fromLatin1(names[static_cast<int>(type)]), QString::number(dataId), created.toString(Qt::ISODateWithMs));
 }
 
+QJsonObject Annotation::toJson() const
+{
+    return QJsonObject{{QStringLiteral("id"), id ? QJsonValue(*id) : QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("text"), text},
+                       {QStringLiteral("type"), storedValue(type)},
+                       {QStringLiteral("data_id"), dataId},
+                       {QStringLiteral("created"), DateTimeConverter::toJson(created)}};
+}
+
+Annotation Annotation::fromJson(const QJsonObject &json)
+{
+    auto isInteger = [](const QJsonValue &v) { return v.isDouble() && v.toDouble() == double(v.toInteger()); };
+    const QJsonValue id = json.value(QStringLiteral("id"));
+    const QJsonValue text = json.value(QStringLiteral("text"));
+    const QJsonValue type = json.value(QStringLiteral("type"));
+    const QJsonValue dataId = json.value(QStringLiteral("data_id"));
+    const QJsonValue created = json.value(QStringLiteral("created"));
+    if (!text.isString() || !type.isString() || !isInteger(dataId) || !isInteger(created))
+        throw std::invalid_argument("an annotation needs a text, a type, an integer data_id and created");
+    if (!id.isNull() && !id.isUndefined() && !isInteger(id))
+        throw std::invalid_argument("an annotation's id is an integer or null");
+    const std::optional<AnnotationType> known = annotationTypeFromStored(type.toString());
+    if (!known)
+        throw std::invalid_argument(("unknown annotation type: " + type.toString()).toStdString());
+    Annotation a;
+    if (isInteger(id))
+        a.id = id.toInteger();
+    a.text = text.toString();
+    a.type = *known;
+    a.dataId = dataId.toInteger();
+    a.created = DateTimeConverter::fromJson(created.toInteger());
+    return a;
+}
+
+size_t qHash(const Annotation &a, size_t seed)
+{
+    return qHashMulti(seed, a.id.value_or(-1), a.id.has_value(), a.text, static_cast<int>(a.type), a.dataId,
+                      a.created.toMSecsSinceEpoch());
+}
+
+qsizetype Annotations::indexOf(const Annotation &candidate) const
+{
+    for (qsizetype i = 0; i < size(); ++i) {
+        const Annotation &a = at(i);
+        if (a.dataId == candidate.dataId && a.type == candidate.type && a.text.contains(candidate.text))
+            return i;
+    }
+    return QList<Annotation>::indexOf(candidate);
+}
+
 QCoro::Task<Annotations> LocalDbAnnotationsServiceImpl::getAnnotationsByData(qint64 topicId)
 {
-    const DbRows rows = co_await m_db->getRows(LocalDbTableNames::annotation, QStringLiteral("data_id = ?"),
-                                               QVariantList() << topicId);
+    auto db = m_db;
+    const DbRows rows = co_await db->getRows(LocalDbTableNames::annotation, QStringLiteral("data_id = ?"),
+                                             QVariantList() << topicId);
     Annotations annotations;
-    for (const DbRow &row : rows) {
-        const auto type = annotationTypeFromStored(row.value(QStringLiteral("type")).toString());
-        if (!type)
-            throw std::invalid_argument("unknown annotation type");
-        Annotation a;
-        a.id = row.value(QStringLiteral("id")).toLongLong();
-        a.text = row.value(QStringLiteral("text")).toString();
-        a.type = *type;
-        a.dataId = row.value(QStringLiteral("data_id")).toLongLong();
-        a.created = QDateTime::fromMSecsSinceEpoch(row.value(QStringLiteral("created")).toLongLong());
-        annotations << a;
-    }
+    for (const DbRow &row : rows)
+        annotations << Annotation::fromJson(QJsonObject::fromVariantMap(row));
     co_return annotations;
+}
+
+QCoro::Task<qint64> LocalDbAnnotationsServiceImpl::addAnnotation(Annotation annotation)
+{
+    auto db = m_db;
+    QVariantMap row = annotation.toJson().toVariantMap();
+    if (!annotation.id)
+        row.remove(QStringLiteral("id"));
+    else
+        row.insert(QStringLiteral("id"), *annotation.id);
+    row.insert(QStringLiteral("data_id"), annotation.dataId);
+    row.insert(QStringLiteral("created"), DateTimeConverter::toJson(annotation.created));
+    co_return co_await db->insert(LocalDbTableNames::annotation, row);
+}
+
+QCoro::Task<> LocalDbAnnotationsServiceImpl::deleteAnnotation(Annotation annotation)
+{
+    auto db = m_db;
+    // A record without an id names no row.
+    if (!annotation.id)
+        co_return;
+    co_await db->remove(LocalDbTableNames::annotation, QStringLiteral("id = ?"), QVariantList() << *annotation.id);
 }
 
 } // namespace qly

@@ -62,9 +62,23 @@ QVariant PageBrowser::loadResource(int type, const QUrl &name)
     return QTextBrowser::loadResource(type, name);
 }
 
+std::optional<DesktopHtmlViewController::TextPoint> PageBrowser::textPoint(int position) const
+{
+    // The last marker at or before the position; of two at one position (a run that drew
+    // nothing), the later one.
+    auto after = std::upper_bound(m_markers.begin(), m_markers.end(), position,
+                                  [](int p, const std::pair<int, std::size_t> &m) { return p < m.first; });
+    if (after == m_markers.begin())
+        return std::nullopt;
+    const auto &[at, marker] = *std::prev(after);
+    return DesktopHtmlViewController::TextPoint{marker, m_rawText.mid(at, position - at)};
+}
+
 void PageBrowser::indexUnselectable()
 {
     m_unselectable.clear();
+    m_markers.clear();
+    m_rawText = document()->toRawText();
     const QString start = QString::fromLatin1(RenderedPage::unselectableStart);
     const QString end = QString::fromLatin1(RenderedPage::unselectableEnd);
     int open = -1; // where the current unselectable run began, or -1
@@ -72,6 +86,9 @@ void PageBrowser::indexUnselectable()
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QStringList names = fragment.charFormat().anchorNames();
+            for (const QString &name : names)
+                if (const auto marker = TextStream::markerIndex(name))
+                    m_markers.emplace_back(fragment.position(), *marker);
             if (names.contains(end) && open >= 0) {
                 m_unselectable.emplace_back(open, fragment.position());
                 open = -1;
@@ -85,6 +102,7 @@ void PageBrowser::indexUnselectable()
             open = -1;
         }
     }
+    std::sort(m_markers.begin(), m_markers.end());
 }
 
 QString PageBrowser::selectedPageText() const
@@ -337,8 +355,22 @@ bool DesktopHtmlView::openUrl(const QString &address, bool newTab)
     return true;
 }
 
+void DesktopHtmlView::reportSelectionPoints()
+{
+    const QTextCursor cursor = m_browser->textCursor();
+    std::optional<std::pair<DesktopHtmlViewController::TextPoint, DesktopHtmlViewController::TextPoint>> points;
+    if (cursor.hasSelection()) {
+        auto from = m_browser->textPoint(cursor.selectionStart());
+        auto to = m_browser->textPoint(cursor.selectionEnd());
+        if (from && to)
+            points = std::pair{std::move(*from), std::move(*to)};
+    }
+    m_controller->setSelectionPoints(std::move(points));
+}
+
 void DesktopHtmlView::reportSelection()
 {
+    reportSelectionPoints();
     const bool selected = m_browser->textCursor().hasSelection();
     const QString text = selected ? m_browser->selectedPageText() : QString();
     if (text == m_reportedSelection)
@@ -371,8 +403,17 @@ HtmlView::HtmlView(ProviderContainer container, PageKey key, QString html, PageL
     setLanguage(code);
 }
 
+void HtmlView::setHtml(const QString &html)
+{
+    if (html == m_html)
+        return;
+    m_html = html;
+    setLanguage(m_language);
+}
+
 void HtmlView::setLanguage(const std::optional<QString> &code)
 {
+    m_language = code;
     const quint64 request = ++m_request;
     if (!code || *code == QLatin1String("en")) {
         show(m_html);

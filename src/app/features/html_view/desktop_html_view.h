@@ -40,8 +40,11 @@ public:
     // Room above the text inside the page (it scrolls with the text); kept across new content.
     void setTopMargin(int top);
     void applyTopMargin();
-    // Finds the runs of text that must not be selected; called after new content is set.
+    // Finds the runs of text that must not be selected, and the text markers; called after new
+    // content is set.
     void indexUnselectable();
+    // Where a document position lies relative to the last text marker at or before it.
+    std::optional<DesktopHtmlViewController::TextPoint> textPoint(int position) const;
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
@@ -49,6 +52,8 @@ protected:
 private:
     QHash<QString, QImage> m_images;
     std::vector<std::pair<int, int>> m_unselectable; // [start, end) document positions
+    std::vector<std::pair<int, std::size_t>> m_markers; // (document position, marker), in order
+    QString m_rawText;                                  // the document's text, by position
     int m_topMargin = 0;
 };
 
@@ -96,6 +101,8 @@ private:
     void schedulePreparation();
     void render(const QString &prepared);
     void reportSelection();
+    // Tells the page controller where the selection lies among the text markers.
+    void reportSelectionPoints();
 
     ProviderContainer m_container;
     QString m_text;
@@ -130,6 +137,8 @@ public:
 
     // The workspace's language changed: translate again (none shows the text unchanged).
     void setLanguage(const std::optional<QString> &code);
+    // New text for the same page (a mark changed it): shown, or translated, where the reader is.
+    void setHtml(const QString &html);
     DesktopHtmlView *page() const { return m_page; }
     QString errorText() const;
 
@@ -145,6 +154,7 @@ private:
     QPointer<DesktopHtmlView> m_page;
     QPointer<QWidget> m_error;
     quint64 m_request = 0;
+    std::optional<QString> m_language;
 };
 
 } // namespace qly

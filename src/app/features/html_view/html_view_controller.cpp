@@ -1,4 +1,5 @@
 #include "html_view_controller.h"
+#include "app/features/annotations/annotation.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/utils/bullet_images.h"
 #include "app/utils/extensions.h"
@@ -26,12 +27,33 @@ QCoro::Task<> HtmlViewController::loadCSSIntoDevice(std::shared_ptr<AssetLoader>
         page.replace(marker, 7, css);
 }
 
+namespace {
+void markTerm(HtmlNode &node, const QString &term);
+} // namespace
+
 void DesktopHtmlViewController::prepare(const QString &input, const std::optional<QString> &searchTerm,
                                         const ColorScheme &scheme)
 {
     init(input);
-    // Without a term the text goes on as it came; with one, as the marked document.
-    QString text = searchTerm ? highlightSearch(searchTerm) : input;
+    m_input = input;
+    m_selection.reset();
+    QString text;
+    if (m_key.kind == PageKind::topic) {
+        // A topic page carries text markers, so that a selection on it can be marked.
+        const bool term = searchTerm && searchTerm->size() >= 2;
+        HtmlDocument marked = term ? HtmlDocument::parse(input) : std::move(*m_document);
+        m_stream = insertTextMarkers(*marked.body());
+        if (term)
+            for (auto &child : marked.body()->children)
+                if (child->kind == HtmlNode::Kind::element)
+                    markTerm(*child, *searchTerm);
+        text = marked.serialize();
+        if (!term)
+            m_document = std::move(marked); // markers carry no id: anchor look-ups are unchanged
+    } else {
+        // Without a term the text goes on as it came; with one, as the marked document.
+        text = searchTerm ? highlightSearch(searchTerm) : input;
+    }
     m_html = fixHtml(std::move(text), scheme);
     setState(m_html);
 }
@@ -153,6 +175,80 @@ void DesktopHtmlViewController::setSelection(const std::optional<QString> &text)
 {
     if (onSelectionChanged)
         onSelectionChanged(text.value_or(QString()), false);
+}
+
+void DesktopHtmlViewController::setStoredText(const QString &lead, const QString &body)
+{
+    m_lead = lead;
+    m_body = body;
+}
+
+void DesktopHtmlViewController::setSelectionPoints(std::optional<std::pair<TextPoint, TextPoint>> points)
+{
+    m_selection.reset();
+    if (!points)
+        return;
+    const qsizetype from = alignToStream(m_stream, points->first.marker, points->first.drawn);
+    const qsizetype to = alignToStream(m_stream, points->second.marker, points->second.drawn);
+    if (from >= 0 && to > from)
+        m_selection = std::pair{from, to};
+}
+
+std::optional<HtmlDocument> DesktopHtmlViewController::storedDocument() const
+{
+    if (!m_lead)
+        return std::nullopt;
+    HtmlDocument document = HtmlDocument::parse(*m_lead + m_body);
+    const std::size_t leadNodes = HtmlDocument::parse(*m_lead).body()->children.size();
+    auto &children = document.body()->children;
+    children.erase(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(std::min(leadNodes, children.size())));
+    return document;
+}
+
+QString DesktopHtmlViewController::bodyText(const HtmlDocument &document)
+{
+    QString text;
+    for (const auto &part : const_cast<HtmlDocument &>(document).root().children)
+        if (part->isElement("head"))
+            text += HtmlDocument::serializeChildren(*part);
+    return text + HtmlDocument::serializeChildren(*document.body());
+}
+
+std::optional<QString> DesktopHtmlViewController::addAnnotation(const Annotation &annotation) const
+{
+    // Only a selection on the page as stored (not a translation of it) can be marked.
+    if (!m_lead || !m_selection || !annotation.id || m_input != *m_lead + m_body)
+        return std::nullopt;
+    HtmlDocument document = HtmlDocument::parse(m_input);
+    const QString id = QString::number(*annotation.id);
+    const QString cls = markClass(annotation.type);
+    wrapTextRange(*document.body(), m_selection->first, m_selection->second, [&] {
+        auto mark = HtmlNode::element(QStringLiteral("span"));
+        mark->setAttribute(QStringLiteral("class"), cls);
+        mark->setAttribute(QString::fromLatin1(annotationIdAttribute), id);
+        return mark;
+    });
+    // The lead is not stored: its nodes go, and with them any mark that fell on it.
+    const std::size_t leadNodes = HtmlDocument::parse(*m_lead).body()->children.size();
+    auto &children = document.body()->children;
+    children.erase(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(std::min(leadNodes, children.size())));
+    bool marked = false;
+    document.body()->visitElements([&](const HtmlNode &element) {
+        marked = marked || element.attribute(QString::fromLatin1(annotationIdAttribute)) == id;
+    });
+    if (!marked)
+        return std::nullopt;
+    return bodyText(document);
+}
+
+std::optional<QString> DesktopHtmlViewController::removeAnnotation(qint64 annotationId) const
+{
+    std::optional<HtmlDocument> document = storedDocument();
+    if (!document)
+        return std::nullopt;
+    if (unwrapElements(*document->body(), QString::fromLatin1(annotationIdAttribute), QString::number(annotationId)) == 0)
+        return std::nullopt;
+    return bodyText(*document);
 }
 
 void DesktopHtmlViewController::scrollTo(const QString &anchorId)

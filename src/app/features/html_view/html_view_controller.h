@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/utils/html_document.h"
+#include "app/utils/text_marks.h"
 #include "providers/provider.h"
 #include "providers/state_notifier.h"
 
@@ -16,6 +17,7 @@
 namespace qly {
 
 class AssetLoader;
+struct Annotation;
 struct ColorScheme;
 
 // What a page controller offers: the selection callback and scrolling to an anchor.
@@ -68,6 +70,24 @@ public:
     static QString addImageToBullet(const QString &bulletClass, const QString &text, const QString &image);
 
     void setSelection(const std::optional<QString> &text);
+
+    // Marks. A topic page shows a lead (its heading) and then its stored body; only the body is
+    // written back. Each prepared topic page carries text markers, and the view reports where the
+    // selection starts and ends as points on them.
+    struct TextPoint {
+        std::size_t marker = 0;
+        QString drawn; // the text drawn from the marker up to the point
+    };
+    void setStoredText(const QString &lead, const QString &body);
+    void setSelectionPoints(std::optional<std::pair<TextPoint, TextPoint>> points);
+    // The selection as a range of the page's text stream, if it lies on the page as stored.
+    std::optional<std::pair<qsizetype, qsizetype>> selectionRange() const { return m_selection; }
+    // The stored body with the selection marked for the annotation (its type's class, its id), or
+    // nothing when there is no selection on the stored text.
+    std::optional<QString> addAnnotation(const Annotation &annotation) const;
+    // The stored body without the marks of that annotation, or nothing when it has none.
+    std::optional<QString> removeAnnotation(qint64 annotationId) const;
+
     void scrollTo(const QString &anchorId) override;
     void addScrollListener(std::function<void(const QString &)> listener);
     void dispose() override;
@@ -76,8 +96,18 @@ public:
     const std::optional<QString> &pendingScrollTarget() const { return m_pendingScroll; }
 
 private:
+    // The stored body as a document: the page's text parsed whole, the lead's nodes taken out.
+    std::optional<HtmlDocument> storedDocument() const;
+    // The document's head (what the body put there) and body, written back as a body.
+    static QString bodyText(const HtmlDocument &document);
+
     PageKey m_key;
     QString m_html;
+    QString m_input;                    // the text of the last preparation run
+    TextStream m_stream;                // its text stream, with its markers
+    std::optional<QString> m_lead;      // set for pages whose body is stored
+    QString m_body;
+    std::optional<std::pair<qsizetype, qsizetype>> m_selection;
     std::optional<HtmlDocument> m_document;
     std::vector<std::function<void(const QString &)>> m_scrollListeners;
     std::optional<QString> m_pendingScroll;

@@ -77,6 +77,7 @@ QCoro::Task<> TopicController::load()
     next.annotations = annotations;
     if (outcome.hasValue()) {
         self->m_loaded = outcome.value();
+        self->m_body = outcome.value().body();
         // The print page server belongs to printing; until it runs the item says why it cannot.
         next.printAvaibility = AsyncValue<QString>::error(std::make_exception_ptr(AppException(QStringLiteral("Printing is not available"))));
     }
@@ -151,6 +152,72 @@ void TopicController::toggleNotes()
 {
     if (auto workspace = m_workspace())
         workspace->toogleNotesSidebar();
+}
+
+QCoro::Task<> TopicController::addOrRemoveAnnoation(Annotation candidate)
+{
+    std::weak_ptr<TopicController> alive = weak_from_this();
+    std::weak_ptr<DesktopHtmlViewController> page = m_page;
+    if (!m_loaded || !state().annotations || !page.lock())
+        co_return;
+    Annotations copy = state().annotations->toList();
+    auto service = m_annotations;
+    auto topics = m_topics;
+    auto bus = m_bus;
+    const qint64 topicId = m_topicId;
+    std::optional<QString> body;
+
+    const qsizetype index = copy.indexOf(candidate);
+    if (index >= 0) {
+        // A removal: the covering mark goes from the body, then its row.
+        const Annotation found = copy.at(index);
+        auto shown = page.lock();
+        std::optional<QString> answer = shown && found.id ? shown->removeAnnotation(*found.id) : std::nullopt;
+        if (!answer || *answer == QLatin1String("null") || *answer == QLatin1String("undefined"))
+            co_return; // nothing changes, not even the state
+        copy.removeAt(index);
+        co_await service->deleteAnnotation(found);
+        body = std::move(answer);
+    } else {
+        // An addition: the row first (its id goes into the mark), then the mark.
+        const qint64 id = co_await service->addAnnotation(candidate);
+        Annotation stored = candidate;
+        stored.id = id;
+        auto shown = page.lock();
+        std::optional<QString> answer = shown ? shown->addAnnotation(stored) : std::nullopt;
+        if (!answer) {
+            co_await service->deleteAnnotation(stored); // no row without its mark
+        } else {
+            copy.append(stored);
+            body = std::move(answer);
+        }
+    }
+    if (body) {
+        co_await topics->updateTopicContent(topicId, *body);
+        bus->emit(AnnotationRefreshEvent());
+    }
+    auto self = alive.lock();
+    if (!self || !self->mounted())
+        co_return;
+    TopicState next = self->state();
+    next.annotations = copy;
+    next.textSelection.reset();
+    self->setState(next);
+    if (body) {
+        self->m_body = *body;
+        self->m_bodyListeners.notify(*body);
+    }
+}
+
+void TopicController::annotate(const Annotation &candidate)
+{
+    std::weak_ptr<TopicController> weak = weak_from_this();
+    spawn(runAsync(
+        [weak, candidate](Progress, Message) -> QCoro::Task<> {
+            if (auto self = weak.lock())
+                co_await self->addOrRemoveAnnoation(candidate);
+        },
+        QStringLiteral("addOrRemoveAnnoation"), false));
 }
 
 TopicController::~TopicController()

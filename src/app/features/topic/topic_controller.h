@@ -51,6 +51,16 @@ public:
     void scrollTo(const QString &anchorId);
     void search(const QString &text);
     void toggleNotes();
+
+    // Removes the annotation that covers the candidate, or else adds the candidate for the page's
+    // selection; a stored change writes the topic's new body and tells the body listeners.
+    QCoro::Task<> addOrRemoveAnnoation(Annotation candidate);
+    // The same, for the context menu: a failure meant for the reader shows as an error snackbar.
+    void annotate(const Annotation &candidate);
+    // The topic's body as stored now (the loaded one until a mark changes it).
+    const QString &body() const { return m_body; }
+    Subscription addBodyListener(std::function<void(const QString &)> listener) { return m_bodyListeners.add(std::move(listener)); }
+
     void dispose() override;
 
 protected:
@@ -71,6 +81,8 @@ private:
     void resumeWaiting(bool later);
 
     std::optional<Topic> m_loaded;                       // the completion signal's value
+    QString m_body;
+    ListenerList<const QString &> m_bodyListeners;
     std::vector<std::coroutine_handle<>> m_waitingForTopic;
 };
 

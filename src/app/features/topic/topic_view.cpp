@@ -188,12 +188,23 @@ void TopicView::showState(const TopicState &state)
     auto *page = new QWidget;
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    const QString html = QStringLiteral("<h2 id=\"topic-name\">") + loaded.name().toHtmlEscaped() +
-                         QStringLiteral("</h2>") + loaded.body();
+    m_name = loaded.name();
+    m_body = m_controller->body();
     std::weak_ptr<TopicController> weak = m_controller;
-    m_html = new HtmlView(m_container, PageKey{PageKind::topic, m_topicId}, html, m_links, [weak](const std::shared_ptr<DesktopHtmlViewController> &c) {
-        if (auto controller = weak.lock())
-            controller->onHtmlViewControllerCreated(c);
+    QPointer<TopicView> self(this);
+    m_html = new HtmlView(m_container, PageKey{PageKind::topic, m_topicId}, lead() + m_body, m_links,
+                          [weak, self](const std::shared_ptr<DesktopHtmlViewController> &c) {
+                              if (self)
+                                  c->setStoredText(self->lead(), self->m_body);
+                              if (auto controller = weak.lock())
+                                  controller->onHtmlViewControllerCreated(c);
+                          });
+    // A mark changed the stored body: the page shows it where the reader is.
+    m_bodySubscription = m_controller->addBodyListener([this](const QString &body) {
+        if (body == m_body || !m_html)
+            return;
+        m_body = body;
+        m_html->setHtml(lead() + m_body);
     });
     if (DesktopHtmlView *view = m_html->page()) {
         // The text moves down to make room for the toolbar.
@@ -203,7 +214,6 @@ void TopicView::showState(const TopicState &state)
         offset->setDuration(200);
         connect(offset, &QVariantAnimation::valueChanged, view, [view](const QVariant &v) { view->setTopOffset(v.toInt()); });
         offset->start(QAbstractAnimation::DeleteWhenStopped);
-        QPointer<TopicView> self(this);
         view->browser()->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view->browser(), &QWidget::customContextMenuRequested, this, [self, view](const QPoint &pos) {
             if (!self)
@@ -223,6 +233,11 @@ void TopicView::showState(const TopicState &state)
     m_toolbar->raise();
 }
 
+QString TopicView::lead() const
+{
+    return QStringLiteral("<h2 id=\"topic-name\">") + m_name.toHtmlEscaped() + QStringLiteral("</h2>");
+}
+
 void TopicView::addTopicEntries(QMenu *menu)
 {
     const TopicState &state = m_controller->state();
@@ -235,13 +250,29 @@ void TopicView::addTopicEntries(QMenu *menu)
         });
         entry->defaultWidget()->installEventFilter(new MenuEntryClick(entry, menu));
         menu->addAction(entry);
+        // One entry per kind of mark; a selection inside a mark of that kind takes the mark off.
+        if (state.annotations) {
+            menu->addSeparator();
+            const qint64 topicId = m_topicId;
+            for (AnnotationType type : {AnnotationType::highlight, AnnotationType::bold, AnnotationType::italic,
+                                        AnnotationType::underline, AnnotationType::strikeThrough}) {
+                QAction *mark = menu->addAction(displayName(type));
+                connect(mark, &QAction::triggered, menu, [weak, text, type, topicId] {
+                    if (auto controller = weak.lock())
+                        controller->annotate(Annotation{std::nullopt, text, type, topicId, QDateTime::currentDateTime()});
+                });
+            }
+        }
     }
-    if (state.annotations) {
+    if (state.annotations && !state.annotations->isEmpty()) {
+        menu->addSeparator();
         for (const Annotation &annotation : *state.annotations) {
-            QString type = storedValue(annotation.type).replace(QLatin1Char('_'), QLatin1Char(' '));
-            type[0] = type[0].toUpper();
-            // Removal itself belongs to the annotations feature.
-            QWidgetAction *entry = richEntry(menu, QStringLiteral("Remove "), type, [] {});
+            QWidgetAction *entry = richEntry(menu, QStringLiteral("Remove "), displayName(annotation.type), [weak, annotation] {
+                if (auto controller = weak.lock())
+                    controller->annotate(annotation);
+            });
+            entry->setToolTip(annotation.text.left(200));
+            entry->defaultWidget()->setToolTip(annotation.text.left(200));
             entry->defaultWidget()->installEventFilter(new MenuEntryClick(entry, menu));
             menu->addAction(entry);
         }

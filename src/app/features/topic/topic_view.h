@@ -61,6 +61,8 @@ protected:
 private:
     void showState(const TopicState &state);
     void placeToolbar();
+    // The heading the page shows above the stored body.
+    QString lead() const;
 
     ProviderContainer m_container;
     qint64 m_topicId;
@@ -68,6 +70,9 @@ private:
     Subscription m_keepAlive;
     std::shared_ptr<TopicController> m_controller;
     Subscription m_subscription;
+    Subscription m_bodySubscription;
+    QString m_name;
+    QString m_body; // the body the page shows
     QPointer<QWidget> m_content;
     QPointer<HtmlView> m_html;
     QPointer<TopicToolbar> m_toolbar;
