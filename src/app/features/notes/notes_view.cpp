@@ -214,7 +214,7 @@ QWidget *NotesList::rows(const QList<Note> &notes)
         auto *content = new QWidget(column);
         auto *lines = new QVBoxLayout(content);
         lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
+        lines->setSpacing(4);
         auto *text = new QLabel(note.text(), content);
         text->setObjectName(QStringLiteral("rowText"));
         text->setTextFormat(Qt::PlainText); // a note is shown exactly as written
@@ -224,6 +224,9 @@ QWidget *NotesList::rows(const QList<Note> &notes)
         auto *date = new QLabel(english.toString(note.created(), QStringLiteral("MMM, dd, yyyy")), content);
         date->setObjectName(QStringLiteral("rowDate"));
         date->setFont(AppTheme::font(8));
+        QPalette dim = date->palette();
+        dim.setColor(QPalette::WindowText, QColor(255, 255, 255, 170));
+        date->setPalette(dim);
         lines->addWidget(text);
         lines->addWidget(date);
         const qint64 id = note.id();

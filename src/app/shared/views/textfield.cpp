@@ -2,6 +2,9 @@
 #include "icon_button.h"
 #include "app/utils/theme.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <algorithm>
+#include <cmath>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,9 +38,22 @@ AppTextField::AppTextField(Options options, QWidget *parent)
     if (m_options.maxLines > 1) {
         m_multi = new QPlainTextEdit(this);
         m_multi->setPlaceholderText(m_options.hintText);
+        // Between minLines and maxLines high, growing with the text; beyond that it scrolls.
         const int lineHeight = m_multi->fontMetrics().lineSpacing();
-        m_multi->setMinimumHeight(lineHeight * std::max(1, m_options.minLines) + 26);
-        m_multi->setMaximumHeight(lineHeight * m_options.maxLines + 26);
+        const int frame = 2 * static_cast<int>(m_multi->document()->documentMargin()) + 2 * m_multi->frameWidth() + 14;
+        m_multi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int least = lineHeight * std::max(1, m_options.minLines) + frame;
+        const int most = lineHeight * m_options.maxLines + frame;
+        m_multi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_multi->setFixedHeight(least);
+        connect(m_multi->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_multi,
+                [this, lineHeight, frame, least, most](const QSizeF &size) {
+                    // A plain text document measures its size in lines.
+                    const int lines = static_cast<int>(std::ceil(size.height()));
+                    m_multi->setFixedHeight(std::clamp(lines * lineHeight + frame, least, most));
+                    m_multi->setVerticalScrollBarPolicy(lines > m_options.maxLines ? Qt::ScrollBarAsNeeded
+                                                                                   : Qt::ScrollBarAlwaysOff);
+                });
         connect(m_multi, &QPlainTextEdit::textChanged, this, &AppTextField::textChanged);
         // Return starts a new line; Ctrl+Return submits.
         if (m_options.onSubmitted)
