@@ -239,8 +239,16 @@ TEST(Notes, TheSidePanelAndTheNotesPanelWriteListAndDelete)
     ASSERT_TRUE(test::waitUntil([&] { return list.message() == "No notes"; }));
     ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts() == QStringList{"Cabbage note"}; }));
 
+    // Whatever the reader writes is shown as written, however long.
+    const QString hostile = "<b>not bold</b> & \"quotes\" 'too'\n🌿 " + QString(100000, QChar('x'));
+    test::await(f.container.read(notesServiceProvider)->addNote(NoteAddState(100, hostile)));
+    f.container.read(eventBusProvider)->emit(NotesRefreshEvent());
+    ASSERT_TRUE(test::waitUntil([&] { return list.rowTexts() == QStringList{hostile}; }));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts().size() == 2; }));
+    EXPECT_TRUE(panel.rowTexts().last().startsWith("<b>not bold</b> & \"quotes\" 'too' 🌿 xxx"));
+
     // A tap on a row opens its topic with the notes side panel.
-    QWidget *row = panel.findChild<QWidget *>("noteRow");
+    QWidget *row = panel.findChildren<QWidget *>("noteRow").first(); // Cabbage's
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
     EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)});

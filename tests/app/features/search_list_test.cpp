@@ -175,6 +175,9 @@ TEST(SearchList, TheIndexGroupsByLetterShowsTenPerSectionAndOneLetterInFull)
 {
     test::ContentFixture f(indexRows());
     auto index = std::make_shared<Counting>(std::make_shared<LocalDbIndexServiceImpl>(f.db));
+    // The database's one worker is busy for a while, so the first answer cannot come at once.
+    QCoro::Task<DbRows> busy = f.db->rawQuery(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT count(*) FROM c");
     auto c = controller(index, true);
     SearchList list(f.container, c);
     list.resize(300, 1200);
