@@ -3,6 +3,7 @@
 #include "platform/plugin_registry.h"
 
 #include <QDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -27,6 +28,17 @@ public:
 
 private:
     QString m_buildNumber;
+};
+
+// Remembers the addresses it was asked to open instead of starting a browser.
+class RecordingUrlLauncher final : public UrlLauncherPlugin {
+public:
+    bool launch(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
 };
 
 class MemoryPreferences final : public PreferencesPlugin {

@@ -209,13 +209,20 @@ TEST(Notes, TheSidePanelAndTheNotesPanelWriteListAndDelete)
     // A failed add gives the text back, unless something new was typed meanwhile.
     test::await(f.db->rawQuery(failingInserts));
     QTest::keyClicks(editor, "Keep me");
+    // The database's one worker is busy for a while: the add cannot fail before the check.
+    auto busy = [&] {
+        return f.db->rawQuery(
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT count(*) FROM c");
+    };
+    QCoro::Task<DbRows> first = busy();
     entry.submit();
     EXPECT_EQ(entry.field()->text(), "");
     ASSERT_TRUE(test::waitUntil([&] { return entry.field()->text() == "Keep me"; }));
     EXPECT_EQ(entry.state().title(), "Keep me");
+    QCoro::Task<DbRows> second = busy();
     entry.submit();
     QTest::keyClicks(editor, "newer");
-    ASSERT_TRUE(test::waitUntil([&] { return bus.snackbars.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return bus.snackbars.size() == 2; })) << "both adds failed";
     test::settle();
     EXPECT_EQ(entry.field()->text(), "newer");
     test::await(f.db->rawQuery("DROP TRIGGER no_room"));

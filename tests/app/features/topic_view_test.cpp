@@ -246,7 +246,7 @@ TEST(TopicController, LoadsTheTopicAndItsAnnotationsAndWaitsForItBeforeTakingASe
     ASSERT_EQ(state.annotations->size(), 2);
     EXPECT_EQ(state.annotations->at(0).type, AnnotationType::strikeThrough);
     EXPECT_EQ(state.textSelection, QString("curly leaves"));
-    EXPECT_TRUE(state.printAvaibility.hasError());
+    EXPECT_FALSE(state.printAvaibility.hasError()) << "the print page is being served, or soon will be";
     test::await(controller->onSelectionChanged(""));
     EXPECT_EQ(controller->state().textSelection, std::nullopt);
     EXPECT_TRUE(controller->state().toString().startsWith("TopicState(textSelection: null, topic: AsyncData(Topic(id: 100"));
@@ -324,11 +324,11 @@ TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
     ASSERT_EQ(withSelection.size(), 3);
     EXPECT_TRUE(withSelection[0].startsWith(R"(Look up <b style="font-weight:700">Kale)")) << withSelection[0].toStdString();
 
-    // The toolbar: Print cannot work yet and says why; Notes goes to the workspace.
+    // The toolbar: Print once the topic's page is served; Notes goes to the workspace.
     QToolButton *print = view.toolbar()->item("Print");
     ASSERT_NE(print, nullptr);
-    EXPECT_FALSE(print->isEnabled());
-    EXPECT_EQ(print->toolTip(), "Printing is not available");
+    ASSERT_TRUE(test::waitUntil([&] { return print->isEnabled(); }));
+    EXPECT_EQ(print->toolTip(), "Print");
     view.toolbar()->item("Notes")->click();
     EXPECT_TRUE(f.home->state().notesSidebarOpen);
     view.toolbar()->item("Notes")->click();

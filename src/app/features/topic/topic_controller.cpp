@@ -1,19 +1,39 @@
 #include "topic_controller.h"
+#include "print_page_server.h"
 #include "topic_service.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/shared/services/plugin_providers.h"
+#include "app/utils/env.h"
+#include "app/utils/logger.h"
+#include "platform/plugins.h"
 #include "app/features/html_view/html_view_controller.h"
 #include "app/features/home/home_controller.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/exception.h"
 #include "app/utils/zone.h"
 
+#include <QDate>
+#include <QRandomGenerator>
 #include <QTimer>
+#include <QUrl>
 
 namespace qly {
 
 const AutoDisposeFamily<qint64, TopicController> topicControllerProvider{[](Ref &ref, const qint64 &id) {
+    TopicController::Printing printing;
+    printing.assets = ref.read(assetLoaderProvider);
+    printing.publisherDomain = ref.read(configProvider)->publisherDomain();
+    printing.openUrl = [registry = ref.read(pluginRegistryProvider)](const QString &address) {
+        // A browser that does not open is not reported.
+        try {
+            if (auto launcher = registry->get<UrlLauncherPlugin>(PluginRegistry::urlLauncher))
+                launcher->launch(QUrl(address));
+        } catch (...) {
+        }
+    };
     auto controller = std::make_shared<TopicController>(id, ref.read(eventBusProvider), ref.read(topicServiceProvider),
                                                         ref.read(annotationsServiceProvider),
-                                                        homeControllerReader(ref));
+                                                        homeControllerReader(ref), std::move(printing));
     controller->init();
     ref.onDispose([weak = std::weak_ptr<TopicController>(controller)] {
         if (auto alive = weak.lock())
@@ -42,9 +62,9 @@ QString TopicState::toString() const
 
 TopicController::TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
                                  std::shared_ptr<AnnotationsService> annotations,
-                                 std::function<std::shared_ptr<HomeController>()> workspace)
+                                 std::function<std::shared_ptr<HomeController>()> workspace, Printing printing)
     : StateNotifier(TopicState{}), m_topicId(topicId), m_bus(std::move(bus)), m_topics(std::move(topics)),
-      m_annotations(std::move(annotations)), m_workspace(std::move(workspace))
+      m_annotations(std::move(annotations)), m_workspace(std::move(workspace)), m_printing(std::move(printing))
 {
 }
 
@@ -78,11 +98,66 @@ QCoro::Task<> TopicController::load()
     if (outcome.hasValue()) {
         self->m_loaded = outcome.value();
         self->m_body = outcome.value().body();
-        // The print page server belongs to printing; until it runs the item says why it cannot.
-        next.printAvaibility = AsyncValue<QString>::error(std::make_exception_ptr(AppException(QStringLiteral("Printing is not available"))));
     }
     self->setState(next);
     self->resumeWaiting(true);
+    if (outcome.hasValue())
+        spawn(self->startPrintServer(outcome.value()));
+}
+
+QCoro::Task<> TopicController::startPrintServer(Topic topic)
+{
+    std::weak_ptr<TopicController> alive = weak_from_this();
+    const Printing printing = m_printing;
+    std::unique_ptr<PrintPageServer> server;
+    AsyncValue<QString> availability;
+    try {
+        if (!printing.assets)
+            throw AppException(QStringLiteral("Unknown error occured"));
+        const QString css = co_await printing.assets->loadString(QStringLiteral("assets/css.css"));
+        server = std::make_unique<PrintPageServer>(
+            composePrintPage(topic, css, printing.publisherDomain, QDate::currentDate().year()));
+        auto self = alive.lock();
+        if (!self || !self->mounted())
+            co_return; // the tab closed while the topic was loading: the server never serves
+        const auto port = static_cast<quint16>(8000 + QRandomGenerator::global()->bounded(1000));
+        availability = AsyncValue<QString>::data(server->start(port));
+    } catch (...) {
+        logError(QStringLiteral("init TopicController"), std::current_exception());
+        availability = AsyncValue<QString>::error(std::make_exception_ptr(AppException(QStringLiteral("Unknown error occured"))));
+        server.reset();
+    }
+    auto self = alive.lock();
+    if (!self || !self->mounted())
+        co_return; // the new server closes with this frame
+    self->m_printServer = std::move(server);
+    TopicState next = self->state();
+    next.printAvaibility = availability;
+    self->setState(next);
+}
+
+// Hands runAsync's task straight on: no co_await of a temporary action (g++ 12 can destroy its
+// captures twice).
+QCoro::Task<> TopicController::print()
+{
+    const AsyncValue<QString> availability = state().printAvaibility;
+    auto open = m_printing.openUrl;
+    return runAsync(
+        [availability, open](Progress, Message) -> QCoro::Task<> {
+            if (availability.hasError())
+                std::rethrow_exception(availability.error());
+            if (availability.hasValue() && open)
+                open(availability.value());
+            co_return;
+        },
+        QStringLiteral("print"));
+}
+
+std::optional<quint16> TopicController::printPort() const
+{
+    if (!m_printServer || m_printServer->serverPorts().isEmpty())
+        return std::nullopt;
+    return m_printServer->serverPorts().first();
 }
 
 void TopicController::resumeWaiting(bool later)
@@ -228,6 +303,7 @@ TopicController::~TopicController()
 
 void TopicController::dispose()
 {
+    m_printServer.reset(); // its port closes with it
     StateNotifier::dispose();
     resumeWaiting(false);
 }

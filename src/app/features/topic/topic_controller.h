@@ -14,6 +14,8 @@
 namespace qly {
 
 class AnnotationsService;
+class AssetLoader;
+class PrintPageServer;
 class DesktopHtmlViewController;
 class EventBus;
 class TopicService;
@@ -34,9 +36,17 @@ class TopicController final : public StateNotifier<TopicState>,
                               public NavigationController,
                               public std::enable_shared_from_this<TopicController> {
 public:
+    // What printing needs: the print style sheet's asset, the publisher's domain for the page's
+    // foot, and the way to open the page's address in the browser.
+    struct Printing {
+        std::shared_ptr<AssetLoader> assets;
+        QString publisherDomain;
+        std::function<void(const QString &address)> openUrl;
+    };
+
     TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
                     std::shared_ptr<AnnotationsService> annotations,
-                    std::function<std::shared_ptr<HomeController>()> workspace);
+                    std::function<std::shared_ptr<HomeController>()> workspace, Printing printing = {});
     ~TopicController() override;
 
     // Starts loading; called once after creation.
@@ -55,6 +65,12 @@ public:
     // Removes the annotation that covers the candidate, or else adds the candidate for the page's
     // selection; a stored change writes the topic's new body and tells the body listeners.
     QCoro::Task<> addOrRemoveAnnoation(Annotation candidate);
+    // Opens the print page's address in the browser; fails with the server's error when it could
+    // not start; does nothing while it is starting.
+    QCoro::Task<> print();
+    // The port of the running print page server, if any.
+    std::optional<quint16> printPort() const;
+
     // The same, for the context menu: a failure meant for the reader shows as an error snackbar.
     void annotate(const Annotation &candidate);
     // The topic's body as stored now (the loaded one until a mark changes it).
@@ -69,6 +85,8 @@ protected:
 
 private:
     QCoro::Task<> load();
+    // Composes the print page and serves it; the state then holds its address or the failure.
+    QCoro::Task<> startPrintServer(Topic topic);
 
     qint64 m_topicId;
     std::shared_ptr<EventBus> m_bus;
@@ -83,6 +101,8 @@ private:
     std::optional<Topic> m_loaded;                       // the completion signal's value
     QString m_body;
     ListenerList<const QString &> m_bodyListeners;
+    Printing m_printing;
+    std::unique_ptr<PrintPageServer> m_printServer;
     std::vector<std::coroutine_handle<>> m_waitingForTopic;
 };
 

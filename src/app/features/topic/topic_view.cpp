@@ -91,6 +91,7 @@ TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget 
     row->setSpacing(0);
 
     m_print = toolbarButton(QStringLiteral("print"), QStringLiteral("Print"), this);
+    connect(m_print, &QToolButton::clicked, this, [this] { spawn(m_controller->print()); });
     auto *busy = new CircularProgressIndicator(15, 2, this);
     m_printBusy = new QWidget(this);
     auto *busyLayout = new QHBoxLayout(m_printBusy);
