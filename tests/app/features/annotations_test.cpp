@@ -351,9 +351,13 @@ TEST(Annotations, EveryShippedTopicComesBackInStandardFormAfterAMarkOverItsWhole
         const TextStream stream = insertTextMarkers(*document.body());
         if (stream.markerStarts.empty())
             continue;
-        page.setSelectionPoints(std::pair{DesktopHtmlViewController::TextPoint{0, QString()},
-                                          DesktopHtmlViewController::TextPoint{stream.markerStarts.size() - 1,
-                                                                               stream.text.mid(stream.markerStarts.back())}});
+        // The whole text selected: from the first marker to the end of the stream.
+        auto selectAll = [&] {
+            page.setSelectionPoints(std::pair{DesktopHtmlViewController::TextPoint{0, QString()},
+                                              DesktopHtmlViewController::TextPoint{stream.markerStarts.size() - 1,
+                                                                                   stream.text.mid(stream.markerStarts.back())}});
+        };
+        selectAll();
         const std::optional<QString> marked = page.addAnnotation(Annotation{77, "all", AnnotationType::highlight, id, {}});
         ASSERT_TRUE(marked.has_value()) << id;
         page.setStoredText(lead, *marked);
@@ -367,9 +371,7 @@ TEST(Annotations, EveryShippedTopicComesBackInStandardFormAfterAMarkOverItsWhole
         // From then on a mark and its removal change nothing else.
         page.setStoredText(lead, *unmarked);
         page.prepare(lead + *unmarked, std::nullopt, AppTheme::lightScheme());
-        page.setSelectionPoints(std::pair{DesktopHtmlViewController::TextPoint{0, QString()},
-                                          DesktopHtmlViewController::TextPoint{stream.markerStarts.size() - 1,
-                                                                               stream.text.mid(stream.markerStarts.back())}});
+        selectAll();
         const std::optional<QString> again = page.addAnnotation(Annotation{78, "all", AnnotationType::bold, id, {}});
         ASSERT_TRUE(again.has_value()) << id;
         page.setStoredText(lead, *again);

@@ -122,21 +122,42 @@ QString messageOf(const QWidget *content)
 
 } // namespace
 
-// ------------------------------------------------------------------ NotesView
+// ------------------------------------------------------------------ NoteRowsView
 
-NotesView::NotesView(ProviderContainer container, QWidget *parent)
-    : QWidget(parent), m_container(std::move(container))
+NoteRowsView::NoteRowsView(ProviderContainer container, QWidget *parent) : QWidget(parent), m_container(std::move(container))
 {
-    setObjectName(QStringLiteral("notesView"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void NoteRowsView::setBuilder(AsyncValueBuilderBase *builder)
+{
+    m_builder = builder;
+    layout()->addWidget(builder);
+}
+
+QStringList NoteRowsView::rowTexts() const
+{
+    return textsOf(m_builder ? m_builder->content() : nullptr);
+}
+
+QString NoteRowsView::message() const
+{
+    return messageOf(m_builder ? m_builder->content() : nullptr);
+}
+
+// ------------------------------------------------------------------ NotesView
+
+NotesView::NotesView(ProviderContainer container, QWidget *parent) : NoteRowsView(std::move(container), parent)
+{
+    setObjectName(QStringLiteral("notesView"));
     AsyncValueBuilder<QList<RawTopic>>::Options options;
     options.emptyText = QStringLiteral("No notes currently saved");
-    m_builder = new AsyncValueBuilder<QList<RawTopic>>([this](const QList<RawTopic> &topics) { return rows(topics); },
-                                                       options, this);
-    layout->addWidget(m_builder);
+    auto *builder = new AsyncValueBuilder<QList<RawTopic>>([this](const QList<RawTopic> &topics) { return rows(topics); },
+                                                           options, this);
+    setBuilder(builder);
     m_subscription = m_container.listen(
-        noteTopicsProvider, [this](const AsyncValue<QList<RawTopic>> &value) { m_builder->setValue(value); }, true);
+        noteTopicsProvider, [builder](const AsyncValue<QList<RawTopic>> &value) { builder->setValue(value); }, true);
 }
 
 QWidget *NotesView::rows(const QList<RawTopic> &topics)
@@ -159,16 +180,6 @@ QWidget *NotesView::rows(const QList<RawTopic> &topics)
     return scrollingColumn(column);
 }
 
-QStringList NotesView::rowTexts() const
-{
-    return textsOf(m_builder->content());
-}
-
-QString NotesView::message() const
-{
-    return messageOf(m_builder->content());
-}
-
 // ------------------------------------------------------------------ NotesSidebarHeader
 
 NotesSidebarHeader::NotesSidebarHeader(ProviderContainer container, QWidget *parent) : QWidget(parent)
@@ -188,18 +199,15 @@ NotesSidebarHeader::NotesSidebarHeader(ProviderContainer container, QWidget *par
 
 // ------------------------------------------------------------------ NotesList
 
-NotesList::NotesList(ProviderContainer container, qint64 topicId, QWidget *parent)
-    : QWidget(parent), m_container(std::move(container))
+NotesList::NotesList(ProviderContainer container, qint64 topicId, QWidget *parent) : NoteRowsView(std::move(container), parent)
 {
     setObjectName(QStringLiteral("notesList"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     AsyncValueBuilder<QList<Note>>::Options options;
     options.emptyText = QStringLiteral("No notes");
-    m_builder = new AsyncValueBuilder<QList<Note>>([this](const QList<Note> &notes) { return rows(notes); }, options, this);
-    layout->addWidget(m_builder);
+    auto *builder = new AsyncValueBuilder<QList<Note>>([this](const QList<Note> &notes) { return rows(notes); }, options, this);
+    setBuilder(builder);
     m_subscription = m_container.listen(
-        notesByTopicProvider(topicId), [this](const AsyncValue<QList<Note>> &value) { m_builder->setValue(value); }, true);
+        notesByTopicProvider(topicId), [builder](const AsyncValue<QList<Note>> &value) { builder->setValue(value); }, true);
 }
 
 QWidget *NotesList::rows(const QList<Note> &notes)
@@ -237,16 +245,6 @@ QWidget *NotesList::rows(const QList<Note> &notes)
     }
     layout->addStretch(1);
     return scrollingColumn(column);
-}
-
-QStringList NotesList::rowTexts() const
-{
-    return textsOf(m_builder->content());
-}
-
-QString NotesList::message() const
-{
-    return messageOf(m_builder->content());
 }
 
 // ------------------------------------------------------------------ NotesAddView

@@ -14,27 +14,39 @@ class QVBoxLayout;
 namespace qly {
 
 class AppTextField;
-template <typename T>
-class AsyncValueBuilder;
 class NotesController;
+
+class AsyncValueBuilderBase;
+
+// A list of note rows over a watched value: its rows' texts, or the message in their place.
+class NoteRowsView : public QWidget {
+    Q_OBJECT
+public:
+    QStringList rowTexts() const;
+    QString message() const;
+
+protected:
+    NoteRowsView(ProviderContainer container, QWidget *parent);
+    // Puts the builder of the watched value in place.
+    void setBuilder(AsyncValueBuilderBase *builder);
+
+    ProviderContainer m_container;
+    Subscription m_subscription;
+
+private:
+    AsyncValueBuilderBase *m_builder = nullptr;
+};
 
 // The "Notes" panel of the side menu: every topic with notes, one row per distinct note text.
 // A tap opens the topic with the notes side panel; the row's delete icon removes all of that
 // topic's notes.
-class NotesView final : public QWidget {
+class NotesView final : public NoteRowsView {
     Q_OBJECT
 public:
     explicit NotesView(ProviderContainer container, QWidget *parent = nullptr);
-    // What the panel shows: the rows' texts, or the message in their place.
-    QStringList rowTexts() const;
-    QString message() const;
 
 private:
     QWidget *rows(const QList<RawTopic> &topics);
-
-    ProviderContainer m_container;
-    AsyncValueBuilder<QList<RawTopic>> *m_builder;
-    Subscription m_subscription;
 };
 
 // The head of the notes side panel: the title "Notes" and a close icon.
@@ -46,19 +58,13 @@ public:
 
 // The notes of one topic in the notes side panel: each note's text in bold, its date under it,
 // and a delete icon.
-class NotesList final : public QWidget {
+class NotesList final : public NoteRowsView {
     Q_OBJECT
 public:
     NotesList(ProviderContainer container, qint64 topicId, QWidget *parent = nullptr);
-    QStringList rowTexts() const;
-    QString message() const;
 
 private:
     QWidget *rows(const QList<Note> &notes);
-
-    ProviderContainer m_container;
-    AsyncValueBuilder<QList<Note>> *m_builder;
-    Subscription m_subscription;
 };
 
 // The field for a new note, one to five lines, sent with its send icon or Ctrl+Return. The typed
