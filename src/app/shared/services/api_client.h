@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/utils/exception.h"
+#include "providers/provider.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "providers/task.h"
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace qly {
+
+struct Device;
+
+// A reply of the server: its status code and its body, decoded from JSON when it says it is JSON,
+// else as text.
+struct ApiReply {
+    int statusCode = 0;
+    QJsonValue data;
+};
+
+// What went wrong in the transport of a request.
+struct TransportError {
+    enum class Category { connectionTimeout, sendTimeout, receiveTimeout, badCertificate, badResponse, cancelled,
+                          connectionError, unknown };
+    Category category = Category::unknown;
+    QString message;
+    std::optional<ApiReply> reply;
+};
+
+// A failed request, with a message for the reader; it keeps the transport error it came from.
+class AppApiException final : public AppException {
+public:
+    explicit AppApiException(TransportError error);
+    const TransportError &error() const { return m_error; }
+
+    // The reader's message for a transport error.
+    static QString fromTransportError(const TransportError &error);
+    // The message a failing reply carries: its "error" "detail", or else its status code's.
+    static QString handleError(const ApiReply &reply);
+
+private:
+    TransportError m_error;
+};
+
+// Every request of the program goes through one of these: the base URL, the two identifying
+// headers and nothing else of our own, and one error model.
+class ApiClient final {
+public:
+    using DeviceSource = std::function<QCoro::Task<Device>()>;
+
+    // `query` goes with every request (the translation key).
+    ApiClient(QUrl baseUrl, DeviceSource device, QUrlQuery query = {});
+    ~ApiClient();
+
+    QCoro::Task<ApiReply> get(QString path, QUrlQuery queryParams = {});
+    QCoro::Task<ApiReply> post(QString path, QJsonObject data);
+
+    // The base URL joined with a path: one slash at the seam; the path may carry a query.
+    QUrl urlFor(const QString &path, const QUrlQuery &queryParams = {}) const;
+    const QUrl &baseUrl() const { return m_baseUrl; }
+
+    static constexpr auto sourceHeader = "Uqkfk oa";
+
+private:
+    QCoro::Task<ApiReply> makeRequest(QByteArray method, QUrl url, std::optional<QByteArray> body);
+
+    QUrl m_baseUrl;
+    DeviceSource m_device;
+    QUrlQuery m_query;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+// One client per base URL.
+extern const Family<QString, ApiClient> apiClientProvider;
+// The publisher's API server.
+extern const Provider<ApiClient> baseApiClientProvider;
+// The translation service, its key in the "key" query parameter.
+extern const Provider<ApiClient> translateApiClientProvider;
+
+} // namespace qly

@@ -1,0 +1,229 @@
+#include "app/shared/services/api_client.h"
+#include "app/shared/services/device_service.h"
+#include "support/test_support.h"
+
+#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+
+// A real HTTP server on loopback that answers every request with the reply it is given and
+// keeps what it received.
+class ScriptedServer final : public QAbstractHttpServer {
+public:
+    struct Received {
+        QByteArray method;
+        QString pathAndQuery;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray header(const QByteArray &name) const
+        {
+            for (const auto &[key, value] : headers)
+                if (key.compare(name, Qt::CaseInsensitive) == 0)
+                    return value;
+            return {};
+        }
+    };
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body = "{}";
+    QList<Received> received;
+
+    quint16 start() { return listen(QHostAddress::LocalHost, 0); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        static const char *const methods[] = {"", "GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH"};
+        const int m = static_cast<int>(request.method());
+        QByteArray method;
+        for (int bit = 0; bit < 8; ++bit)
+            if (m == (1 << bit))
+                method = methods[bit + 1 < 8 ? bit + 1 : 0];
+        received << Received{method, request.url().path() + (request.url().hasQuery() ? "?" + request.url().query() : QString()),
+                             request.headers(), request.body()};
+        makeResponder(request, socket).write(body, contentType, static_cast<QHttpServerResponder::StatusCode>(status));
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override { handleRequest(request, socket); }
+};
+
+QCoro::Task<Device> fixedDevice()
+{
+    co_return Device{"machine-1234", "bench", OS::linux};
+}
+
+QCoro::Task<Device> noDevice()
+{
+    throw std::runtime_error("no machine id");
+    co_return Device{};
+}
+
+QString messageOf(QCoro::Task<ApiReply> task)
+{
+    try {
+        test::await(std::move(task));
+    } catch (const AppException &e) {
+        return e.message();
+    }
+    return "no failure";
+}
+
+} // namespace
+
+TEST(ApiClient, EveryRequestCarriesExactlyTheTwoHeadersAndJoinsItsAddress)
+{
+    ScriptedServer server;
+    const quint16 port = server.start();
+    ASSERT_NE(port, 0);
+    ApiClient client(QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), fixedDevice);
+    test::LogCapture log(LogLevel::info);
+
+    server.body = R"({"count": 3})";
+    const ApiReply count = test::await(client.get("/updates/count/?r_key=k1"));
+    EXPECT_EQ(count.statusCode, 200);
+    EXPECT_EQ(count.data.toObject().value("count").toInt(), 3);
+    QUrlQuery params;
+    params.addQueryItem("r_key", "a b&c");
+    test::await(client.get("updates/", params));
+    QJsonObject feedback{{"message", "Thanks \"a lot\" <3"}, {"email", "a@b.c"}};
+    test::await(client.post("/contact/", feedback));
+
+    ASSERT_EQ(server.received.size(), 3);
+    EXPECT_EQ(server.received[0].pathAndQuery, "/api/updates/count/?r_key=k1") << "one slash at the seam";
+    EXPECT_EQ(server.received[1].pathAndQuery, "/api/updates/?r_key=a b%26c") << "a value cannot add parameters";
+    EXPECT_EQ(server.received[2].method, "POST");
+    EXPECT_EQ(QJsonDocument::fromJson(server.received[2].body).object(), feedback);
+    EXPECT_EQ(server.received[2].header("Content-Type"), "application/json");
+    for (const auto &request : server.received) {
+        EXPECT_EQ(request.header("Auth"), "machine-1234");
+        EXPECT_EQ(request.header("Source"), "Uqkfk oa");
+        // Everything else is what any HTTP client sends.
+        static const QByteArrayList standard{"host", "connection", "accept-encoding", "accept-language", "user-agent",
+                                             "content-type", "content-length", "auth", "source"};
+        for (const auto &[name, value] : request.headers)
+            EXPECT_TRUE(standard.contains(name.toLower())) << name.toStdString();
+    }
+
+    // The translation service's client: its key rides in the query, the headers are the same.
+    QUrlQuery key;
+    key.addQueryItem("key", "k-39-characters-long-key-0000000000000");
+    ApiClient translate(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), fixedDevice, key);
+    test::await(translate.post("", QJsonObject{{"q", "Kale"}}));
+    EXPECT_EQ(server.received.last().pathAndQuery, "/language/translate/v2?key=k-39-characters-long-key-0000000000000");
+    EXPECT_EQ(server.received.last().header("Auth"), "machine-1234");
+    EXPECT_FALSE(log.contains("k-39-characters")) << "the key never reaches the log";
+}
+
+TEST(ApiClient, FailuresBecomeMessagesForTheReader)
+{
+    ScriptedServer server;
+    const quint16 port = server.start();
+    ApiClient client(QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), fixedDevice);
+    struct Case {
+        int status;
+        QByteArray type;
+        QByteArray body;
+        QString message; // "no failure" for a success
+    } cases[] = {
+        {404, "application/json", R"({"error": {"detail": "No update under that key"}})", "No update under that key"},
+        {404, "application/json", R"({"error": {"code": 7}})", "Not found"},
+        {400, "text/plain", "bad", "Bad request"},
+        {500, "text/html", "<h1>oops</h1>", "Internal server error"},
+        {301, "text/plain", "", "Moved Permanently"},
+        {418, "application/json", "{}", "Something went wrong"},
+        {200, "application/json", R"({"status": "error", "message": "key expired"})", "Something went wrong"},
+        {200, "application/json", R"({"status": "ok", "count": 1})", "no failure"},
+        {200, "application/json", R"([1, 2])", "no failure"},
+        {204, "text/plain", "", "no failure"},
+    };
+    test::LogCapture log;
+    for (const Case &c : cases) {
+        server.status = c.status;
+        server.contentType = c.type;
+        server.body = c.body;
+        EXPECT_EQ(messageOf(client.get("/x/")), c.message) << c.status << " " << c.body.toStdString();
+    }
+    EXPECT_TRUE(log.contains("Error occured when making an http request"));
+
+    // The reply's own message stays inside the kept transport error.
+    server.status = 200;
+    server.contentType = "application/json";
+    server.body = R"({"status": "error", "message": "key expired"})";
+    try {
+        test::await(client.get("/x/"));
+        FAIL() << "no failure";
+    } catch (const AppApiException &e) {
+        EXPECT_EQ(e.error().category, TransportError::Category::badResponse);
+        EXPECT_EQ(e.error().message, "key expired");
+        ASSERT_TRUE(e.error().reply.has_value());
+        EXPECT_EQ(e.error().reply->statusCode, 200);
+    }
+
+    // Nobody listens on the port any more.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    ApiClient nowhere(QUrl(QString("http://127.0.0.1:%1/api/").arg(closed)), fixedDevice);
+    EXPECT_EQ(messageOf(nowhere.get("/x/")), "Connection to API server failed due to internet connection or server down");
+
+    // A machine that cannot be identified: the request fails at once instead of waiting.
+    ApiClient anonymous(QUrl(QString("http://127.0.0.1:%1/api/").arg(closed)), noDevice);
+    EXPECT_EQ(messageOf(anonymous.get("/x/")), "Unknown error occured when making an http request");
+
+    // The table of transport categories.
+    using C = TransportError::Category;
+    const std::pair<C, QString> table[] = {
+        {C::connectionTimeout, "Connection timeout with API server"},
+        {C::sendTimeout, "Send timeout in connection with API server"},
+        {C::receiveTimeout, "Receive timeout in connection with API server"},
+        {C::badCertificate, "Unknown error"},
+        {C::cancelled, "Request to API server was cancelled"},
+        {C::connectionError, "Unknown error"},
+        {C::badResponse, "its own message"},
+        {C::unknown, "Connection to API server failed due to internet connection or server down"},
+    };
+    for (const auto &[category, message] : table)
+        EXPECT_EQ(AppApiException::fromTransportError(TransportError{category, "its own message", std::nullopt}), message);
+}
+
+TEST(DeviceService, TheMachineIsKnownByItsIdOnEachDesktop)
+{
+    QTemporaryDir dir;
+    QFile id(dir.filePath("machine-id"));
+    ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+    id.write("  3f2a9c0e41d04b6c9e7f00aa11bb22cc \n");
+    id.close();
+    DeviceServiceLinuxImpl linuxDevice({dir.filePath("missing"), dir.filePath("machine-id")});
+    const Device device = test::await(linuxDevice.getDevice());
+    EXPECT_EQ(device.id, "3f2a9c0e41d04b6c9e7f00aa11bb22cc");
+    EXPECT_EQ(device.platform, OS::linux);
+    EXPECT_TRUE(device.toString().startsWith("Device(id: 3f2a9c0e41d04b6c9e7f00aa11bb22cc, name: "));
+    DeviceServiceLinuxImpl none({dir.filePath("missing")});
+    EXPECT_ANY_THROW(test::await(none.getDevice()));
+
+    EXPECT_EQ(DeviceServiceWindowsImpl::getBiosID({"UUID                                  \r\r\n",
+                                                   "4C4C4544-0038-3510-8052-B4C04F4E4B32  \r\r\n\r\r\n"}),
+              "4C4C4544-0038-3510-8052-B4C04F4E4B32");
+    EXPECT_EQ(DeviceServiceWindowsImpl::getBiosID({"UUID  \r\n4C4C4544-0038  \r\n"}), "4C4C4544-0038");
+    EXPECT_EQ(DeviceServiceWindowsImpl::getBiosID({"uuid\r\n", " \r\n"}), "");
+
+    try {
+        deviceServiceFor("ios", nullptr);
+        FAIL() << "no failure";
+    } catch (const std::logic_error &e) {
+        EXPECT_STREQ(e.what(), "Unsupported platform: ios");
+    }
+    EXPECT_NE(std::dynamic_pointer_cast<DeviceServiceLinuxImpl>(deviceServiceFor("linux", nullptr)), nullptr);
+}
