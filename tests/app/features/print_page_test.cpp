@@ -1,5 +1,8 @@
 #include "app/features/topic/print_page_server.h"
+#include "app/features/annotations/annotation.h"
+#include "app/features/home/home_controller.h"
 #include "app/features/topic/topic_controller.h"
+#include "app/features/topic/topic_service.h"
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/plugin_providers.h"
@@ -84,6 +87,10 @@ TEST(PrintPage, TheLoadedTopicIsServedOnLoopbackForEveryPathUntilItsControllerGo
             EXPECT_TRUE(page.endsWith("<script>window.print();setTimeout(window.close, 10000);</script></body></html>"));
         }
         EXPECT_TRUE(log.contains("request "));
+        // A 1 MB address gets the page or a clean refusal, and the server goes on serving.
+        const Reply huge = fetch(address + "/" + QString(1 << 20, QChar('a')));
+        EXPECT_TRUE(huge.error != QNetworkReply::NoError || huge.body.startsWith("<html><title>Kale</title>"));
+        EXPECT_EQ(fetch(address).error, QNetworkReply::NoError);
 
         // The toolbar's Print opens the address in the browser.
         ASSERT_TRUE(test::waitUntil([&] { return view.toolbar() && view.toolbar()->item("Print")->isEnabled(); }));
@@ -118,6 +125,47 @@ TEST(PrintPage, AServerThatCannotStartLeavesTheTopicReadableAndPrintExplains)
     EXPECT_EQ(test::failureMessage(controller->print()), "Unknown error occured");
     ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }));
     EXPECT_EQ(snackbars.last(), "Unknown error occured");
+}
+
+TEST(PrintPage, ABusyPortMovesTheServerToAnotherAndOnlyManyBusyOnesStopIt)
+{
+    test::ContentFixture f(rows);
+    // Two ports of the range held by another program.
+    QTcpServer first, second;
+    quint16 busy[2] = {0, 0};
+    for (quint16 port = 8000, found = 0; port < 9000 && found < 2; ++port) {
+        QTcpServer &holder = found == 0 ? first : second;
+        if (holder.listen(QHostAddress::LocalHost, port))
+            busy[found++] = port;
+    }
+    ASSERT_NE(busy[1], 0);
+    auto controllerWith = [&](std::function<quint16()> ports) {
+        TopicController::Printing printing;
+        printing.assets = f.container.read(assetLoaderProvider);
+        printing.publisherDomain = "example.org";
+        printing.nextPort = std::move(ports);
+        auto controller = std::make_shared<TopicController>(100, f.container.read(eventBusProvider),
+                                                            f.container.read(topicServiceProvider),
+                                                            f.container.read(annotationsServiceProvider),
+                                                            [] { return std::shared_ptr<HomeController>(); }, printing);
+        controller->init();
+        return controller;
+    };
+    int asked = 0;
+    auto moved = controllerWith([&] { return ++asked < 3 ? busy[asked % 2] : quint16(0); });
+    ASSERT_TRUE(test::waitUntil([&] { return !moved->state().printAvaibility.isLoading(); }));
+    ASSERT_TRUE(moved->state().printAvaibility.hasValue()) << "the third port was free";
+    EXPECT_EQ(asked, 3);
+    EXPECT_NE(moved->printPort(), busy[0]);
+    EXPECT_NE(moved->printPort(), busy[1]);
+
+    int tries = 0;
+    auto stuck = controllerWith([&] { return busy[tries++ % 2]; });
+    ASSERT_TRUE(test::waitUntil([&] { return !stuck->state().printAvaibility.isLoading(); }));
+    EXPECT_EQ(errorText(stuck->state().printAvaibility.error()), "Unknown error occured");
+    EXPECT_EQ(tries, TopicController::printPortAttempts) << "a bounded number of tries";
+    moved->dispose();
+    stuck->dispose();
 }
 
 TEST(PrintPage, ThePageIsComposedFromItsPiecesInOrder)

@@ -120,8 +120,20 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
         auto self = alive.lock();
         if (!self || !self->mounted())
             co_return; // the tab closed while the topic was loading: the server never serves
-        const auto port = static_cast<quint16>(8000 + QRandomGenerator::global()->bounded(1000));
-        availability = AsyncValue<QString>::data(server->start(port));
+        // A port that another program (or another topic) holds is no reason to give up: a few
+        // more are tried before the start fails.
+        auto nextPort = printing.nextPort ? printing.nextPort : [] {
+            return static_cast<quint16>(8000 + QRandomGenerator::global()->bounded(1000));
+        };
+        for (int attempt = 1;; ++attempt) {
+            try {
+                availability = AsyncValue<QString>::data(server->start(nextPort()));
+                break;
+            } catch (const std::runtime_error &) {
+                if (attempt >= printPortAttempts)
+                    throw;
+            }
+        }
     } catch (...) {
         logError(QStringLiteral("init TopicController"), std::current_exception());
         availability = AsyncValue<QString>::error(std::make_exception_ptr(AppException(QStringLiteral("Unknown error occured"))));

@@ -42,7 +42,11 @@ public:
         std::shared_ptr<AssetLoader> assets;
         QString publisherDomain;
         std::function<void(const QString &address)> openUrl;
+        // The next port to try for the print page (by default a random one from 8000 to 8999).
+        std::function<quint16()> nextPort;
     };
+    // How many ports the print page server tries before it gives up.
+    static constexpr int printPortAttempts = 20;
 
     TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
                     std::shared_ptr<AnnotationsService> annotations,

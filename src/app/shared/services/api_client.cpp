@@ -3,6 +3,7 @@
 #include "app/utils/env.h"
 #include "app/utils/logger.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -58,9 +59,9 @@ QString AppApiException::handleError(const ApiReply &reply)
     }
 }
 
-ApiClient::ApiClient(QUrl baseUrl, DeviceSource device, QUrlQuery query)
+ApiClient::ApiClient(QUrl baseUrl, DeviceSource device, QUrlQuery query, std::chrono::milliseconds transferTimeout)
     : m_baseUrl(std::move(baseUrl)), m_device(std::move(device)), m_query(std::move(query)),
-      m_network(std::make_unique<QNetworkAccessManager>())
+      m_transferTimeout(transferTimeout), m_network(std::make_unique<QNetworkAccessManager>())
 {
     // The addresses are the program's own settings; the environment's proxy is not asked.
     m_network->setProxy(QNetworkProxy::NoProxy);
@@ -135,6 +136,10 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
         request.setRawHeader(QByteArrayLiteral("Source"), QByteArray(sourceHeader));
         if (body)
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        // A stalled server must not keep the reader waiting for ever.
+        request.setTransferTimeout(static_cast<int>(m_transferTimeout.count()));
+        QElapsedTimer waited;
+        waited.start();
         logInfo(QStringLiteral("%1 %2").arg(QString::fromLatin1(method), logged(url)));
         QNetworkReply *raw = m_network->sendCustomRequest(request, method, body.value_or(QByteArray()));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
@@ -142,7 +147,7 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
 
         ApiReply answer;
         answer.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray bytes = reply->readAll();
+        const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
         const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
         if (type.contains(QLatin1String("json"))) {
             const QJsonDocument document = QJsonDocument::fromJson(bytes);
@@ -154,8 +159,13 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
         }
         logInfo(QStringLiteral("%1 %2").arg(answer.statusCode).arg(logged(url)));
 
-        if (answer.statusCode == 0) // no HTTP answer at all
-            throw AppApiException(TransportError{categoryOf(reply->error()), reply->errorString(), std::nullopt});
+        if (answer.statusCode == 0) { // no HTTP answer at all
+            const bool stalled = (reply->error() == QNetworkReply::OperationCanceledError ||
+                                  reply->error() == QNetworkReply::TimeoutError) &&
+                                 waited.elapsed() * 10 >= m_transferTimeout.count() * 9; // coarse timers fire early
+            throw AppApiException(TransportError{stalled ? TransportError::Category::receiveTimeout : categoryOf(reply->error()),
+                                                 reply->errorString(), std::nullopt});
+        }
         if (answer.statusCode < 200 || answer.statusCode > 299)
             throw AppApiException(TransportError{TransportError::Category::badResponse, reply->errorString(), answer});
         const QJsonObject object = answer.data.toObject();

@@ -10,6 +10,7 @@
 
 #include "providers/task.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -56,8 +57,10 @@ class ApiClient final {
 public:
     using DeviceSource = std::function<QCoro::Task<Device>()>;
 
-    // `query` goes with every request (the translation key).
-    ApiClient(QUrl baseUrl, DeviceSource device, QUrlQuery query = {});
+    // `query` goes with every request (the translation key). A request that receives nothing for
+    // `transferTimeout` fails with the receive time-out message.
+    ApiClient(QUrl baseUrl, DeviceSource device, QUrlQuery query = {},
+              std::chrono::milliseconds transferTimeout = std::chrono::seconds(30));
     ~ApiClient();
 
     QCoro::Task<ApiReply> get(QString path, QUrlQuery queryParams = {});
@@ -75,6 +78,7 @@ private:
     QUrl m_baseUrl;
     DeviceSource m_device;
     QUrlQuery m_query;
+    std::chrono::milliseconds m_transferTimeout;
     std::unique_ptr<QNetworkAccessManager> m_network;
 };
 

@@ -178,6 +178,13 @@ TEST(ApiClient, FailuresBecomeMessagesForTheReader)
     ApiClient nowhere(QUrl(QString("http://127.0.0.1:%1/api/").arg(closed)), fixedDevice);
     EXPECT_EQ(messageOf(nowhere.get("/x/")), "Connection to API server failed due to internet connection or server down");
 
+    // A server that accepts the connection and never answers: the transfer time-out ends it.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    ApiClient stalled(QUrl(QString("http://127.0.0.1:%1/api/").arg(silent.serverPort())), fixedDevice, {},
+                      std::chrono::milliseconds(300));
+    EXPECT_EQ(messageOf(stalled.get("/x/")), "Receive timeout in connection with API server");
+
     // A machine that cannot be identified: the request fails at once instead of waiting.
     ApiClient anonymous(QUrl(QString("http://127.0.0.1:%1/api/").arg(closed)), noDevice);
     EXPECT_EQ(messageOf(anonymous.get("/x/")), "Unknown error occured when making an http request");
