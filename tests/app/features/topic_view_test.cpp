@@ -297,7 +297,9 @@ TEST(TopicView, AMissingTopicShowsNoDataFoundAndClosesItsTab)
         auto *label = view.findChild<QLabel *>();
         return label && label->text() == "No data found";
     }));
-    EXPECT_EQ(f.tabs(), (QList<OpenedTab>{OpenedTab({100}, 0), OpenedTab({101}, 0)})) << "its tab closed, the others stay";
+    // The tab closes on the next turn of the event loop.
+    EXPECT_TRUE(test::waitUntil([&] { return f.tabs() == QList<OpenedTab>{OpenedTab({100}, 0), OpenedTab({101}, 0)}; }))
+        << "its tab closed, the others stay";
 }
 
 TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)

@@ -5,6 +5,8 @@
 #include "app/features/navigator/navigator_view.h"
 #include "app/features/notes/notes_view.h"
 #include "app/features/search/search_view.h"
+#include "app/features/updates/updates_service.h"
+#include "app/features/updates/updates_view.h"
 
 namespace qly {
 
@@ -25,6 +27,19 @@ const Provider<WorkspaceSlots> workspaceSlotsProvider{QStringLiteral("workspaceS
                                                           };
                                                           slots->panels[4] = [](ProviderContainer container) -> QWidget * {
                                                               return new NotesView(container);
+                                                          };
+                                                          slots->panels[5] = [](ProviderContainer container) -> QWidget * {
+                                                              return new UpdatesView(container);
+                                                          };
+                                                          slots->updatesCount = [](ProviderContainer container,
+                                                                                   WorkspaceSlots::CountListener listener) {
+                                                              return container.listen(
+                                                                  updatesCountProvider,
+                                                                  [listener](const AsyncValue<std::optional<int>> &count) {
+                                                                      // A badge only for a number; none while loading or failed.
+                                                                      listener(count.hasValue() ? count.value() : std::nullopt);
+                                                                  },
+                                                                  true);
                                                           };
                                                           slots->notesHeader = [](ProviderContainer container) -> QWidget * {
                                                               return new NotesSidebarHeader(container);

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QCoreApplication>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
@@ -365,6 +367,128 @@ QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name,
         throw AppException(QStringLiteral("Unknown error"));
     } catch (...) {
         logError(QStringLiteral("Exception in ") + where, outcome.failure);
+        throw AppException(errorText(outcome.failure));
+    }
+}
+
+namespace {
+
+// What an update statement may do: change the content tables, and nothing else.
+int updateAuthorizer(void *, int action, const char *first, const char *second, const char *, const char *)
+{
+    auto content = [](const char *name) {
+        if (!name)
+            return true; // not about a table
+        const QByteArray table(name);
+        for (const char *prefix : {"xenon_data", "xenon_index", "xenon_reference", "xenon_config", "sqlite_sequence",
+                                   "sqlite_stat", "sqlite_autoindex"})
+            if (table.startsWith(prefix))
+                return true;
+        return false;
+    };
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_READ:
+    case SQLITE_ALTER_TABLE:
+        return content(action == SQLITE_ALTER_TABLE ? second : first) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+        return content(second) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        // Attaching files, pragmas, transactions of its own, new tables, triggers and views.
+        return SQLITE_DENY;
+    }
+}
+
+struct UpdateOutcome {
+    std::exception_ptr failure;
+    bool refused = false;
+};
+
+// Runs on the worker: the whole update inside one transaction, so nothing else the program
+// asks of the database can fall in between.
+UpdateOutcome runUpdateOnWorker(sqlite3 *db, const QStringList &statements, const QString &newKey,
+                                const std::function<void(int, int)> &progress)
+{
+    UpdateOutcome outcome;
+    auto plain = [db](const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    const LocalDbSqliteImpl::Outcome begun = runStatement(db, QStringLiteral("BEGIN IMMEDIATE"), {});
+    if (begun.failure) {
+        outcome.failure = begun.failure;
+        return outcome;
+    }
+    const int total = static_cast<int>(statements.size());
+    sqlite3_set_authorizer(db, &updateAuthorizer, nullptr);
+    for (int i = 0; i < total; ++i) {
+        const LocalDbSqliteImpl::Outcome step = runStatement(db, statements.at(i), {});
+        if (step.failure) {
+            try {
+                std::rethrow_exception(step.failure);
+            } catch (const DatabaseException &e) {
+                outcome.refused = e.resultCode() == SQLITE_AUTH;
+            } catch (...) {
+            }
+            outcome.failure = step.failure;
+            break;
+        }
+        if (progress)
+            progress(static_cast<int>(statements.indexOf(statements.at(i))), total);
+    }
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (!outcome.failure) {
+        const LocalDbSqliteImpl::Outcome key = runStatement(
+            db, QStringLiteral("UPDATE xenon_config SET val = ? WHERE key = 'updatekey'"), QVariantList() << newKey);
+        outcome.failure = key.failure;
+    }
+    if (!outcome.failure) {
+        const LocalDbSqliteImpl::Outcome committed = runStatement(db, QStringLiteral("COMMIT"), {});
+        outcome.failure = committed.failure;
+    }
+    if (outcome.failure)
+        plain("ROLLBACK");
+    return outcome;
+}
+
+} // namespace
+
+QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKey,
+                                           std::function<void(int position, int total)> progress)
+{
+    const QString where = className() + QStringLiteral(".runUpdate");
+    if (!m_db)
+        throw AppException(QStringLiteral("Unknown error"));
+    const auto self = shared_from_this();
+    // Progress is told on the thread that asked, as the statements go.
+    auto context = std::make_shared<QObject>();
+    std::function<void(int, int)> report = [context = std::weak_ptr<QObject>(context), target = QThread::currentThread(),
+                                            progress](int position, int total) {
+        if (!progress)
+            return;
+        auto alive = context.lock();
+        if (!alive)
+            return;
+        QMetaObject::invokeMethod(alive.get(), [progress, position, total] { progress(position, total); }, Qt::QueuedConnection);
+        Q_UNUSED(target);
+    };
+    const UpdateOutcome outcome = co_await QtConcurrent::run(&m_worker, runUpdateOnWorker, m_db, statements, newKey, report);
+    // Progress reports still queued arrive before the outcome is handled.
+    QCoreApplication::sendPostedEvents(context.get());
+    if (!outcome.failure)
+        co_return;
+    logError(QStringLiteral("Error in ") + where, outcome.failure);
+    if (outcome.refused)
+        throw AppException(QStringLiteral("The update was refused: it would change more than the encyclopedia's content"));
+    try {
+        std::rethrow_exception(outcome.failure);
+    } catch (const DatabaseException &failure) {
+        throw AppException(mapDatabaseFailure(failure));
+    } catch (...) {
         throw AppException(errorText(outcome.failure));
     }
 }

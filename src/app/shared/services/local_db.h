@@ -61,6 +61,12 @@ public:
     virtual QCoro::Task<qint64> insert(LocalDbTableNames table, QVariantMap record) = 0;
     // How many rows went.
     virtual QCoro::Task<int> remove(LocalDbTableNames table, QString where, QVariantList arguments) = 0;
+    // Runs a content update as one transaction: every statement, then the new update key, or
+    // nothing at all. A statement may change only the content tables (topics, index, references,
+    // configuration); one that would touch the reader's own data, attach a file or change a
+    // pragma fails the whole update. `progress` hears (position, total) after each statement.
+    virtual QCoro::Task<> runUpdate(QStringList statements, QString newKey,
+                                    std::function<void(int position, int total)> progress) = 0;
 
     // The rows of `table` matching `where`, each made into a record by fromJson.
     template <typename T>
@@ -103,6 +109,8 @@ public:
     QCoro::Task<DbRows> getRows(LocalDbTableNames table, QString where, QVariantList arguments) override;
     QCoro::Task<qint64> insert(LocalDbTableNames table, QVariantMap record) override;
     QCoro::Task<int> remove(LocalDbTableNames table, QString where, QVariantList arguments) override;
+    QCoro::Task<> runUpdate(QStringList statements, QString newKey,
+                            std::function<void(int position, int total)> progress) override;
 
     // Where the file is, once init has run.
     const QString &path() const { return m_path; }

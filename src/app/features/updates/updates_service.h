@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/utils/navigation.h"
+#include "providers/async_value.h"
+#include "providers/provider.h"
+
+#include <QStringList>
+
+#include "providers/task.h"
+
+#include <optional>
+
+namespace qly {
+
+class ApiClient;
+class EventBus;
+class LocalDb;
+
+// The statements of an update and the key that marks the state after them.
+struct UpdateSet {
+    QString key;
+    QStringList statements;
+};
+
+// Brings the content database up to date from the publisher's server.
+class UpdatesService {
+public:
+    virtual ~UpdatesService() = default;
+    // The number of waiting updates, or nothing when the server gives none.
+    virtual QCoro::Task<std::optional<int>> getUpdatesCount() = 0;
+    virtual QCoro::Task<UpdateSet> downloadUpdates() = 0;
+    // All statements and the new key in one transaction; then UpdateEvent.
+    virtual QCoro::Task<> applyUpdates(UpdateSet update, std::function<void(int position, int total)> progress) = 0;
+};
+
+class UpdatesServiceImpl final : public UpdatesService {
+public:
+    UpdatesServiceImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<LocalDb> db, std::shared_ptr<EventBus> bus)
+        : m_api(std::move(api)), m_db(std::move(db)), m_bus(std::move(bus))
+    {
+    }
+    QCoro::Task<std::optional<int>> getUpdatesCount() override;
+    QCoro::Task<UpdateSet> downloadUpdates() override;
+    QCoro::Task<> applyUpdates(UpdateSet update, std::function<void(int position, int total)> progress) override;
+
+private:
+    QCoro::Task<QString> updateKey();
+
+    std::shared_ptr<ApiClient> m_api;
+    std::shared_ptr<LocalDb> m_db;
+    std::shared_ptr<EventBus> m_bus;
+};
+
+// Downloads and applies the waiting updates under the loading overlay.
+class UpdatesController final : public NavigationController {
+public:
+    UpdatesController(std::shared_ptr<UpdatesService> service, std::shared_ptr<EventBus> bus)
+        : m_service(std::move(service)), m_bus(std::move(bus))
+    {
+    }
+    QCoro::Task<> downloadUpdates();
+
+protected:
+    std::shared_ptr<EventBus> eventBus() const override { return m_bus; }
+    QString controllerName() const override { return QStringLiteral("UpdatesController"); }
+
+private:
+    std::shared_ptr<UpdatesService> m_service;
+    std::shared_ptr<EventBus> m_bus;
+};
+
+extern const Provider<UpdatesService> updatesServiceProvider;
+extern const Provider<UpdatesController> updatesControllerProvider;
+// The number of waiting updates (or nothing); asked again after every update.
+extern const AutoDisposeProvider<AsyncValue<std::optional<int>>> updatesCountProvider;
+
+} // namespace qly
