@@ -5,10 +5,12 @@
 #include "app/utils/event_bus.h"
 #include "support/content_fixture.h"
 #include "support/scripted_server.h"
+#include "publisher_server/publisher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -176,4 +178,59 @@ TEST(Updates, AnUpdateRunsWhollyInOneTransactionOrNotAtAll)
     u.server.bodies["/api/updates/download/"] = downloadReply("k5", {});
     panel.button()->click();
     ASSERT_TRUE(test::waitUntil([&] { return u.key() == "k5"; }));
+}
+
+TEST(Updates, ThePublisherServerHandsOutTheStepsAfterAKeyAndKeepsFeedback)
+{
+    QTemporaryDir dir;
+    QFile set(dir.filePath("updates.json"));
+    ASSERT_TRUE(set.open(QIODevice::WriteOnly));
+    set.write(R"json({"steps": [
+        {"from": "k1&x=2", "to": "k2", "data": ["UPDATE xenon_data SET body = '<p>Corrected kale.</p>' WHERE id = 100"]},
+        {"from": "k2", "to": "k3", "data": ["INSERT INTO xenon_data (id, parent, title, body) VALUES (101, 6, 'Cabbage', '<p>Head.</p>')"]}
+    ]})json");
+    set.close();
+    publisher::PublisherServer server(publisher::readUpdateSet(set.fileName()), dir.filePath("feedback.jsonl"));
+    const quint16 port = server.start(0);
+    ASSERT_NE(port, 0);
+    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device);
+    test::ContentFixture f(rows, {baseApiClientProvider.overrideWithValue(client)});
+
+    AsyncValue<std::optional<int>> count;
+    Subscription badge = f.container.listen(updatesCountProvider, [&](const auto &v) { count = v; }, true);
+    ASSERT_TRUE(test::waitUntil([&] { return count.hasValue(); }));
+    EXPECT_EQ(count.value(), 2) << "two steps wait after the stored key";
+    test::await(f.container.read(updatesControllerProvider)->downloadUpdates());
+    ASSERT_TRUE(test::waitUntil([&] { return count.hasValue() && count.value() == 0; })) << "asked again after the update";
+    const DbRows kale = test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100"));
+    EXPECT_EQ(kale.value(0).value("body").toString(), "<p>Corrected kale.</p>");
+    EXPECT_EQ(test::await(f.db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'")).value(0).value("val").toString(), "k3");
+
+    // Feedback is kept, exactly as sent.
+    const QJsonObject feedback{{"r_name", "Ada \"A\" <b>"}, {"r_from", "ada@example.org"}, {"r_subject", "Kale"}, {"r_body", "Line 1\nLine 2 🌿"}};
+    test::await(client->post("/contact/", feedback));
+    QFile kept(dir.filePath("feedback.jsonl"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QJsonObject line = QJsonDocument::fromJson(kept.readLine()).object();
+    for (const QString &field : feedback.keys())
+        EXPECT_EQ(line.value(field), feedback.value(field)) << field.toStdString();
+    EXPECT_EQ(line.value("device").toString(), "machine-1");
+
+    // What it refuses.
+    struct Case {
+        QByteArray method, auth, source, body;
+        QString path, key;
+        int status;
+    } refused[] = {
+        {"GET", "", "Uqkfk oa", "", "/api/updates/count/", "k1", 401},
+        {"GET", "machine-1", "someone else", "", "/api/updates/count/", "k1", 401},
+        {"GET", "machine-1", "Uqkfk oa", "", "/api/updates/count/", "no such key", 404},
+        {"POST", "machine-1", "Uqkfk oa", R"({"r_name": "x"})", "/api/contact/", "", 400},
+        {"GET", "machine-1", "Uqkfk oa", "", "/api/elsewhere/", "", 404},
+    };
+    for (const Case &c : refused) {
+        const auto [status, body] = server.answer(c.method, c.path, c.key, c.auth, c.source, c.body);
+        EXPECT_EQ(status, c.status) << c.path.toStdString();
+        EXPECT_TRUE(body.value("error").toObject().value("detail").isString()) << c.path.toStdString();
+    }
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace qly::publisher {
+
+// One published update: the statements that lead from one update key to the next.
+struct Step {
+    QString from;
+    QString to;
+    QStringList data;
+};
+
+// Reads an update set: {"steps": [{"from": ..., "to": ..., "data": [...]}, ...]}. Fails with
+// std::runtime_error naming what is wrong.
+std::vector<Step> readUpdateSet(const QString &path);
+
+// The publisher's API server on loopback: counts and hands out the updates that follow a key,
+// and keeps the feedback it receives, one JSON object per line.
+class PublisherServer final : public QAbstractHttpServer {
+public:
+    PublisherServer(std::vector<Step> steps, QString feedbackFile, QString source = QStringLiteral("Uqkfk oa"))
+        : m_steps(std::move(steps)), m_feedbackFile(std::move(feedbackFile)), m_source(std::move(source))
+    {
+    }
+    quint16 start(quint16 port);
+
+    // The answer to one request, as (status, JSON body).
+    std::pair<int, QJsonObject> answer(const QByteArray &method, const QString &path, const QString &key,
+                                       const QByteArray &auth, const QByteArray &source, const QByteArray &body) const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    // The steps from `key` to the newest, or none when the key is unknown.
+    std::optional<std::vector<const Step *>> chainFrom(const QString &key) const;
+
+    std::vector<Step> m_steps;
+    QString m_feedbackFile;
+    QString m_source;
+};
+
+} // namespace qly::publisher
