@@ -80,7 +80,8 @@ QCoro::Task<> UpdatesServiceImpl::applyUpdates(UpdateSet update, std::function<v
 {
     auto db = m_db;
     auto bus = m_bus;
-    co_await db->runUpdate(update.statements, update.key, std::move(progress));
+    QCoro::Task<> running = db->runUpdate(update.statements, update.key, std::move(progress));
+    co_await std::move(running);
     bus->emit(UpdateEvent());
 }
 
@@ -92,11 +93,14 @@ QCoro::Task<> UpdatesController::downloadUpdates()
             message->setValue(QStringLiteral("Downloading updates..."));
             UpdateSet update = co_await service->downloadUpdates();
             message->setValue(QStringLiteral("Applying updates..."));
-            co_await service->applyUpdates(std::move(update), [progress](int position, int total) {
+            std::function<void(int, int)> report = [progress](int position, int total) {
                 const double fraction = total > 0 ? double(position) / double(total) : 0.0;
                 progress->setValue(fraction);
                 logInfo(QStringLiteral("Progress: ") + QString::number(fraction));
-            });
+            };
+            // Made before it is awaited: g++ 12 destroys a function object made inside a co_await twice.
+            QCoro::Task<> applying = service->applyUpdates(std::move(update), std::move(report));
+            co_await std::move(applying);
             controller->showSnackbar(QStringLiteral("Updates have been downloaded successfully"));
         },
         QStringLiteral("downloadUpdates"));

@@ -143,7 +143,8 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
         logInfo(QStringLiteral("%1 %2").arg(QString::fromLatin1(method), logged(url)));
         QNetworkReply *raw = m_network->sendCustomRequest(request, method, body.value_or(QByteArray()));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
-        co_await qCoro(reply.get()).waitForFinished();
+        auto finished = qCoro(reply.get()).waitForFinished();
+        co_await std::move(finished);
 
         ApiReply answer;
         answer.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -190,7 +191,9 @@ ApiClient::DeviceSource deviceOf(Ref &ref)
         auto alive = core.lock();
         if (!alive)
             throw std::runtime_error("the application is closing");
-        co_return co_await ProviderContainer(alive).future(currentDeviceInfoProvider);
+        const ProviderContainer container(alive);
+        QCoro::Task<Device> device = container.future(currentDeviceInfoProvider);
+        co_return co_await std::move(device);
     };
 }
 } // namespace

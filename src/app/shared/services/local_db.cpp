@@ -476,7 +476,8 @@ QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKe
         QMetaObject::invokeMethod(alive.get(), [progress, position, total] { progress(position, total); }, Qt::QueuedConnection);
         Q_UNUSED(target);
     };
-    const UpdateOutcome outcome = co_await QtConcurrent::run(&m_worker, runUpdateOnWorker, m_db, statements, newKey, report);
+    QFuture<UpdateOutcome> job = QtConcurrent::run(&m_worker, runUpdateOnWorker, m_db, statements, newKey, report);
+    const UpdateOutcome outcome = co_await job;
     // Progress reports still queued arrive before the outcome is handled.
     QCoreApplication::sendPostedEvents(context.get());
     if (!outcome.failure)
