@@ -194,14 +194,19 @@ void DesktopHtmlViewController::setSelectionPoints(std::optional<std::pair<TextP
         m_selection = std::pair{from, to};
 }
 
+void DesktopHtmlViewController::dropLead(HtmlDocument &document) const
+{
+    const std::size_t leadNodes = HtmlDocument::parse(*m_lead).body()->children.size();
+    auto &children = document.body()->children;
+    children.erase(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(std::min(leadNodes, children.size())));
+}
+
 std::optional<HtmlDocument> DesktopHtmlViewController::storedDocument() const
 {
     if (!m_lead)
         return std::nullopt;
     HtmlDocument document = HtmlDocument::parse(*m_lead + m_body);
-    const std::size_t leadNodes = HtmlDocument::parse(*m_lead).body()->children.size();
-    auto &children = document.body()->children;
-    children.erase(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(std::min(leadNodes, children.size())));
+    dropLead(document);
     return document;
 }
 
@@ -229,9 +234,7 @@ std::optional<QString> DesktopHtmlViewController::addAnnotation(const Annotation
         return mark;
     });
     // The lead is not stored: its nodes go, and with them any mark that fell on it.
-    const std::size_t leadNodes = HtmlDocument::parse(*m_lead).body()->children.size();
-    auto &children = document.body()->children;
-    children.erase(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(std::min(leadNodes, children.size())));
+    dropLead(document);
     bool marked = false;
     document.body()->visitElements([&](const HtmlNode &element) {
         marked = marked || element.attribute(QString::fromLatin1(annotationIdAttribute)) == id;

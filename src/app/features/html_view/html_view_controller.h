@@ -98,6 +98,8 @@ public:
 private:
     // The stored body as a document: the page's text parsed whole, the lead's nodes taken out.
     std::optional<HtmlDocument> storedDocument() const;
+    // Takes the lead's nodes out of a parse of the page's text.
+    void dropLead(HtmlDocument &document) const;
     // The document's head (what the body put there) and body, written back as a body.
     static QString bodyText(const HtmlDocument &document);
 

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QCoreApplication>
-#include <QThread>
 #include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
@@ -466,15 +465,13 @@ QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKe
     const auto self = shared_from_this();
     // Progress is told on the thread that asked, as the statements go.
     auto context = std::make_shared<QObject>();
-    std::function<void(int, int)> report = [context = std::weak_ptr<QObject>(context), target = QThread::currentThread(),
-                                            progress](int position, int total) {
+    std::function<void(int, int)> report = [context = std::weak_ptr<QObject>(context), progress](int position, int total) {
         if (!progress)
             return;
         auto alive = context.lock();
         if (!alive)
             return;
         QMetaObject::invokeMethod(alive.get(), [progress, position, total] { progress(position, total); }, Qt::QueuedConnection);
-        Q_UNUSED(target);
     };
     QFuture<UpdateOutcome> job = QtConcurrent::run(&m_worker, runUpdateOnWorker, m_db, statements, newKey, report);
     const UpdateOutcome outcome = co_await job;
