@@ -79,11 +79,15 @@ public:
 
 // The shipped content database, opened as the application opens it, with a workspace.
 struct ShippedContent {
-    ShippedContent()
+    explicit ShippedContent(std::vector<Override> extra = {})
     {
         db = openContentDatabase(buildAssetDirectory() + "/radon0.12", dir.filePath("home"));
-        container = ProviderContainer({localDbProvider.overrideWithValue(db),
-                                       assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(buildAssetDirectory()))});
+        std::vector<Override> overrides{
+            localDbProvider.overrideWithValue(db),
+            assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(buildAssetDirectory())),
+        };
+        overrides.insert(overrides.end(), extra.begin(), extra.end());
+        container = ProviderContainer(std::move(overrides));
         homeAlive = container.listen(homeControllerProvider, [](const auto &) {});
         home = container.read(homeControllerProvider);
     }

@@ -5,6 +5,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHash>
+#include <QTcpSocket>
 
 namespace qly::test {
 
@@ -31,6 +32,8 @@ public:
     // Bodies for particular paths (answered 200, JSON); other paths get `body`.
     QHash<QString, QByteArray> bodies;
     QList<Received> received;
+    // Drops the connection instead of answering.
+    bool reset = false;
 
     quint16 start() { return listen(QHostAddress::LocalHost, 0); }
 
@@ -45,7 +48,9 @@ protected:
                 method = methods[bit + 1 < 8 ? bit + 1 : 0];
         received << Received{method, request.url().path() + (request.url().hasQuery() ? "?" + request.url().query() : QString()),
                              request.headers(), request.body()};
-        if (bodies.contains(request.url().path()))
+        if (reset)
+            socket->abort();
+        else if (bodies.contains(request.url().path()))
             makeResponder(request, socket).write(bodies.value(request.url().path()), "application/json");
         else
             makeResponder(request, socket).write(body, contentType, static_cast<QHttpServerResponder::StatusCode>(status));

@@ -9,7 +9,7 @@ namespace qly::test {
 // The workspace screen over the shipped content, at the root of a navigator as the application
 // shows it.
 struct ShippedWorkspace : ShippedContent {
-    explicit ShippedWorkspace(QSize size = {1280, 800})
+    explicit ShippedWorkspace(QSize size = {1280, 800}, std::vector<Override> extra = {}) : ShippedContent(std::move(extra))
     {
         navigator.setHome(view = new HomeView(container));
         navigator.resize(size);

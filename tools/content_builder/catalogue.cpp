@@ -166,4 +166,25 @@ const std::vector<PathwayEntry> &pathways()
     return list;
 }
 
+const std::vector<PathwayEntry> &laterPathways()
+{
+    static const std::vector<PathwayEntry> list{
+        {30310, "Heme - Biochemical Pathway", "Heme, the iron-holding part of hemoglobin, is built from glycine and succinyl coenzyme A and broken down again to bilirubin.",
+         {"glycine", "porphyrin", "heme", "hemoglobin", "biliverdin", "bilirubin"}},
+        {30311, "Creatine - Metabolic Pathway", "Creatine is made from arginine, glycine and methionine and stores energy in muscle as phosphocreatine.",
+         {"arginine", "glycine", "methionine", "creatine", "phosphocreatine", "creatinine"}},
+    };
+    return list;
+}
+
+const std::vector<Correction> &corrections()
+{
+    static const std::vector<Correction> list{
+        {30279, "lactic acid"},
+        {30292, "liver"},
+        {30294, "antioxidant"},
+    };
+    return list;
+}
+
 } // namespace builder

@@ -37,4 +37,13 @@ const std::vector<RootEntry> &roots();
 const std::vector<NavigatorPart> &navigatorParts();
 const std::vector<PathwayEntry> &pathways();
 
+// The publisher's first update: pathways the shipped database does not hold yet, and steps the
+// first edition of a pathway left out (each step is added back by the update, with a note).
+const std::vector<PathwayEntry> &laterPathways();
+struct Correction {
+    qint64 pathway;
+    QString step; // left out of the first edition
+};
+const std::vector<Correction> &corrections();
+
 } // namespace builder

@@ -1,8 +1,11 @@
 // Builds the content database from WordNet 3.0 and GCIDE.
 //
-// usage: content_builder WORDNET_DIR GCIDE_INDEX GCIDE_DATA SCHEMA_SQL OUTPUT
+// usage: content_builder WORDNET_DIR GCIDE_INDEX GCIDE_DATA SCHEMA_SQL OUTPUT [UPDATE_SET]
 //
-// The same inputs always give a byte-identical file: every list is walked in a fixed order.
+// With UPDATE_SET it also writes the publisher's first update as JSON: the statements that lead
+// from the shipped database's update key to the newer editions (see `laterPathways` and
+// `corrections`). The same inputs always give byte-identical files: every list is walked in a
+// fixed order.
 
 #include "catalogue.h"
 #include "gcide.h"
@@ -11,6 +14,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QSet>
 
@@ -30,6 +36,11 @@ constexpr int maxChildrenShown = 60;
 constexpr qint64 firstTopicId = 40000;
 constexpr qint64 wordnetReference = 1;
 constexpr qint64 websterReference = 2;
+constexpr qint64 pathwaysRoot = 6309;
+// The update keys: the shipped database's, and the ones each step of the first update leads to.
+const QString shippedKey = QStringLiteral("0");
+const QString correctedKey = QStringLiteral("2026.12.1");
+const QString extendedKey = QStringLiteral("2026.12.2");
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -112,13 +123,27 @@ public:
             m_rootOf[topic.id] = root.id;
         }
         for (const PathwayEntry &pathway : pathways())
-            add(pathway.id, 6309, pathway.title, nullptr, 1, "pathway.png");
+            add(pathway.id, pathwaysRoot, pathway.title, nullptr, 1, "pathway.png");
+        for (const PathwayEntry &pathway : laterPathways()) {
+            add(pathway.id, pathwaysRoot, pathway.title, nullptr, 1, "pathway.png");
+            m_later.insert(pathway.id);
+        }
         placeNavigatorParts();
         for (auto &[id, topic] : m_topics)
             topic.body = bodyOf(topic);
+        // What the shipped database holds instead: the root without the later pathways, and the
+        // first edition of the corrected ones.
+        m_shippedBody[pathwaysRoot] = rootBody(m_topics.at(pathwaysRoot), false);
+        for (const Correction &c : corrections()) {
+            Topic &topic = m_topics.at(c.pathway);
+            m_shippedBody[c.pathway] = pathwayBody(topic, c.step);
+            topic.body = pathwayBody(topic, QString(), c.step);
+        }
     }
 
     void write(sqlite3 *db);
+    QJsonDocument updateSet() const;
+    static QStringList indexEntries(const Topic &t);
     void printSummary() const;
 
 private:
@@ -255,7 +280,7 @@ private:
         return id;
     }
 
-    QString rootBody(const Topic &topic)
+    QString rootBody(const Topic &topic, bool withLater = true)
     {
         const RootEntry *entry = nullptr;
         for (const RootEntry &r : roots())
@@ -267,21 +292,27 @@ private:
             html += QStringLiteral("<p>%1</p>").arg(escape(entry->introduction[i]));
         html += QStringLiteral("<p class=\"zmrsubsubheading\">In this part</p>");
         for (qint64 child : topic.children)
-            html += bullet("bullet_green", link(child));
+            if (withLater || !m_later.contains(child))
+                html += bullet("bullet_green", link(child));
         return html;
     }
 
-    QString pathwayBody(const Topic &topic)
+    // A pathway's page; `leftOut` names a step the first edition lacked, `added` one an update
+    // brought back.
+    QString pathwayBody(const Topic &topic, const QString &leftOut = {}, const QString &added = {})
     {
         const PathwayEntry *entry = nullptr;
-        for (const PathwayEntry &p : pathways())
-            if (p.id == topic.id)
-                entry = &p;
+        for (const auto *list : {&pathways(), &laterPathways()})
+            for (const PathwayEntry &p : *list)
+                if (p.id == topic.id)
+                    entry = &p;
         QString html = QStringLiteral("<p><img src=\"Images/pathway.png\"/>%1<a href=\"#ref1\">[1]</a></p>")
                            .arg(escape(entry->summary));
         html += QStringLiteral("<p class=\"zmrsubsubheading\">Steps of the pathway</p>");
         bool webster = false;
         for (const QString &step : entry->steps) {
+            if (step == leftOut)
+                continue;
             const quint32 offset = m_lemmas.value(step.toLower().replace(QLatin1Char(' '), QLatin1Char('_')));
             const Synset *synset = offset ? m_wordnet.find(offset) : nullptr;
             if (!synset) {
@@ -306,6 +337,10 @@ private:
         }
         html += QStringLiteral("<div class=\"sidenote\">The steps are listed in the order in which the pathway "
                                "runs; each is described from the sources.</div>");
+        if (!added.isEmpty())
+            html += QStringLiteral("<div class=\"sidenote\">Corrected edition: the step \u201c%1\u201d, missing from "
+                                   "the first edition, has been added.</div>")
+                        .arg(escape(titleCase(added)));
         html += referenceBlock({wordnetReference, websterReference});
         return html;
     }
@@ -399,6 +434,8 @@ private:
     std::vector<qint64> m_order;
     QHash<qint64, qint64> m_rootOf;
     QSet<qint64> m_madeParts;
+    QSet<qint64> m_later;                // held back for the first update
+    std::map<qint64, QString> m_shippedBody; // the shipped edition where it differs
     QHash<qint64, std::vector<const NavigatorPart *>> m_navigatorLabels;
     QHash<quint32, qint64> m_topicOfSynset;
     std::set<quint32> m_placed;
@@ -410,6 +447,13 @@ private:
     int m_skippedSteps = 0;
     int m_indexRows = 0;
 };
+
+// A text as an SQL literal.
+QString sqlText(const QString &text)
+{
+    QString quoted = text;
+    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
 
 void exec(sqlite3 *db, const char *sql)
 {
@@ -439,18 +483,15 @@ void Builder::write(sqlite3 *db)
         sqlite3_reset(s);
     };
     for (qint64 id : m_order) {
+        if (m_later.contains(id))
+            continue;
         const Topic &t = m_topics.at(id);
         sqlite3_bind_int64(topic, 1, t.id);
         sqlite3_bind_int64(topic, 2, t.parent);
         text(topic, 3, t.title);
-        text(topic, 4, t.body);
+        text(topic, 4, m_shippedBody.count(id) ? m_shippedBody.at(id) : t.body);
         step(topic, db);
-        QStringList entries{t.title};
-        if (t.synset)
-            for (int i = 1; i < t.synset->words.size(); ++i)
-                entries << titleCase(t.synset->words[i]);
-        entries.removeDuplicates();
-        for (const QString &entry : entries) {
+        for (const QString &entry : indexEntries(t)) {
             sqlite3_bind_int64(index, 1, t.id);
             text(index, 2, entry);
             step(index, db);
@@ -466,8 +507,47 @@ void Builder::write(sqlite3 *db)
     sqlite3_finalize(topic);
     sqlite3_finalize(index);
     sqlite3_finalize(ref);
-    exec(db, "INSERT INTO xenon_config (key, val) VALUES ('updatekey', '0')");
+    exec(db, QStringLiteral("INSERT INTO xenon_config (key, val) VALUES ('updatekey', %1)").arg(sqlText(shippedKey)).toUtf8().constData());
     exec(db, "COMMIT");
+}
+
+QStringList Builder::indexEntries(const Topic &t)
+{
+    QStringList entries{t.title};
+    if (t.synset)
+        for (int i = 1; i < t.synset->words.size(); ++i)
+            entries << titleCase(t.synset->words[i]);
+    entries.removeDuplicates();
+    return entries;
+}
+
+// Two steps: the corrected pathways, then the pathways held back (with the root that lists them).
+QJsonDocument Builder::updateSet() const
+{
+    auto setBody = [](qint64 id, const QString &body) {
+        return QStringLiteral("UPDATE xenon_data SET body = %1 WHERE id = %2").arg(sqlText(body)).arg(id);
+    };
+    QStringList corrected;
+    for (const Correction &c : corrections())
+        corrected << setBody(c.pathway, m_topics.at(c.pathway).body);
+    QStringList extended;
+    for (qint64 id : m_order) {
+        if (!m_later.contains(id))
+            continue;
+        const Topic &t = m_topics.at(id);
+        extended << QStringLiteral("INSERT INTO xenon_data (id, parent, title, body) VALUES (%1, %2, %3, %4)")
+                        .arg(t.id)
+                        .arg(t.parent)
+                        .arg(sqlText(t.title), sqlText(t.body));
+        for (const QString &entry : indexEntries(t))
+            extended << QStringLiteral("INSERT INTO xenon_index (data_id, title) VALUES (%1, %2)").arg(t.id).arg(sqlText(entry));
+    }
+    extended << setBody(pathwaysRoot, m_topics.at(pathwaysRoot).body);
+    auto step = [](const QString &from, const QString &to, const QStringList &data) {
+        return QJsonObject{{"from", from}, {"to", to}, {"data", QJsonArray::fromStringList(data)}};
+    };
+    return QJsonDocument(QJsonObject{
+        {"steps", QJsonArray{step(shippedKey, correctedKey, corrected), step(correctedKey, extendedKey, extended)}}});
 }
 
 void Builder::printSummary() const
@@ -511,8 +591,8 @@ QHash<QString, quint32> loadLemmas(const QString &path)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: content_builder WORDNET_DIR GCIDE_INDEX GCIDE_DATA SCHEMA_SQL OUTPUT\n");
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: content_builder WORDNET_DIR GCIDE_INDEX GCIDE_DATA SCHEMA_SQL OUTPUT [UPDATE_SET]\n");
         return 2;
     }
     const QString wordnetDir = QString::fromLocal8Bit(argv[1]);
@@ -545,6 +625,12 @@ int main(int argc, char **argv)
     QFile::remove(output);
     if (!QFile::rename(temporary, output))
         fail(QStringLiteral("cannot write %1").arg(output));
+    if (argc == 7) {
+        QFile set(QString::fromLocal8Bit(argv[6]));
+        if (!set.open(QIODevice::WriteOnly) || set.write(builder.updateSet().toJson(QJsonDocument::Indented)) < 0 ||
+            !set.flush())
+            fail(QStringLiteral("cannot write %1").arg(set.fileName()));
+    }
     builder.printSummary();
     return 0;
 }

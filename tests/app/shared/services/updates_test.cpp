@@ -76,15 +76,20 @@ TEST(Updates, TheCountFollowsTheServerAndTheKeyTravelsAsAValue)
         QByteArray reply;
         std::optional<int> count;
         bool fails;
+        bool reset = false;
     } cases[] = {
         {R"({"msg": true, "count": 3})", 3, false},
         {R"({"msg": true, "count": 0})", 0, false},
         {R"({"msg": false})", std::nullopt, false},
         {R"({"msg": true, "count": "3"})", std::nullopt, true},
         {"not json", std::nullopt, false},
+        {"", std::nullopt, false},
+        {R"({"msg": true, "count": 4, "padding": ")" + QByteArray(5 << 20, 'x') + R"("})", 4, false},
+        {R"({"msg": true, "count": 3})", std::nullopt, true, true},
     };
     for (const Case &c : cases) {
         u.server.bodies["/api/updates/count/"] = c.reply;
+        u.server.reset = c.reset;
         AsyncValue<std::optional<int>> value;
         {
             Subscription watch = u.f.container.listen(updatesCountProvider, [&](const auto &v) { value = v; }, true);
@@ -96,6 +101,7 @@ TEST(Updates, TheCountFollowsTheServerAndTheKeyTravelsAsAValue)
         }
         test::settle();
     }
+    u.server.reset = false;
     EXPECT_EQ(u.server.received.first().pathAndQuery, "/api/updates/count/?r_key=k1%26x%3D2")
         << "the stored key cannot add parameters";
     EXPECT_EQ(u.server.received.first().header("Source"), "Uqkfk oa");
@@ -127,6 +133,7 @@ TEST(Updates, AnUpdateRunsWhollyInOneTransactionOrNotAtAll)
         const char *name;
         QByteArray reply;
         QString message; // empty: a failure that is logged, not shown
+        bool reset = false;
     } cases[] = {
         {"the third of five fails",
          downloadReply("k3", {"UPDATE xenon_data SET body = 'x' WHERE id = 100", "INSERT INTO xenon_data (id, parent, title) VALUES (103, 6, 'A')",
@@ -147,10 +154,16 @@ TEST(Updates, AnUpdateRunsWhollyInOneTransactionOrNotAtAll)
         {"data holding a number", R"({"key": "k3", "data": [1]})", ""},
         {"no key", R"({"data": []})", ""},
         {"not JSON", "<html>oops</html>", ""},
+        {"an empty body", "", ""},
+        {"a 5 MB statement that fails", downloadReply("k3", {"UPDATE xenon_data SET body = 'x' WHERE id = 100",
+                                                              "SELECT '" + QString(5 << 20, 'x') + "' FROM nowhere"}), "*"},
+        {"a connection reset", downloadReply("k3", {"DELETE FROM xenon_data"}),
+         "Connection to API server failed due to internet connection or server down", true},
     };
     for (const Case &c : cases) {
         u.snackbars.clear();
         u.server.bodies["/api/updates/download/"] = c.reply;
+        u.server.reset = c.reset;
         EXPECT_ANY_THROW(test::await(updates->downloadUpdates())) << c.name;
         test::settle();
         EXPECT_EQ(u.key(), "k2") << c.name;
@@ -164,6 +177,7 @@ TEST(Updates, AnUpdateRunsWhollyInOneTransactionOrNotAtAll)
         else
             EXPECT_TRUE(u.snackbars.isEmpty()) << c.name;
     }
+    u.server.reset = false;
     EXPECT_EQ(u.updateEvents, 1) << "no failed update told the lists anything";
 
     // An empty update changes only the key, and still refreshes the lists.
