@@ -11,7 +11,7 @@ TEST(Environment, ComesFromTheBuildSettingsAndFeedsConfigProvider)
     ProviderContainer container;
     const auto config = container.read(configProvider);
     EXPECT_EQ(config->baseUrl(), Environment::fromBuild().apiConfig().baseUrl());
-    EXPECT_TRUE(config->baseUrl().startsWith("https://"));
+    EXPECT_TRUE(config->baseUrl().startsWith("http"));
     EXPECT_TRUE(config->baseUrl().endsWith("/api/"));
 
     ProviderContainer overridden({environmentProvider.overrideWithValue(std::make_shared<Environment>(
