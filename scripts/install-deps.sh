@@ -12,6 +12,7 @@ packages=(
   wordnet-base dict-gcide fonts-material-design-icons-iconfont
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev
+  apertium apertium-eng-spa apertium-eng-cat apertium-eo-en apertium-en-gl
 )
 
 

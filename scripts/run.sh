@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and launches Quillory.
 #
-# When the build's publisher address is a loopback port (the default), the local publisher server
-# is started on it first and stopped when the app exits. --no-local-servers leaves it off, for a
-# build that talks to the real publisher or for a server you run yourself.
+# When the build's publisher or translation address is a loopback port (the default), the local
+# publisher and translation servers are started on them first and stopped when the app exits.
+# --no-local-servers leaves them off, for a build that talks to the real services or for servers
+# you run yourself.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$here/build"
@@ -45,10 +46,17 @@ if [ "$local_servers" = 1 ]; then
             --feedback "$state/publisher-feedback.jsonl" &
         servers+=("$!")
     fi
+    translation_port="$(loopback_port QLY_TRANSLATE_ENDPOINT)"
+    if [ -n "$translation_port" ]; then
+        "$build/tools/translation_server" --port "$translation_port" &
+        servers+=("$!")
+    fi
     # Give the servers a moment to bind before the app's first request.
-    for _ in $(seq 50); do
-        if [ -z "$port" ] || (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-        sleep 0.1
+    for p in $port $translation_port; do
+        for _ in $(seq 50); do
+            if (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then break; fi
+            sleep 0.1
+        done
     done
 fi
 

@@ -396,11 +396,15 @@ HtmlView::HtmlView(ProviderContainer container, PageKey key, QString html, PageL
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    std::optional<QString> code;
-    if (const auto &translation = m_container.read(homeControllerProvider)->state().translation)
-        code = translation->code;
     show(m_html); // until a translation arrives, the text as it is
-    setLanguage(code);
+    // Every shown page follows the workspace's language.
+    m_languageWatch = m_container.read(homeControllerProvider)->addListener([this](const HomeState &state) {
+        const std::optional<QString> code = state.translation ? std::optional<QString>(state.translation->code) : std::nullopt;
+        if (!m_languageSeen || code != m_language) {
+            m_languageSeen = true;
+            setLanguage(code);
+        }
+    });
 }
 
 void HtmlView::setHtml(const QString &html)
@@ -415,17 +419,14 @@ void HtmlView::setLanguage(const std::optional<QString> &code)
 {
     m_language = code;
     const quint64 request = ++m_request;
-    if (!code || *code == QLatin1String("en")) {
+    if (!code) {
         show(m_html);
         return;
     }
-    auto translator = m_container.read(translationServiceProvider);
-    if (!translator) {
-        showError(QStringLiteral("Translation is not available"));
-        return;
-    }
+    // While the request runs the page keeps what it shows.
+    auto translator = m_container.read(googleTranslateServiceProvider);
     QPointer<HtmlView> self(this);
-    spawn([](QPointer<HtmlView> view, std::shared_ptr<TranslationService> service, QString language, QString html,
+    spawn([](QPointer<HtmlView> view, std::shared_ptr<GoogleTranslateService> service, QString language, QString html,
              quint64 asked) -> QCoro::Task<> {
         try {
             const QString translated = co_await service->translate(language, html);

@@ -1,4 +1,5 @@
 #include "topic_view.h"
+#include "app/features/translation/translations_menu.h"
 #include "topic_controller.h"
 #include "app/features/bookmarks/bookmarks_controller.h"
 #include "app/features/html_view/desktop_html_view.h"
@@ -111,7 +112,12 @@ TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget 
         spawn(m_bookmarked ? bookmarks->removeBookmark(topicId) : bookmarks->addBookmark(topicId));
     });
     m_translate = toolbarButton(QStringLiteral("translate"), QStringLiteral("Translate"), this);
-    m_translate->setEnabled(false); // the language menu belongs to translation
+    // The language menu, made on first use and kept.
+    connect(m_translate, &QToolButton::clicked, this, [this, container] {
+        if (!m_translations)
+            m_translations = new TranslationsMenu(container, this);
+        m_translations->open(this);
+    });
     m_notes = toolbarButton(QStringLiteral("chat_bubble_outline"), QStringLiteral("Notes"), this);
     connect(m_notes, &QToolButton::clicked, this, [this] { m_controller->toggleNotes(); });
 

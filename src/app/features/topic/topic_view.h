@@ -12,6 +12,8 @@ class QMenu;
 
 namespace qly {
 
+class TranslationsMenu;
+
 class HtmlView;
 class TopicController;
 struct TopicState;
@@ -38,6 +40,11 @@ private:
     QToolButton *m_bookmark;
     QToolButton *m_translate;
     QToolButton *m_notes;
+    TranslationsMenu *m_translations = nullptr;
+
+public:
+    // The language menu once the Translate item has been pressed.
+    TranslationsMenu *translationsMenu() const { return m_translations; }
 };
 
 // One topic in a workspace tab: a progress indicator while it loads, "No data found" when it

@@ -79,10 +79,12 @@ QUrl ApiClient::urlFor(const QString &path, const QUrlQuery &queryParams) const
         base += QLatin1Char('/');
     QUrl url(base + tail);
     QUrlQuery query(url);
-    for (const auto &[key, value] : m_query.queryItems(QUrl::FullyDecoded))
-        query.addQueryItem(key, value);
-    for (const auto &[key, value] : queryParams.queryItems(QUrl::FullyDecoded))
-        query.addQueryItem(key, value);
+    // QUrlQuery leaves '+' as it is, and servers read it as a blank: a value keeps it encoded.
+    auto value = [](QString text) { return text.replace(QLatin1Char('+'), QStringLiteral("%2B")); };
+    for (const auto &[key, text] : m_query.queryItems(QUrl::FullyDecoded))
+        query.addQueryItem(key, value(text));
+    for (const auto &[key, text] : queryParams.queryItems(QUrl::FullyDecoded))
+        query.addQueryItem(key, value(text));
     url.setQuery(query);
     return url;
 }

@@ -1,21 +1,61 @@
 #pragma once
 
+#include "app/shared/models/translation.h"
+#include "providers/async_value.h"
 #include "providers/provider.h"
 
+#include <QList>
 #include <QString>
 
 #include "providers/task.h"
 
 namespace qly {
 
-// Translates a topic's HTML into another language. The translation feature provides it; until
-// then the provider holds none and pages say that translation is not available.
+class ApiClient;
+class AssetLoader;
+
+// The languages topics can be shown in.
 class TranslationService {
 public:
     virtual ~TranslationService() = default;
-    virtual QCoro::Task<QString> translate(QString languageCode, QString html) = 0;
+    virtual QCoro::Task<QList<Translation>> getTranslations() = 0;
+};
+
+// Reads "assets/language.csv": one "language;code" per line, in file order. A line with fewer
+// than two fields (an empty last line too) fails the whole list.
+class AssetsTranslationServiceImpl final : public TranslationService {
+public:
+    explicit AssetsTranslationServiceImpl(std::shared_ptr<AssetLoader> assets) : m_assets(std::move(assets)) {}
+    QCoro::Task<QList<Translation>> getTranslations() override;
+
+    static QList<Translation> parse(const QString &text);
+
+private:
+    std::shared_ptr<AssetLoader> m_assets;
 };
 
 extern const Provider<TranslationService> translationServiceProvider;
+// Read once, on first use, and kept for the whole run.
+extern const Provider<AsyncValue<QList<Translation>>> translationsProvider;
+
+// Machine translation of a topic's HTML.
+class GoogleTranslateService {
+public:
+    virtual ~GoogleTranslateService() = default;
+    virtual QCoro::Task<QString> translate(QString target, QString text) = 0;
+};
+
+// The translation API: "en" gives the text back without a request; any other target is a POST of
+// the text as HTML to the client's base URL.
+class GoogleTranslateServiceImpl final : public GoogleTranslateService {
+public:
+    explicit GoogleTranslateServiceImpl(std::shared_ptr<ApiClient> client) : m_client(std::move(client)) {}
+    QCoro::Task<QString> translate(QString target, QString text) override;
+
+private:
+    std::shared_ptr<ApiClient> m_client;
+};
+
+extern const Provider<GoogleTranslateService> googleTranslateServiceProvider;
 
 } // namespace qly

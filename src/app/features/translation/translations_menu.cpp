@@ -1,0 +1,139 @@
+#include "translations_menu.h"
+#include "app/features/home/home_controller.h"
+#include "app/shared/services/translation_service.h"
+#include "app/shared/views/circular_progress_indicator.h"
+#include "app/utils/exception.h"
+#include "app/utils/theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace qly {
+
+namespace {
+constexpr int languageRole = Qt::UserRole;
+constexpr int codeRole = Qt::UserRole + 1;
+constexpr int rowHeight = 32;
+} // namespace
+
+TranslationsMenu::TranslationsMenu(ProviderContainer container, QWidget *parent)
+    : QFrame(parent, Qt::Popup), m_container(std::move(container))
+{
+    setObjectName(QStringLiteral("translationsMenu"));
+    const ColorScheme &scheme = AppTheme::lightScheme();
+    setStyleSheet(QStringLiteral("#translationsMenu { background: %1; border: 1px solid %2; border-radius: 4px; }"
+                                 "QListWidget { background: transparent; border: none; outline: none; }"
+                                 "QListWidget::item { padding: 0 12px; color: %3; }"
+                                 "QListWidget::item:hover { background: %4; }")
+                      .arg(scheme.surface.name(), AppTheme::tintAlpha(scheme.outline, 0.4).name(QColor::HexArgb),
+                           scheme.onSurface.name(), AppTheme::tintAlpha(scheme.onSurface, 0.08).name(QColor::HexArgb)));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 4);
+    m_list = new QListWidget(this);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_list);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (!item->data(codeRole).isValid())
+            return;
+        const Translation chosen{item->data(languageRole).toString(), item->data(codeRole).toString()};
+        hide();
+        m_container.read(homeControllerProvider)->translate(chosen);
+    });
+
+    m_translationsWatch = m_container.listen(
+        translationsProvider,
+        [this](const AsyncValue<QList<Translation>> &value) {
+            m_value = value;
+            if (value.hasValue())
+                m_translations = value.value();
+            rebuild();
+        },
+        true);
+    m_homeWatch = m_container.read(homeControllerProvider)->addListener([this](const HomeState &state) {
+        if (state.translation != m_current) {
+            m_current = state.translation;
+            rebuild();
+        }
+    });
+}
+
+void TranslationsMenu::rebuild()
+{
+    m_list->clear();
+    const ColorScheme &scheme = AppTheme::lightScheme();
+    if (!m_translations.isEmpty()) {
+        for (const Translation &translation : m_translations) {
+            auto *item = new QListWidgetItem(translation.language, m_list);
+            item->setData(languageRole, translation.language);
+            item->setData(codeRole, translation.code);
+            item->setSizeHint(QSize(width, rowHeight));
+            if (m_current && *m_current == translation) {
+                item->setBackground(scheme.secondaryContainer);
+                item->setForeground(scheme.onSecondaryContainer);
+            }
+        }
+    } else {
+        auto *item = new QListWidgetItem(m_list);
+        item->setFlags(Qt::ItemIsEnabled);
+        if (m_value.isLoading()) {
+            item->setSizeHint(QSize(width, rowHeight + 8));
+            auto *holder = new QWidget;
+            auto *row = new QHBoxLayout(holder);
+            row->setContentsMargins(12, 4, 12, 4);
+            row->addWidget(new CircularProgressIndicator(24, 3, holder), 0, Qt::AlignCenter);
+            m_list->setItemWidget(item, holder);
+        } else if (m_value.hasError()) {
+            item->setText(errorText(m_value.error()));
+            item->setForeground(scheme.error);
+            item->setSizeHint(QSize(width, rowHeight * 2));
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            m_list->setWordWrap(true);
+        }
+    }
+    const int content = m_list->count() == 0 ? 0 : m_list->sizeHintForRow(0) * m_list->count();
+    setFixedSize(width, std::min(maxHeight, content + 10));
+    if (const int row = currentRow(); row >= 0)
+        m_list->scrollToItem(m_list->item(row), QAbstractItemView::PositionAtCenter);
+}
+
+QStringList TranslationsMenu::labels() const
+{
+    QStringList labels;
+    for (int i = 0; i < m_list->count(); ++i)
+        labels << m_list->item(i)->text();
+    return labels;
+}
+
+int TranslationsMenu::currentRow() const
+{
+    if (!m_current)
+        return -1;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->data(codeRole).toString() == m_current->code &&
+            m_list->item(i)->data(languageRole).toString() == m_current->language)
+            return i;
+    return -1;
+}
+
+void TranslationsMenu::open(QWidget *anchor)
+{
+    QPoint at = anchor->mapToGlobal(QPoint(anchor->width() - width, anchor->height()));
+    if (const QScreen *screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width)));
+        if (at.y() + height() > area.bottom())
+            at.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - height());
+    }
+    move(at);
+    show();
+    if (const int row = currentRow(); row >= 0)
+        m_list->scrollToItem(m_list->item(row), QAbstractItemView::PositionAtCenter);
+}
+
+} // namespace qly

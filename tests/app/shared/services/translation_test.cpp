@@ -1,0 +1,193 @@
+#include "app/shared/services/api_client.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/shared/services/device_service.h"
+#include "app/shared/services/translation_service.h"
+#include "support/content_fixture.h"
+#include "support/scripted_server.h"
+#include "support/test_support.h"
+#include "translation_server/translator.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+
+QCoro::Task<Device> device()
+{
+    co_return Device{"machine-1", "test", OS::linux};
+}
+
+QString failureOf(QCoro::Task<QString> task)
+{
+    try {
+        test::await(std::move(task));
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
+    return "no failure";
+}
+
+// The markup a translation must keep: every tag with its attributes, in order.
+QStringList tagsOf(const QString &html)
+{
+    static const QRegularExpression tag(R"(<[^>]+>)");
+    QStringList tags;
+    for (auto it = tag.globalMatch(html); it.hasNext();)
+        tags << it.next().captured();
+    return tags;
+}
+
+QStringList matches(const QString &html, const QString &pattern)
+{
+    QStringList found;
+    for (auto it = QRegularExpression(pattern).globalMatch(html); it.hasNext();)
+        found << it.next().captured();
+    return found;
+}
+
+} // namespace
+
+TEST(Translation, TheLanguageListIsReadLineByLineAndABadLineFailsIt)
+{
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QList<Translation> expected; // empty: the list fails
+    } cases[] = {
+        {"two languages in file order", "Spanish;es\nEnglish;en", {{"Spanish", "es"}, {"English", "en"}}},
+        {"blanks and carriage returns trimmed", "  Spanish;es \r\nEnglish;en\r", {{"Spanish", "es"}, {"English", "en"}}},
+        {"further fields ignored", "Spanish;es;extra", {{"Spanish", "es"}}},
+        {"an empty last line", "Spanish;es\nEnglish;en\n", {}},
+        {"a line without a semicolon", "Spanish;es\nEnglish\n", {}},
+        {"an empty file", "", {}},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("language.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.file);
+        file.close();
+        AssetsTranslationServiceImpl service(std::make_shared<AssetLoader>(dir.path()));
+        if (c.expected.isEmpty()) {
+            EXPECT_THROW(test::await(service.getTranslations()), std::exception) << c.name;
+        } else {
+            EXPECT_EQ(test::await(service.getTranslations()), c.expected) << c.name;
+        }
+    }
+
+    // The shipped list: English to go back to, the offered languages after it.
+    AssetsTranslationServiceImpl shipped(std::make_shared<AssetLoader>(test::buildAssetDirectory()));
+    const QList<Translation> languages = test::await(shipped.getTranslations());
+    EXPECT_GT(languages.size(), 50);
+    EXPECT_TRUE(languages.contains(Translation{"English", "en"}));
+    EXPECT_TRUE(languages.contains(Translation{"Spanish", "es"}));
+}
+
+TEST(Translation, TheCallPostsTheTextAndReadsTheRepliesShapes)
+{
+    test::ScriptedServer server;
+    const quint16 port = server.start();
+    QUrlQuery key;
+    key.addQueryItem("key", "k+1&x");
+    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), device, key);
+    GoogleTranslateServiceImpl service(client);
+
+    // English is the text itself, without a request.
+    EXPECT_EQ(test::await(service.translate("en", "<p>Kale</p>")), "<p>Kale</p>");
+    EXPECT_TRUE(server.received.isEmpty());
+
+    struct Case {
+        const char *name;
+        int status;
+        QByteArray reply;
+        QString result;  // the text back, or
+        bool fails;      // a failure
+    } cases[] = {
+        {"a translation", 200, R"({"data": {"translations": [{"translatedText": "<p>Col</p>"}, {"translatedText": "no"}]}})", "<p>Col</p>", false},
+        {"no data", 200, R"({"other": 1})", "<p>Kale</p>", false},
+        {"data not a map", 200, R"({"data": [1]})", "<p>Kale</p>", false},
+        {"translations not a list", 200, R"({"data": {"translations": "x"}})", "<p>Kale</p>", false},
+        {"a list", 200, R"([1, 2])", "<p>Kale</p>", false},
+        {"an element without a text", 200, R"({"data": {"translations": [{}]}})", "<p>Kale</p>", false},
+        {"an empty list", 200, R"({"data": {"translations": []}})", "", true},
+        {"a text that is a number", 200, R"({"data": {"translations": [{"translatedText": 7}]}})", "", true},
+        {"a refusal", 400, R"({"error": {"detail": "Translation into \"xx\" is not available"}})", "", true},
+    };
+    for (const Case &c : cases) {
+        server.status = c.status;
+        server.body = c.reply;
+        if (c.fails) {
+            EXPECT_NE(failureOf(service.translate("es", "<p>Kale</p>")), "no failure") << c.name;
+        } else {
+            EXPECT_EQ(test::await(service.translate("es", "<p>Kale</p>")), c.result) << c.name;
+        }
+    }
+    server.status = 400;
+    server.body = R"({"error": {"detail": "Translation into \"xx\" is not available"}})";
+    EXPECT_EQ(failureOf(service.translate("xx", "<p>Kale</p>")), "Translation into \"xx\" is not available");
+
+    // What went out: a POST to the endpoint itself with the key as a value, the four fields, and
+    // no headers of our own beyond the two.
+    const auto &sent = server.received.first();
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.pathAndQuery.toStdString(), "/language/translate/v2?key=k%2B1%26x");
+    EXPECT_EQ(QJsonDocument::fromJson(sent.body).object(),
+              (QJsonObject{{"q", "<p>Kale</p>"}, {"source", "en"}, {"target", "es"}, {"format", "html"}}));
+    EXPECT_EQ(sent.header("Auth"), "machine-1");
+    EXPECT_EQ(sent.header("Source"), "Uqkfk oa");
+}
+
+// The local service translates a real topic with Apertium and keeps its markup.
+TEST(Translation, TheLocalServiceTranslatesARealTopicAndKeepsItsMarkup)
+{
+    translation::TranslationServer server;
+    if (!server.available().contains("es"))
+        GTEST_SKIP() << "the English-Spanish pair is not installed (scripts/install-deps.sh installs it)";
+    const quint16 port = server.start(0);
+    ASSERT_NE(port, 0);
+    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), device);
+    GoogleTranslateServiceImpl service(client);
+
+    test::ShippedContent c;
+    const QString glycolysis =
+        test::await(c.db->rawQuery("SELECT body FROM xenon_data WHERE id = 30279")).value(0).value("body").toString();
+    ASSERT_TRUE(glycolysis.contains("bullet_green"));
+    const QString spanish = test::await(service.translate("es", glycolysis));
+    EXPECT_NE(spanish, glycolysis);
+    EXPECT_TRUE(spanish.contains("Glucosa") || spanish.contains("glucosa")) << spanish.left(400).toStdString();
+    EXPECT_EQ(matches(spanish, R"(<a [^>]*>)"), matches(glycolysis, R"(<a [^>]*>)")) << "every link, in order";
+    EXPECT_EQ(matches(spanish, R"(<a href="#ref\d+">\[\d+\]</a>)"), matches(glycolysis, R"(<a href="#ref\d+">\[\d+\]</a>)"))
+        << "every citation anchor with its number";
+    EXPECT_EQ(matches(spanish, R"(<span class="bullet_\w+">&nbsp;</span>)"),
+              matches(glycolysis, R"(<span class="bullet_\w+">&nbsp;</span>)"))
+        << "every bullet";
+    QString text = spanish;
+    text.remove(QRegularExpression("<[^>]*>"));
+    EXPECT_FALSE(text.contains(QRegularExpression(R"((^|\s)[*#@]\w)"))) << "no unknown-word marks";
+
+    // Awkward text: quotes, ampersands, other scripts, a picture, a comment, and a large page.
+    const QString awkward = R"(<p class="zmrbullet1"><span class="bullet_red">&nbsp;</span>The "green" leaves &amp; stems of <i>kale</i> taste of café — 緑.</p>)"
+                            R"(<p><img src="Images/leaf.png"/>Kale is a cabbage.<a href="#ref2">[2]</a><!-- kept --></p>)";
+    const QString translated = test::await(service.translate("es", awkward));
+    EXPECT_EQ(tagsOf(translated), tagsOf(awkward)) << translated.toStdString();
+    EXPECT_TRUE(translated.contains("緑"));
+    EXPECT_TRUE(translated.contains("&amp;"));
+    QString large;
+    while (large.size() < 100'000)
+        large += awkward;
+    EXPECT_EQ(tagsOf(test::await(service.translate("es", large))), tagsOf(large));
+
+    // What it refuses, each with a reason the reader can read.
+    EXPECT_TRUE(failureOf(service.translate("xx", "<p>Kale</p>")).contains("not available on this machine"));
+    EXPECT_TRUE(failureOf(service.translate("es", QString(5 << 20, 'a'))).contains("too long"));
+    const auto [status, body] = server.answer("GET", {});
+    EXPECT_EQ(status, 405);
+    EXPECT_EQ(server.answer("POST", "not json").first, 400);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+namespace qly::translation {
+
+// Markup the engine loses or moves (bullet spans that hold only a blank, citation anchors,
+// pictures, comments), set aside as numbered comments, which it passes through untouched.
+struct Protected {
+    QString text;
+    QStringList pieces;
+};
+Protected protectMarkup(const QString &html);
+QString restoreMarkup(const QString &text, const QStringList &pieces);
+
+// One Apertium language pair, kept running between requests: the pipeline of its mode in
+// null-flush mode, so each text ends with a NUL and its translation comes back ending with one.
+class Engine {
+public:
+    explicit Engine(QString modeFile) : m_modeFile(std::move(modeFile)) {}
+    ~Engine();
+    // The translation of text the HTML deformatter made, or an error message.
+    std::pair<QByteArray, QString> translate(const QByteArray &deformatted, int timeoutMs);
+
+private:
+    bool ensureRunning(QString *error);
+    void stop();
+
+    QString m_modeFile;
+    std::unique_ptr<QProcess> m_process;
+};
+
+// The translation API on loopback, in the shape of the cloud service's v2 call: a POST of
+// {"q", "source": "en", "target", "format": "html"} answered with
+// {"data": {"translations": [{"translatedText": ...}]}}, or an "error" with a "detail".
+class TranslationServer final : public QAbstractHttpServer {
+public:
+    explicit TranslationServer(QString modesDirectory = QStringLiteral("/usr/share/apertium/modes"),
+                               qint64 maxRequestBytes = 2 << 20, int timeoutMs = 30000);
+    quint16 start(quint16 port);
+
+    // The language codes this machine can translate into, with their Apertium modes.
+    QStringList available() const;
+    // The answer to one request body, as (status, JSON body).
+    std::pair<int, QJsonObject> answer(const QByteArray &method, const QByteArray &body);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    std::pair<QString, QString> translateHtml(const QString &mode, const QString &html);
+
+    QString m_modes;
+    qint64 m_maxRequestBytes;
+    int m_timeoutMs;
+    std::map<QString, std::unique_ptr<Engine>> m_engines; // by mode
+};
+
+} // namespace qly::translation
