@@ -24,15 +24,15 @@ TranslationsMenu::TranslationsMenu(ProviderContainer container, QWidget *parent)
 {
     setObjectName(QStringLiteral("translationsMenu"));
     const ColorScheme &scheme = AppTheme::lightScheme();
-    setStyleSheet(QStringLiteral("#translationsMenu { background: %1; border: 1px solid %2; border-radius: 4px; }"
-                                 "QListWidget { background: transparent; border: none; outline: none; }"
-                                 "QListWidget::item { padding: 0 12px; color: %3; }"
-                                 "QListWidget::item:hover { background: %4; }")
-                      .arg(scheme.surface.name(), AppTheme::tintAlpha(scheme.outline, 0.4).name(QColor::HexArgb),
-                           scheme.onSurface.name(), AppTheme::tintAlpha(scheme.onSurface, 0.08).name(QColor::HexArgb)));
+    setStyleSheet(QStringLiteral("#translationsMenu { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                      .arg(scheme.surface.name(), AppTheme::tintAlpha(scheme.outline, 0.4).name(QColor::HexArgb)));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setContentsMargins(1, 4, 1, 4);
     m_list = new QListWidget(this);
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; outline: none; }"
+                                         "QListWidget::item { padding-left: 12px; color: %1; }"
+                                         "QListWidget::item:hover { background: %2; }")
+                              .arg(scheme.onSurface.name(), AppTheme::tintAlpha(scheme.onSurface, 0.08).name(QColor::HexArgb)));
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);

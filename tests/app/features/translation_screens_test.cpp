@@ -1,0 +1,185 @@
+#include "app/features/home/home_controller.h"
+#include "app/features/home/home_view.h"
+#include "app/features/html_view/desktop_html_view.h"
+#include "app/features/topic/topic_view.h"
+#include "app/features/translation/translations_menu.h"
+#include "app/shared/services/api_client.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/shared/services/device_service.h"
+#include "app/shared/services/translation_service.h"
+#include "support/scripted_server.h"
+#include "support/workspace_screen.h"
+#include "translation_server/translator.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QToolButton>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+
+QCoro::Task<Device> device()
+{
+    co_return Device{"machine-1", "test", OS::linux};
+}
+
+Override translationsAt(quint16 port)
+{
+    return translateApiClientProvider.overrideWithValue(
+        std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), device));
+}
+
+// The topic views of every tab, shown or not.
+QList<TopicView *> topicViews(HomeView *home)
+{
+    return home->findChildren<TopicView *>();
+}
+
+QString shownText(TopicView *view)
+{
+    HtmlView *html = view->htmlView();
+    if (!html)
+        return {};
+    if (!html->errorText().isEmpty())
+        return "error: " + html->errorText();
+    return html->page() && !html->page()->isHidden() ? html->page()->browser()->toPlainText().trimmed() : QString();
+}
+
+bool ready(TopicView *view)
+{
+    return view->htmlView() && view->htmlView()->page() && !view->htmlView()->page()->renderedHtml().isEmpty();
+}
+
+} // namespace
+
+TEST(TranslationScreens, EveryTopicViewFollowsTheLanguageAndShowsWhatGoesWrong)
+{
+    test::ScriptedServer server;
+    const quint16 port = server.start();
+    server.body = R"({"data": {"translations": [{"translatedText": "<p>Texto traducido</p>"}]}})";
+    test::ShippedWorkspace c({1280, 800}, {translationsAt(port)});
+    c.home->openTopic(30279);
+    c.home->openTopicOnNewTab(30292);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto views = topicViews(c.view);
+        return views.size() == 2 && ready(views[0]) && ready(views[1]);
+    }));
+    EXPECT_TRUE(server.received.isEmpty()) << "no language chosen: no request";
+
+    // Two views on different topics: each asks for its own text.
+    c.home->translate({"Spanish", "es"});
+    ASSERT_TRUE(test::waitUntil([&] { return server.received.size() == 2; }));
+    QStringList asked;
+    for (const auto &request : server.received)
+        asked << QJsonDocument::fromJson(request.body).object().value("q").toString();
+    EXPECT_TRUE(asked[0].contains("Glycolysis") != asked[1].contains("Glycolysis")) << "one request per topic";
+    for (TopicView *view : topicViews(c.view))
+        EXPECT_TRUE(test::waitUntil([&] { return shownText(view) == "Texto traducido"; }));
+
+    // A refusal shows its reason in place of the topic; while a request runs the view keeps what it showed.
+    server.status = 400;
+    server.body = R"({"error": {"detail": "Translation into \"fr\" is not available on this machine"}})";
+    c.home->translate({"French", "fr"});
+    TopicView *first = topicViews(c.view).first();
+    EXPECT_EQ(shownText(first), "Texto traducido") << "until the answer comes";
+    ASSERT_TRUE(test::waitUntil([&] { return shownText(first).startsWith("error:"); }));
+    EXPECT_EQ(shownText(first), "error: Translation into \"fr\" is not available on this machine");
+
+    // English shows the topics as written, without a request.
+    const qsizetype sent = server.received.size();
+    c.home->translate({"English", "en"});
+    test::settle();
+    EXPECT_EQ(server.received.size(), sent);
+    for (TopicView *view : topicViews(c.view))
+        EXPECT_TRUE(shownText(view).contains("Pathway")) << shownText(view).left(80).toStdString();
+}
+
+TEST(TranslationScreens, TheMenuListsTheLanguagesInOrderAndHighlightsTheChosenOne)
+{
+    test::ShippedWorkspace c;
+    c.home->openTopic(30279);
+    ASSERT_TRUE(test::waitUntil([&] { return !topicViews(c.view).isEmpty() && ready(topicViews(c.view).first()); }));
+    TopicView *view = topicViews(c.view).first();
+    QToolButton *translate = view->toolbar()->item("Translate");
+    ASSERT_NE(translate, nullptr);
+    ASSERT_TRUE(translate->isEnabled());
+    translate->click();
+    TranslationsMenu *menu = view->toolbar()->translationsMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return menu->labels().size() > 50; }));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_LE(menu->height(), TranslationsMenu::maxHeight);
+
+    QStringList expected;
+    for (const Translation &t : test::await(c.container.read(translationServiceProvider)->getTranslations()))
+        expected << t.language;
+    EXPECT_EQ(menu->labels(), expected) << "in the file's order";
+    EXPECT_EQ(menu->currentRow(), -1);
+
+    // Pressing an entry chooses it and closes the menu; opened again, it is highlighted.
+    const int spanish = static_cast<int>(expected.indexOf("Spanish"));
+    QListWidgetItem *item = menu->list()->item(spanish);
+    menu->list()->scrollToItem(item);
+    QTest::mouseClick(menu->list()->viewport(), Qt::LeftButton, {}, menu->list()->visualItemRect(item).center());
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_TRUE(c.home->state().translation.has_value());
+    EXPECT_EQ(*c.home->state().translation, (Translation{"Spanish", "es"}));
+    translate->click();
+    EXPECT_EQ(menu->currentRow(), spanish);
+    EXPECT_NE(menu->list()->item(spanish)->background().color(), menu->list()->item(0)->background().color());
+    menu->hide();
+
+    // A broken language list: the reason is the menu's single entry.
+    QTemporaryDir dir;
+    QFile broken(dir.filePath("language.csv"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("English;en\nSpanish;es\n");
+    broken.close();
+    ProviderContainer other({translationServiceProvider.overrideWithValue(
+        std::make_shared<AssetsTranslationServiceImpl>(std::make_shared<AssetLoader>(dir.path())))});
+    TranslationsMenu failing(other);
+    ASSERT_TRUE(test::waitUntil([&] { return failing.labels().size() == 1 && !failing.labels().first().isEmpty(); }));
+    EXPECT_TRUE(failing.labels().first().contains("Line 3")) << failing.labels().first().toStdString();
+}
+
+// A real topic in Spanish through the local service, with the menu open: the screen as the reader sees it.
+TEST(TranslationScreens, ATopicInSpanishWithTheMenuOpen)
+{
+    translation::TranslationServer server;
+    if (!server.available().contains("es"))
+        GTEST_SKIP() << "the English-Spanish pair is not installed (scripts/install-deps.sh installs it)";
+    const quint16 port = server.start(0);
+    ASSERT_NE(port, 0);
+    test::ShippedWorkspace c({1280, 800}, {translationsAt(port)});
+    c.home->openTopic(30279);
+    ASSERT_TRUE(test::waitUntil([&] { return !topicViews(c.view).isEmpty() && ready(topicViews(c.view).first()); }));
+    TopicView *view = topicViews(c.view).first();
+    const QString english = shownText(view);
+    view->toolbar()->item("Translate")->click();
+    TranslationsMenu *menu = view->toolbar()->translationsMenu();
+    ASSERT_TRUE(test::waitUntil([&] { return menu->labels().contains("Spanish"); }));
+    const int spanish = static_cast<int>(menu->labels().indexOf("Spanish"));
+    QListWidgetItem *item = menu->list()->item(spanish);
+    menu->list()->scrollToItem(item);
+    QTest::mouseClick(menu->list()->viewport(), Qt::LeftButton, {}, menu->list()->visualItemRect(item).center());
+    ASSERT_TRUE(test::waitUntil([&] { return shownText(view) != english && !shownText(view).isEmpty(); }, 20000));
+    EXPECT_FALSE(shownText(view).startsWith("error:")) << shownText(view).toStdString();
+    EXPECT_TRUE(shownText(view).contains("Glucosa") || shownText(view).contains("glucosa"));
+    test::settle();
+    test::finishAnimations(&c.navigator);
+
+    view->toolbar()->item("Translate")->click();
+    test::settle();
+    QImage shot = c.navigator.grab().toImage();
+    QPainter painter(&shot);
+    painter.drawImage(c.navigator.mapFromGlobal(menu->pos()), menu->grab().toImage());
+    painter.end();
+    EXPECT_TRUE(shot.save(test::screenshotPath("topic_spanish_menu.png")));
+    menu->hide();
+}
