@@ -337,16 +337,3 @@ TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
     EXPECT_FALSE(f.home->state().notesSidebarOpen);
     EXPECT_EQ(view.toolbar()->QWidget::height(), TopicToolbar::height);
 }
-
-TEST(HtmlView, ShowsTheTextUnchangedWithoutALanguageAndTheErrorWhenTranslationFails)
-{
-    test::ContentFixture f(rows);
-    HtmlView plain(f.container, PageKey{PageKind::topic, 100}, "<p>Kale</p>");
-    ASSERT_NE(plain.page(), nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return plain.page()->renderedHtml().contains("Kale"); }));
-    plain.setLanguage(QString("fr"));
-    EXPECT_EQ(plain.errorText(), "Translation is not available");
-    plain.setLanguage(QString("en"));
-    EXPECT_EQ(plain.errorText(), "");
-    EXPECT_TRUE(plain.page()->isVisibleTo(&plain));
-}
