@@ -24,7 +24,7 @@ QString QtDeviceInfoPlugin::model() const
 PackageInfo QtPackageInfoPlugin::packageInfo() const
 {
     return {QCoreApplication::applicationName(), QCoreApplication::organizationDomain(),
-            QCoreApplication::applicationVersion(), m_buildNumber};
+            QCoreApplication::applicationVersion(), m_buildNumber, QString(), QString()};
 }
 
 QString QtClipboardPlugin::text() const

@@ -1,4 +1,5 @@
 #include "app.h"
+#include "app/features/settings/user_service.h"
 #include "app_view.h"
 #include "app/features/app_init_error/app_init_error_view.h"
 #include "app/features/home/home_view.h"
@@ -166,7 +167,8 @@ QCoro::Task<ProviderContainer> App::init(QPointer<AppView> view, Options options
         logInfo(QStringLiteral("----LocalStorage Init----"));
         co_await std::move(databaseReady);
         logInfo(QStringLiteral("----LocalDb Init----"));
-        // The user profile is loaded here by the feature that owns it.
+        co_await container.read(currentUserControllerProvider)->init();
+        logInfo(QStringLiteral("----CurrentUser Init----"));
         co_await HtmlViewController::loadCSSIntoDevice(container.read(assetLoaderProvider));
     } catch (const std::logic_error &) {
         throw; // a programming error passes unchanged: the zone logs it and the splash stays

@@ -34,6 +34,9 @@ struct PackageInfo {
     QString packageName;
     QString version;
     QString buildNumber;
+    QString buildSignature; // empty where the platform signs nothing
+    QString installerStore; // empty outside a store
+    friend bool operator==(const PackageInfo &, const PackageInfo &) = default;
 };
 
 class PackageInfoPlugin : public Plugin {

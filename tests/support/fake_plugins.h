@@ -24,7 +24,7 @@ private:
 class FixedPackageInfo final : public PackageInfoPlugin {
 public:
     explicit FixedPackageInfo(QString buildNumber = "12") : m_buildNumber(std::move(buildNumber)) {}
-    PackageInfo packageInfo() const override { return {"Quillory", "quillory.app", "1.0.0", m_buildNumber}; }
+    PackageInfo packageInfo() const override { return {"Quillory", "quillory.app", "1.0.0", m_buildNumber, QString(), QString()}; }
 
 private:
     QString m_buildNumber;

@@ -5,6 +5,7 @@
 #include "app/features/navigator/navigator_view.h"
 #include "app/features/notes/notes_view.h"
 #include "app/features/search/search_view.h"
+#include "app/features/settings/settings_view.h"
 #include "app/features/updates/updates_service.h"
 #include "app/features/updates/updates_view.h"
 
@@ -30,6 +31,15 @@ const Provider<WorkspaceSlots> workspaceSlotsProvider{QStringLiteral("workspaceS
                                                           };
                                                           slots->panels[5] = [](ProviderContainer container) -> QWidget * {
                                                               return new UpdatesView(container);
+                                                          };
+                                                          slots->panels[6] = [](ProviderContainer container) -> QWidget * {
+                                                              return new SettingsView(container);
+                                                          };
+                                                          slots->versionLabel = [](ProviderContainer container) -> QWidget * {
+                                                              return new PackageInfoLabel(container);
+                                                          };
+                                                          slots->userManual = [](ProviderContainer container) -> QWidget * {
+                                                              return new UserManualView(container);
                                                           };
                                                           slots->updatesCount = [](ProviderContainer container,
                                                                                    WorkspaceSlots::CountListener listener) {

@@ -1,4 +1,5 @@
 #include "hotkeys_help.h"
+#include "app/features/settings/settings_view.h"
 #include "hotkeys_actions_intents.h"
 #include "app/utils/theme.h"
 
@@ -20,7 +21,7 @@ QLabel *keyCap(const QString &text, QWidget *parent)
     font.setWeight(QFont::Bold);
     cap->setFont(font);
     cap->setObjectName(QStringLiteral("keyCap"));
-    cap->setStyleSheet(QStringLiteral("#keyCap { background: %1; border-radius: 5px; padding: 3px 8px; }")
+    cap->setStyleSheet(QStringLiteral("#keyCap { background: %1; border-radius: 5px; padding: 3px 6px; }")
                            .arg(AppTheme::lightScheme().surface.name()));
     auto *shadow = new QGraphicsDropShadowEffect(cap);
     shadow->setBlurRadius(6);
@@ -45,6 +46,7 @@ HotKeysHelp::HotKeysHelp(QWidget *parent) : QWidget(parent)
             order.push_back(entry.intent);
         bindings[entry.intent].append(entry.keys);
     }
+    // Each entry: a bullet, then its label above its key caps, so the help fits a narrow panel.
     for (const std::type_index &intent : order) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
@@ -52,23 +54,30 @@ HotKeysHelp::HotKeysHelp(QWidget *parent) : QWidget(parent)
         QFont large = AppTheme::font();
         large.setPixelSize(16);
         bullet->setFont(large);
-        row->addWidget(bullet);
-        row->addSpacing(8);
+        row->addWidget(bullet, 0, Qt::AlignTop);
+        row->addSpacing(4);
+        auto *block = new QVBoxLayout;
+        block->setSpacing(4);
         auto *label = new QLabel(intentLabel(intent), this);
         label->setWordWrap(true);
-        row->addWidget(label, 1);
+        block->addWidget(label);
+        auto *caps = new QHBoxLayout;
+        caps->setSpacing(4);
         QStringList combos;
         const QList<QList<Qt::Key>> &keys = bindings[intent];
         for (qsizetype i = 0; i < keys.size(); ++i) {
             if (i > 0)
-                row->addWidget(new QLabel(QStringLiteral("or"), this));
-            QStringList caps;
+                caps->addWidget(new QLabel(QStringLiteral("or"), this));
+            QStringList names;
             for (Qt::Key key : keys.at(i)) {
-                row->addWidget(keyCap(keyLabel(key), this));
-                caps << keyLabel(key);
+                caps->addWidget(keyCap(keyLabel(key), this));
+                names << keyLabel(key);
             }
-            combos << caps.join(QLatin1Char('+'));
+            combos << names.join(QLatin1Char('+'));
         }
+        caps->addStretch(1);
+        block->addLayout(caps);
+        row->addLayout(block, 1);
         m_entries << intentLabel(intent) + QStringLiteral(": ") + combos.join(QStringLiteral(", "));
         column->addLayout(row);
     }
@@ -78,13 +87,7 @@ HotKeysSettings::HotKeysSettings(QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(QStringLiteral("Hotkeys"), this);
-    QFont font = AppTheme::font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
-    column->addWidget(title);
-    column->addWidget(new HotKeysHelp(this));
+    column->addWidget(new SettingsOption(QStringLiteral("Hotkeys"), new HotKeysHelp));
 }
 
 } // namespace qly

@@ -3,10 +3,22 @@
 
 namespace qly {
 
+QCoro::Task<PackageInfo> PackageInfoPlatformRepository::getPackageInfo()
+{
+    auto registry = m_registry;
+    co_return registry->get<PackageInfoPlugin>(PluginRegistry::packageInfo)->packageInfo();
+}
+
+const Provider<PackageInfoRepository> packageInfoRepositoryProvider{
+    QStringLiteral("packageInfoRepositoryProvider"),
+    [](Ref &ref) { return std::make_shared<PackageInfoPlatformRepository>(ref.read(pluginRegistryProvider)); }};
+
+// Read once and kept: the content database's start-up needs the build number as well.
 const Provider<AsyncValue<PackageInfo>> packageInfoProvider{
     QStringLiteral("packageInfoProvider"), [](Ref &ref) -> QCoro::Task<PackageInfo> {
-        auto plugin = ref.read(pluginRegistryProvider)->get<PackageInfoPlugin>(PluginRegistry::packageInfo);
-        co_return plugin->packageInfo();
+        return [](std::shared_ptr<PackageInfoRepository> repository) -> QCoro::Task<PackageInfo> {
+            co_return co_await repository->getPackageInfo();
+        }(ref.read(packageInfoRepositoryProvider));
     }};
 
 } // namespace qly

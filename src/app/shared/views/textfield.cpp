@@ -2,9 +2,11 @@
 #include "icon_button.h"
 #include "app/utils/theme.h"
 
+#include <limits>
 #include <QAbstractTextDocumentLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,6 +66,8 @@ AppTextField::AppTextField(Options options, QWidget *parent)
     } else {
         m_line = new QLineEdit(this);
         m_line->setPlaceholderText(m_options.hintText);
+        // The default limit (32,767) would cut long text off without a word.
+        m_line->setMaxLength(std::numeric_limits<int>::max());
         connect(m_line, &QLineEdit::textChanged, this, &AppTextField::textChanged);
         connect(m_line, &QLineEdit::returnPressed, this, [this] {
             if (m_options.onSubmitted)

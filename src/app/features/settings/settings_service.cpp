@@ -1,0 +1,47 @@
+#include "settings_service.h"
+#include "user_service.h"
+#include "app/shared/services/api_client.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/exception.h"
+
+#include <QJsonObject>
+
+namespace qly {
+
+QCoro::Task<> SettingsServiceImpl::sendFeedback(QString message)
+{
+    auto client = m_client;
+    const std::optional<User> user = m_user;
+    if (!user || user->email.trimmed().isEmpty() || (user->firstName.trimmed().isEmpty() && user->lastName.trimmed().isEmpty()))
+        throw AppException(QStringLiteral("Please fill in your profile (name and e-mail) above and save it before sending a message"));
+    const QString name = user->firstName + QLatin1Char(' ') + user->lastName;
+    const QJsonObject body{{QStringLiteral("r_name"), name},
+                           {QStringLiteral("r_from"), user->email},
+                           {QStringLiteral("r_subject"), QStringLiteral("Feedback from ") + name},
+                           {QStringLiteral("r_body"), message}};
+    QCoro::Task<ApiReply> sending = client->post(QStringLiteral("/contact/"), body);
+    co_await std::move(sending);
+}
+
+const Provider<SettingsService> settingsServiceProvider{QStringLiteral("settingsServiceProvider"), [](Ref &ref) {
+    return std::make_shared<SettingsServiceImpl>(ref.read(baseApiClientProvider), *ref.watch(currentUserProvider));
+}};
+
+// Hands runAsync's task straight on (g++ 12 and temporaries in co_await).
+QCoro::Task<> SettingsController::sendFeedback(QString message)
+{
+    return runAsync(
+        // The controller is made again when the profile changes: the action keeps what it needs.
+        [service = m_service, bus = m_bus, message](Progress, Message) -> QCoro::Task<> {
+            co_await service->sendFeedback(message);
+            bus->emit(NavigationEvent::snackBar(
+                AppSnackbar::text(QStringLiteral("Message sent successfully. We will get back to you very soon"))));
+        },
+        QStringLiteral("sendFeedback"));
+}
+
+const Provider<SettingsController> settingsControllerProvider{QStringLiteral("settingsControllerProvider"), [](Ref &ref) {
+    return std::make_shared<SettingsController>(ref.watch(settingsServiceProvider), ref.read(eventBusProvider));
+}};
+
+} // namespace qly

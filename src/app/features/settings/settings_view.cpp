@@ -1,0 +1,421 @@
+#include "settings_view.h"
+#include "settings_service.h"
+#include "user_service.h"
+#include "app/features/hotkeys/hotkeys_help.h"
+#include "app/shared/services/asset_loader.h"
+#include "app/shared/services/package_info_providers.h"
+#include "app/shared/views/icon_button.h"
+#include "app/shared/views/navigator.h"
+#include "app/shared/views/textfield.h"
+#include "app/utils/constants.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/inputs.h"
+#include "app/utils/theme.h"
+#include "app/utils/zone.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qly {
+
+namespace {
+
+constexpr int sectionGap = 24;
+
+QFont sized(int pixels, int weight = QFont::Normal)
+{
+    QFont font = AppTheme::font();
+    font.setPixelSize(pixels);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+QFont largeTitle() { return sized(22); }
+QFont largeBody() { return sized(16); }
+QFont smallLabel() { return sized(11, QFont::Medium); }
+
+QPushButton *filledButton(const QString &text, QWidget *parent)
+{
+    const ColorScheme &scheme = AppTheme::lightScheme();
+    auto *button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(40);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
+                                         " padding: 0 24px; font-weight: 500; }"
+                                         "QPushButton:hover { background: %3; }"
+                                         "QPushButton:pressed { background: %4; }")
+                              .arg(scheme.primary.name(), scheme.onPrimary.name(),
+                                   tintColor(scheme.primary, 0.08, scheme.onPrimary).name(),
+                                   tintColor(scheme.primary, 0.12, scheme.onPrimary).name()));
+    return button;
+}
+
+void emitSnackbar(ProviderContainer &container, const QString &text, AppSnackbarType type)
+{
+    container.read(eventBusProvider)->emit(NavigationEvent::snackBar(AppSnackbar::text(text, type)));
+}
+
+// Required fields name themselves in the message ("First Name is required").
+std::function<std::optional<QString>(const QString &)> requiredValidator(const QString &label, bool required)
+{
+    return [label, required](const QString &text) -> std::optional<QString> {
+        const std::optional<InputError> error = StringInput(text, required).error();
+        if (!error)
+            return std::nullopt;
+        return QString(error->message).replace(QStringLiteral("This field"), label);
+    };
+}
+
+std::optional<QString> emailError(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s.]+$)"));
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Email is required");
+    if (!address.match(text.trimmed()).hasMatch())
+        return QStringLiteral("Enter a valid e-mail address");
+    return std::nullopt;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ SettingsOption
+
+SettingsOption::SettingsOption(const QString &title, QWidget *body, QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *heading = new QLabel(title, this);
+    heading->setFont(largeTitle());
+    column->addWidget(heading);
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("settingsOptionFrame"));
+    frame->setStyleSheet(QStringLiteral("#settingsOptionFrame { border: 1px solid %1; border-radius: 12px; }")
+                             .arg(AppTheme::tintAlpha(AppTheme::lightScheme().outline, 0.5).name(QColor::HexArgb)));
+    auto *inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(8, 10, 8, 10);
+    body->setParent(frame);
+    inside->addWidget(body);
+    column->addWidget(frame);
+}
+
+// ------------------------------------------------------------------ UserSettings
+
+UserSettings::UserSettings(ProviderContainer container, QWidget *parent) : QWidget(parent), m_container(std::move(container))
+{
+    auto field = [this](const QString &label, bool required, QStringList hints) {
+        AppTextField::Options options;
+        options.labelText = label;
+        options.validator = requiredValidator(label, required);
+        options.autofillHints = std::move(hints);
+        return new AppTextField(options, this);
+    };
+    m_first = field(QStringLiteral("First Name"), true, {QStringLiteral("givenName")});
+    m_last = field(QStringLiteral("Last Name"), false, {QStringLiteral("familyName")});
+    AppTextField::Options mail;
+    mail.labelText = QStringLiteral("Email");
+    mail.validator = emailError;
+    mail.autofillHints = {QStringLiteral("email")};
+    m_email = new AppTextField(mail, this);
+    m_save = filledButton(QStringLiteral("Save"), this);
+    connect(m_save, &QPushButton::clicked, this, &UserSettings::save);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (QWidget *w : {static_cast<QWidget *>(m_first), static_cast<QWidget *>(m_last), static_cast<QWidget *>(m_email)})
+        column->addWidget(w);
+    column->addWidget(m_save, 0, Qt::AlignLeft);
+
+    // The fields show the current profile; with none they start empty and Save creates it.
+    m_userWatch = m_container.listen(
+        currentUserProvider,
+        [this](const std::shared_ptr<std::optional<User>> &user) {
+            const User shown = user && *user ? **user : User();
+            m_first->setText(shown.firstName);
+            m_last->setText(shown.lastName);
+            m_email->setText(shown.email);
+        },
+        true);
+}
+
+void UserSettings::save()
+{
+    bool valid = true;
+    for (AppTextField *field : {m_first, m_last, m_email})
+        valid = field->validate() && valid;
+    if (!valid)
+        return;
+    spawn([](QPointer<UserSettings> self, std::shared_ptr<CurrentUserController> controller, QString email, QString first,
+             QString last) -> QCoro::Task<> {
+        try {
+            QCoro::Task<> updating = controller->updateUser(email.trimmed(), first, last);
+            co_await std::move(updating);
+        } catch (...) {
+            // Shown by the controller; the fields keep what was typed.
+        }
+        Q_UNUSED(self);
+    }(this, m_container.read(currentUserControllerProvider), m_email->text(), m_first->text(), m_last->text()));
+}
+
+// ------------------------------------------------------------------ SendFeedback
+
+SendFeedback::SendFeedback(ProviderContainer container, QWidget *parent) : QWidget(parent), m_container(std::move(container))
+{
+    AppTextField::Options options;
+    options.labelText = QStringLiteral("Have a question or comment?");
+    options.hintText = QStringLiteral("Send us a message");
+    options.minLines = 5;
+    options.maxLines = 10;
+    m_message = new AppTextField(options, this);
+    m_send = filledButton(QStringLiteral("Send"), this);
+    connect(m_send, &QPushButton::clicked, this, &SendFeedback::send);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(m_message);
+    column->addWidget(m_send, 0, Qt::AlignLeft);
+}
+
+void SendFeedback::send()
+{
+    const QString message = m_message->text();
+    if (message.isEmpty()) {
+        emitSnackbar(m_container, QStringLiteral("Please enter a message before sending."), AppSnackbarType::error);
+        return;
+    }
+    m_send->setEnabled(false);
+    spawn([](QPointer<SendFeedback> self, std::shared_ptr<SettingsController> controller, QString text) -> QCoro::Task<> {
+        bool sent = false;
+        try {
+            QCoro::Task<> sending = controller->sendFeedback(text);
+            co_await std::move(sending);
+            sent = true;
+        } catch (...) {
+            // Shown by the controller; the message stays in the field.
+        }
+        if (!self)
+            co_return;
+        self->m_send->setEnabled(true);
+        if (sent && self->m_message->text() == text)
+            self->m_message->clear();
+    }(this, m_container.read(settingsControllerProvider), message));
+}
+
+// ------------------------------------------------------------------ SettingsView
+
+SettingsView::SettingsView(ProviderContainer container, QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("#settingsScroll, #settingsScroll > QWidget > QWidget { background: transparent; }"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(sectionGap);
+    m_manual = filledButton(QStringLiteral("QLY User Manual"), content);
+    connect(m_manual, &QPushButton::clicked, this, [this, container] { openUserManual(this, container); });
+    column->addWidget(m_manual);
+    column->addWidget(m_user = new UserSettings(container, content));
+    column->addWidget(m_feedback = new SendFeedback(container, content));
+    column->addWidget(new HotKeysSettings(content));
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+}
+
+// ------------------------------------------------------------------ Manual
+
+namespace {
+
+// An 80 by 80 picture area: an asset picture, a side-menu entry's icon in the selected-entry
+// highlight above its label, or nothing.
+class ManualPicture final : public QWidget {
+public:
+    ManualPicture(QImage picture, QString icon, QString label, QWidget *parent)
+        : QWidget(parent), m_picture(std::move(picture)), m_icon(std::move(icon)), m_label(std::move(label))
+    {
+        setFixedSize(80, 80);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const ColorScheme &scheme = AppTheme::lightScheme();
+        if (!m_picture.isNull()) {
+            const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+            painter.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), m_picture);
+            return;
+        }
+        if (m_icon.isEmpty())
+            return;
+        const QRect pill((width() - 56) / 2, 16, 56, 32);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.secondaryContainer);
+        painter.drawRoundedRect(pill, 16, 16);
+        painter.setPen(scheme.onSecondaryContainer);
+        painter.setFont(iconFont(24));
+        painter.drawText(pill, Qt::AlignCenter, m_icon);
+        painter.setFont(smallLabel());
+        painter.setPen(scheme.onSurface);
+        painter.drawText(QRect(0, pill.bottom() + 4, width(), 16), Qt::AlignHCenter | Qt::AlignTop, m_label);
+    }
+
+private:
+    QImage m_picture;
+    QString m_icon;
+    QString m_label;
+};
+
+} // namespace
+
+Manual::Manual(ProviderContainer container, QWidget *parent) : QWidget(parent)
+{
+    struct Entry {
+        QString picture; // asset name under user_manual/, or empty
+        const MenuItem *item = nullptr;
+        QString text;
+    };
+    std::vector<Entry> entries;
+    entries.push_back({QStringLiteral("navigator"), nullptr,
+                       QStringLiteral("Clicking on any Body System within the Navigator window will populate related "
+                                      "topics under the Search Bar.")});
+    for (const MenuItem &item : menuItems)
+        entries.push_back({QString(), &item, QString::fromUtf8(item.description)});
+    entries.push_back({QStringLiteral("toolbar"), nullptr,
+                       QStringLiteral("This Tool Bar contains functions for, Print, Bookmarking, and Notes")});
+    entries.push_back({QString(), nullptr,
+                       QStringLiteral("Using a Single Tap on a topic hyperlink will open the topic and create a tab for "
+                                      "the topic on the menu bar. This topic tab name will be replaced with topic name "
+                                      "when using a single Tap on a topic.")});
+    entries.push_back({QStringLiteral("tab_next_prev"), nullptr,
+                       QStringLiteral("Using this Arrow Tab will advance you backward and forward through the list of topics.")});
+    entries.push_back({QString(), nullptr,
+                       QStringLiteral("Using a Double Tap on a topic hyperlink will open the topic in a new menu bar tab. "
+                                      "Additional double Tabs on hyperlinked topics will open a new topic menu tab.")});
+    entries.push_back({QStringLiteral("topic_tab_next_prev"), nullptr,
+                       QStringLiteral("Using this Arrow tab will advance you backward and forward through the list of "
+                                      "double tapped topics.")});
+
+    auto assets = container.read(assetLoaderProvider);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const Entry &entry : entries) {
+        auto *row = new QWidget(this);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 8, 0, 8);
+        line->setSpacing(8);
+        QImage picture;
+        if (!entry.picture.isEmpty())
+            picture = QImage::fromData(assets->loadNow(QStringLiteral("assets/user_manual/") + entry.picture + QStringLiteral(".png")));
+        line->addWidget(new ManualPicture(picture, entry.item ? QString::fromUtf8(entry.item->icon) : QString(),
+                                          entry.item ? QString::fromUtf8(entry.item->label) : QString(), row),
+                        0, Qt::AlignVCenter);
+        auto *text = new QLabel(entry.text, row);
+        text->setFont(largeBody());
+        text->setWordWrap(true);
+        line->addWidget(text, 1);
+        column->addWidget(row);
+        auto *divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::tintAlpha(AppTheme::lightScheme().outline, 0.3).name(QColor::HexArgb)));
+        column->addWidget(divider);
+        m_texts << entry.text;
+    }
+}
+
+// ------------------------------------------------------------------ UserManualView
+
+UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    setPalette(AppTheme::palette());
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(56);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 8, 0);
+    QToolButton *back = iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), 24, bar);
+    m_back = back;
+    connect(back, &QToolButton::clicked, this, [this] {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *navigator = qobject_cast<Navigator *>(w)) {
+                navigator->maybePop();
+                return;
+            }
+    });
+    barRow->addWidget(back);
+    barRow->addStretch(1);
+    outer->addWidget(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("manualScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("#manualScroll, #manualScroll > QWidget > QWidget { background: transparent; }"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 8, 24, 24);
+    column->setSpacing(16);
+    auto *title = new QLabel(QStringLiteral("Quillory User Manual"), content);
+    title->setFont(largeTitle());
+    column->addWidget(title);
+    column->addWidget(m_manual = new Manual(container, content));
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+}
+
+void openUserManual(QWidget *from, ProviderContainer container)
+{
+    Navigator *navigator = nullptr;
+    for (QWidget *w = from; w; w = w->parentWidget())
+        if (auto *found = qobject_cast<Navigator *>(w))
+            navigator = found; // the outermost: the manual is a page of the whole window
+    if (navigator)
+        navigator->pushPage(new UserManualView(std::move(container)), QStringLiteral("userManual"));
+}
+
+// ------------------------------------------------------------------ PackageInfoLabel
+
+PackageInfoLabel::PackageInfoLabel(ProviderContainer container, QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_label = new QLabel(this);
+    m_label->setFont(smallLabel());
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::lightScheme().onSurfaceVariant);
+    m_label->setPalette(palette);
+    row->addWidget(m_label);
+    m_watch = container.listen(
+        packageInfoProvider,
+        [this](const AsyncValue<PackageInfo> &info) {
+            m_label->setText(info.hasValue() ? QStringLiteral("v") + info.value().version : QString());
+        },
+        true);
+}
+
+QString PackageInfoLabel::text() const
+{
+    return m_label->text();
+}
+
+} // namespace qly

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "providers/provider.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace qly {
+
+class AppTextField;
+
+// A titled section of the settings panel whose body sits in a rounded frame.
+class SettingsOption final : public QWidget {
+    Q_OBJECT
+public:
+    SettingsOption(const QString &title, QWidget *body, QWidget *parent = nullptr);
+};
+
+// The profile form: first name, last name and e-mail, saved together.
+class UserSettings final : public QWidget {
+    Q_OBJECT
+public:
+    explicit UserSettings(ProviderContainer container, QWidget *parent = nullptr);
+    AppTextField *firstName() const { return m_first; }
+    AppTextField *lastName() const { return m_last; }
+    AppTextField *email() const { return m_email; }
+    QPushButton *saveButton() const { return m_save; }
+
+private:
+    void save();
+
+    ProviderContainer m_container;
+    AppTextField *m_first;
+    AppTextField *m_last;
+    AppTextField *m_email;
+    QPushButton *m_save;
+    Subscription m_userWatch;
+};
+
+// The feedback form: a message to the publisher.
+class SendFeedback final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SendFeedback(ProviderContainer container, QWidget *parent = nullptr);
+    AppTextField *message() const { return m_message; }
+    QPushButton *sendButton() const { return m_send; }
+
+private:
+    void send();
+
+    ProviderContainer m_container;
+    AppTextField *m_message;
+    QPushButton *m_send;
+};
+
+// The side menu's "Settings" panel.
+class SettingsView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsView(ProviderContainer container, QWidget *parent = nullptr);
+    QPushButton *manualButton() const { return m_manual; }
+    UserSettings *userSettings() const { return m_user; }
+    SendFeedback *sendFeedback() const { return m_feedback; }
+
+private:
+    QPushButton *m_manual;
+    UserSettings *m_user;
+    SendFeedback *m_feedback;
+};
+
+// The user manual's entries: a picture area and a text, each followed by a divider.
+class Manual final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Manual(ProviderContainer container, QWidget *parent = nullptr);
+    // The entries' texts, in order.
+    QStringList texts() const { return m_texts; }
+
+private:
+    QStringList m_texts;
+};
+
+// The user manual page, with an app bar whose back control returns to the workspace.
+class UserManualView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit UserManualView(ProviderContainer container, QWidget *parent = nullptr);
+    Manual *manual() const { return m_manual; }
+    QWidget *backButton() const { return m_back; }
+
+private:
+    Manual *m_manual;
+    QWidget *m_back;
+};
+
+// "v" and the version, at the foot of the side menu.
+class PackageInfoLabel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PackageInfoLabel(ProviderContainer container, QWidget *parent = nullptr);
+    QString text() const;
+
+private:
+    QLabel *m_label;
+    Subscription m_watch;
+};
+
+// Opens the user manual over whatever navigator holds `from`.
+void openUserManual(QWidget *from, ProviderContainer container);
+
+} // namespace qly

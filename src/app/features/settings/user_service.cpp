@@ -1,0 +1,74 @@
+#include "user_service.h"
+#include "app/shared/services/local_storage.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/exception.h"
+#include "app/utils/logger.h"
+
+namespace qly {
+
+QCoro::Task<std::optional<User>> UserServiceImpl::getInitialUser()
+{
+    auto storage = m_storage;
+    try {
+        QCoro::Task<std::optional<User>> reading =
+            storage->getRecord<User>(LocalStorageKeys::currentUser, std::function<User(const QJsonObject &)>(&User::fromJson));
+        co_return co_await std::move(reading);
+    } catch (const FormatException &e) {
+        logWarning(QStringLiteral("The stored profile cannot be read and is ignored: ") + QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> UserServiceImpl::storeUser(User user)
+{
+    auto storage = m_storage;
+    const bool stored = co_await storage->set(LocalStorageKeys::currentUser, static_cast<const JsonRecord &>(user));
+    if (!stored)
+        throw AppException(QStringLiteral("The profile could not be saved"));
+}
+
+const Provider<UserService> userServiceProvider{QStringLiteral("userServiceProvider"), [](Ref &ref) {
+    return std::make_shared<UserServiceImpl>(ref.read(localStorageProvider));
+}};
+
+QCoro::Task<> CurrentUserController::init()
+{
+    auto service = m_service;
+    std::optional<User> stored = co_await service->getInitialUser();
+    if (stored)
+        setUser(std::move(stored));
+}
+
+// Hands runAsync's task straight on (g++ 12 and temporaries in co_await).
+QCoro::Task<> CurrentUserController::updateUser(std::optional<QString> email, std::optional<QString> firstName,
+                                                std::optional<QString> lastName)
+{
+    return runAsync(
+        [this, service = m_service, email, firstName, lastName](Progress, Message) -> QCoro::Task<> {
+            const User next = state().value_or(User()).copyWith(firstName, lastName, email);
+            co_await service->storeUser(next);
+            setUser(next);
+            showSnackbar(QStringLiteral("Information updated successfully"));
+        },
+        QStringLiteral("updateUser"));
+}
+
+const Provider<CurrentUserController> currentUserControllerProvider{
+    QStringLiteral("currentUserControllerProvider"), [](Ref &ref) {
+        return std::make_shared<CurrentUserController>(ref.read(userServiceProvider), ref.read(eventBusProvider));
+    }};
+
+const Provider<std::optional<User>> currentUserProvider{QStringLiteral("currentUserProvider"), [](Ref &ref) {
+    auto controller = ref.watch(currentUserControllerProvider);
+    std::weak_ptr<Ref> weak = ref.weak_from_this();
+    auto changes = std::make_shared<Subscription>(controller->addListener(
+        [weak](const std::optional<User> &) {
+            if (auto alive = weak.lock(); alive && alive->mounted())
+                alive->invalidateSelf();
+        },
+        false));
+    ref.onDispose([changes] { changes->cancel(); });
+    return std::make_shared<std::optional<User>>(controller->state());
+}};
+
+} // namespace qly

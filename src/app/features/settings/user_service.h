@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/shared/models/user.h"
+#include "app/utils/navigation.h"
+#include "providers/provider.h"
+#include "providers/state_notifier.h"
+
+#include <optional>
+
+#include "providers/task.h"
+
+namespace qly {
+
+class EventBus;
+class LocalStorage;
+
+// Where the profile is kept across runs.
+class UserService {
+public:
+    virtual ~UserService() = default;
+    // The stored profile, or nothing.
+    virtual QCoro::Task<std::optional<User>> getInitialUser() = 0;
+    virtual QCoro::Task<> storeUser(User user) = 0;
+};
+
+// The profile as JSON in the preference store under "currentUser". A stored text that is not a
+// profile (damaged, or of another shape) counts as none and is left as it is until the reader
+// saves a new profile.
+class UserServiceImpl final : public UserService {
+public:
+    explicit UserServiceImpl(std::shared_ptr<LocalStorage> storage) : m_storage(std::move(storage)) {}
+    QCoro::Task<std::optional<User>> getInitialUser() override;
+    QCoro::Task<> storeUser(User user) override;
+
+private:
+    std::shared_ptr<LocalStorage> m_storage;
+};
+
+extern const Provider<UserService> userServiceProvider;
+
+// The current profile for the whole run.
+class CurrentUserController final : public StateNotifier<std::optional<User>>, public NavigationController {
+public:
+    CurrentUserController(std::shared_ptr<UserService> service, std::shared_ptr<EventBus> bus)
+        : StateNotifier(std::nullopt), m_service(std::move(service)), m_bus(std::move(bus))
+    {
+    }
+
+    // Once, at start-up: the stored profile becomes the current one.
+    QCoro::Task<> init();
+    // Stores and shows the changed profile ("Information updated successfully"); a value given
+    // as nothing keeps the old one.
+    QCoro::Task<> updateUser(std::optional<QString> email, std::optional<QString> firstName,
+                             std::optional<QString> lastName);
+
+protected:
+    std::shared_ptr<EventBus> eventBus() const override { return m_bus; }
+    QString controllerName() const override { return QStringLiteral("CurrentUserController"); }
+
+private:
+    void setUser(std::optional<User> user) { setState(std::move(user)); }
+
+    std::shared_ptr<UserService> m_service;
+    std::shared_ptr<EventBus> m_bus;
+};
+
+extern const Provider<CurrentUserController> currentUserControllerProvider;
+// The current profile, or nothing; follows the controller.
+extern const Provider<std::optional<User>> currentUserProvider;
+
+} // namespace qly
