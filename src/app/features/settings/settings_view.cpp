@@ -4,6 +4,7 @@
 #include "app/features/hotkeys/hotkeys_help.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/package_info_providers.h"
+#include "app/shared/views/buttons.h"
 #include "app/shared/views/icon_button.h"
 #include "app/shared/views/navigator.h"
 #include "app/shared/views/textfield.h"
@@ -39,22 +40,6 @@ QFont sized(int pixels, int weight = QFont::Normal)
 QFont largeTitle() { return sized(22); }
 QFont largeBody() { return sized(16); }
 QFont smallLabel() { return sized(11, QFont::Medium); }
-
-QPushButton *filledButton(const QString &text, QWidget *parent)
-{
-    const ColorScheme &scheme = AppTheme::lightScheme();
-    auto *button = new QPushButton(text, parent);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(40);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                                         " padding: 0 24px; font-weight: 500; }"
-                                         "QPushButton:hover { background: %3; }"
-                                         "QPushButton:pressed { background: %4; }")
-                              .arg(scheme.primary.name(), scheme.onPrimary.name(),
-                                   tintColor(scheme.primary, 0.08, scheme.onPrimary).name(),
-                                   tintColor(scheme.primary, 0.12, scheme.onPrimary).name()));
-    return button;
-}
 
 void emitSnackbar(ProviderContainer &container, const QString &text, AppSnackbarType type)
 {

@@ -1,5 +1,6 @@
 #include "updates_view.h"
 #include "updates_service.h"
+#include "app/shared/views/buttons.h"
 #include "app/utils/zone.h"
 
 #include <QPushButton>
@@ -8,14 +9,13 @@
 namespace qly {
 
 UpdatesView::UpdatesView(ProviderContainer container, QWidget *parent)
-    : QWidget(parent), m_button(new QPushButton(QStringLiteral("Download Updates"), this))
+    : QWidget(parent), m_button(filledButton(QStringLiteral("Download Updates"), this))
 {
     setObjectName(QStringLiteral("updatesView"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(m_button);
     layout->addStretch(1);
-    m_button->setCursor(Qt::PointingHandCursor);
     connect(m_button, &QPushButton::clicked, this, [container] {
         // The overlay and the snackbars tell the reader how it went.
         spawn([](std::shared_ptr<UpdatesController> updates) -> QCoro::Task<> {
