@@ -69,6 +69,21 @@ std::optional<QString> emailError(const QString &text)
 
 } // namespace
 
+namespace {
+// A frameless, see-through vertical scroller around `content`, which is filled in afterwards.
+QScrollArea *scrollingPage(const QString &name, QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("#%1, #%1 > QWidget > QWidget { background: transparent; }").arg(name));
+    scroll->setWidget(content);
+    return scroll;
+}
+} // namespace
+
 // ------------------------------------------------------------------ SettingsOption
 
 SettingsOption::SettingsOption(const QString &title, QWidget *body, QWidget *parent) : QWidget(parent)
@@ -199,13 +214,8 @@ SettingsView::SettingsView(ProviderContainer container, QWidget *parent) : QWidg
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("#settingsScroll, #settingsScroll > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget;
+    QScrollArea *scroll = scrollingPage(QStringLiteral("settingsScroll"), content, this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(sectionGap);
@@ -216,7 +226,6 @@ SettingsView::SettingsView(ProviderContainer container, QWidget *parent) : QWidg
     column->addWidget(m_feedback = new SendFeedback(container, content));
     column->addWidget(new HotKeysSettings(content));
     column->addStretch(1);
-    scroll->setWidget(content);
     outer->addWidget(scroll);
 }
 
@@ -350,12 +359,8 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
     barRow->addStretch(1);
     outer->addWidget(bar);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("manualScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("#manualScroll, #manualScroll > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget;
+    QScrollArea *scroll = scrollingPage(QStringLiteral("manualScroll"), content, this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(16);
@@ -364,7 +369,6 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
     column->addWidget(title);
     column->addWidget(m_manual = new Manual(container, content));
     column->addStretch(1);
-    scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 }
 
