@@ -172,9 +172,10 @@ TEST(Translation, TheLocalServiceTranslatesARealTopicAndKeepsItsMarkup)
     text.remove(QRegularExpression("<[^>]*>"));
     EXPECT_FALSE(text.contains(QRegularExpression(R"((^|\s)[*#@]\w)"))) << "no unknown-word marks";
 
-    // Awkward text: quotes, ampersands, other scripts, a picture, a comment, and a large page.
+    // Awkward text: quotes, ampersands, other scripts, a picture, comments (one posing as the
+    // service's own placeholder), and a large page.
     const QString awkward = R"(<p class="zmrbullet1"><span class="bullet_red">&nbsp;</span>The "green" leaves &amp; stems of <i>kale</i> taste of café — 緑.</p>)"
-                            R"(<p><img src="Images/leaf.png"/>Kale is a cabbage.<a href="#ref2">[2]</a><!-- kept --></p>)";
+                            R"(<p><img src="Images/leaf.png"/>Kale is a cabbage.<a href="#ref2">[2]</a><!-- kept --><!--qly:0--></p>)";
     const QString translated = test::await(service.translate("es", awkward));
     EXPECT_EQ(tagsOf(translated), tagsOf(awkward)) << translated.toStdString();
     EXPECT_TRUE(translated.contains("緑"));
