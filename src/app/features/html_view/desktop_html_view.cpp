@@ -400,10 +400,8 @@ HtmlView::HtmlView(ProviderContainer container, PageKey key, QString html, PageL
     // Every shown page follows the workspace's language.
     m_languageWatch = m_container.read(homeControllerProvider)->addListener([this](const HomeState &state) {
         const std::optional<QString> code = state.translation ? std::optional<QString>(state.translation->code) : std::nullopt;
-        if (!m_languageSeen || code != m_language) {
-            m_languageSeen = true;
+        if (code != m_language) // the text as it is already shows for none
             setLanguage(code);
-        }
     });
 }
 

@@ -155,7 +155,6 @@ private:
     QPointer<QWidget> m_error;
     quint64 m_request = 0;
     std::optional<QString> m_language;
-    bool m_languageSeen = false;
     Subscription m_languageWatch;
 };
 

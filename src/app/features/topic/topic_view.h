@@ -12,9 +12,8 @@ class QMenu;
 
 namespace qly {
 
-class TranslationsMenu;
-
 class HtmlView;
+class TranslationsMenu;
 class TopicController;
 struct TopicState;
 
@@ -27,6 +26,8 @@ public:
     static constexpr int height = 35;
     QToolButton *item(const QString &tooltip) const;
     QWidget *printBusyIndicator() const { return m_printBusy; }
+    // The language menu once the Translate item has been pressed.
+    TranslationsMenu *translationsMenu() const { return m_translations; }
 
 private:
     void showState(const TopicState &state);
@@ -41,10 +42,6 @@ private:
     QToolButton *m_translate;
     QToolButton *m_notes;
     TranslationsMenu *m_translations = nullptr;
-
-public:
-    // The language menu once the Translate item has been pressed.
-    TranslationsMenu *translationsMenu() const { return m_translations; }
 };
 
 // One topic in a workspace tab: a progress indicator while it loads, "No data found" when it
