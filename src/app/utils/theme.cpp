@@ -115,15 +115,16 @@ QFont AppTheme::font(qreal pointSize, int weight)
 QString AppTheme::styleSheet()
 {
     const ColorScheme &s = lightScheme();
-    // Outlined text fields: 8 px corners, 16 px / 12 px inset; the border follows the state.
+    // Outlined text fields: 8 px corners, 16 px / 12 px inset; the border follows the state. Only the
+    // field classes: the reading page is a text edit too and stays flat.
     return QStringLiteral(
-               "QLineEdit, QTextEdit, QPlainTextEdit {"
+               "QLineEdit, QPlainTextEdit {"
                " border: 1px solid %1; border-radius: 8px; padding: 12px 16px;"
                " background: transparent; color: %2; selection-background-color: %3; }"
-               "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid %4; padding: 11px 15px; }"
-               "QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], QPlainTextEdit[error=\"true\"]"
+               "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid %4; padding: 11px 15px; }"
+               "QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"]"
                " { border: 1px solid %5; }"
-               "QLineEdit[error=\"true\"]:focus, QTextEdit[error=\"true\"]:focus, QPlainTextEdit[error=\"true\"]:focus"
+               "QLineEdit[error=\"true\"]:focus, QPlainTextEdit[error=\"true\"]:focus"
                " { border: 2px solid %5; }"
                "QToolTip { color: %6; background: %7; border: none; padding: 4px 8px; border-radius: 4px; }")
         .arg(rgba(s.onBackground, 0.12), rgba(s.onBackground), rgba(s.primaryContainer), rgba(s.primary),

@@ -345,6 +345,12 @@ TEST(HomeView, TheNotesPanelFollowsTheSelectedTab)
     s.home->toogleNotesSidebar(false);
     test::finishAnimations(&s.navigator);
     EXPECT_FALSE(notes->isVisible());
+
+    // Closed, it stays as it was while the tabs change, and catches up when it opens again.
+    s.home->nextTab();
+    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 102", "entry told 102"}));
+    s.home->toogleNotesSidebar(true);
+    EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 101", "entry told 101"}));
 }
 
 TEST(HomeView, TheUpdatesEntryCarriesTheCountAsABadge)

@@ -1,6 +1,12 @@
 #include "app/utils/extensions.h"
 #include "app/utils/hct.h"
 #include "app/utils/theme.h"
+#include "app/features/html_view/desktop_html_view.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +23,33 @@ TEST(AppTheme, TheLightSchemeIsGeneratedFromTheSeed)
     };
     for (const auto &[expected, actual] : cases)
         EXPECT_EQ(toHex(actual), expected);
+}
+
+TEST(AppTheme, FieldsAreOutlinedButTheReadingPageStaysFlatWhenFocused)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::styleSheet());
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QPlainTextEdit(&window);
+        auto *page = new PageBrowser(&window);
+        layout->addWidget(field);
+        layout->addWidget(page);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(test::waitUntil([&] { return window.isVisible(); }));
+        EXPECT_GT(field->frameWidth(), 0) << "a field has its outline";
+        EXPECT_EQ(page->frameWidth(), 0);
+        EXPECT_EQ(page->contentsRect(), page->rect());
+        const QRect viewport = page->viewport()->geometry();
+        page->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return page->hasFocus(); }));
+        EXPECT_EQ(page->frameWidth(), 0) << "no outline appears on focus";
+        EXPECT_EQ(page->viewport()->geometry(), viewport) << "the text does not move on focus";
+    }
+    qApp->setStyleSheet(before);
 }
 
 TEST(Hct, RoundTripsColoursThroughHueChromaAndTone)

@@ -37,6 +37,10 @@ HomeViewNotesSidebar::HomeViewNotesSidebar(ProviderContainer container, QWidget 
 
 void HomeViewNotesSidebar::follow()
 {
+    // A closed panel keeps what it showed (it may still be fading out) and catches up when it opens,
+    // so switching tabs does not read notes nobody sees.
+    if (!m_home->state().notesSidebarOpen)
+        return;
     const std::optional<qint64> topic = m_home->state().currentSelectedTopic(m_home->selectedPage());
     if (m_followed && topic == m_topic)
         return;
