@@ -82,6 +82,7 @@ inline int runBenchmarks(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AppTheme::loadTypefaces(QStringLiteral(QLY_BENCH_ASSET_DIR));
     AppTheme::applyTo(app);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -19,8 +19,6 @@
 #include "app/utils/theme.h"
 #include "app/utils/zone.h"
 
-#include <QDir>
-#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -45,17 +43,6 @@ bool isWidgetRenderingEvent(QEvent::Type type)
     default:
         return false;
     }
-}
-
-void loadFonts(const QString &assetDirectory)
-{
-    const QDir fonts(assetDirectory + QStringLiteral("/fonts"));
-    const QStringList files = fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files);
-    if (files.isEmpty())
-        logWarning(QStringLiteral("No typefaces in %1: the system's typeface is used").arg(fonts.path()));
-    for (const QString &file : files)
-        if (QFontDatabase::addApplicationFont(fonts.filePath(file)) < 0)
-            logWarning(QStringLiteral("The typeface %1 could not be loaded").arg(fonts.filePath(file)));
 }
 
 } // namespace
@@ -128,7 +115,7 @@ QCoro::Task<> App::run(QPointer<AppView> view, Options options)
     view->navigatorService().init();
     AppLogger::instance().init();
     // 4. to 6.: the toolkit's look; its error hooks are the host's.
-    loadFonts(view->assetDirectory());
+    AppTheme::loadTypefaces(view->assetDirectory());
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::applyTo(*app);
 

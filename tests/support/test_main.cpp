@@ -1,3 +1,5 @@
+#include "app/utils/theme.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The reader's typefaces and theme, so that what tests measure and picture is what readers see.
+    qly::AppTheme::loadTypefaces(QStringLiteral(QLY_TEST_ASSET_DIR));
+    qly::AppTheme::applyTo(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

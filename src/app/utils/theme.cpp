@@ -1,5 +1,6 @@
 #include "theme.h"
 #include "hct.h"
+#include "logger.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,6 +130,17 @@ QString AppTheme::styleSheet()
                "QToolTip { color: %6; background: %7; border: none; padding: 4px 8px; border-radius: 4px; }")
         .arg(rgba(s.onBackground, 0.12), rgba(s.onBackground), rgba(s.primaryContainer), rgba(s.primary),
              rgba(s.error), rgba(s.onInverseSurface), rgba(s.inverseSurface));
+}
+
+void AppTheme::loadTypefaces(const QString &assetDirectory)
+{
+    const QDir fonts(assetDirectory + QStringLiteral("/fonts"));
+    const QStringList files = fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files);
+    if (files.isEmpty())
+        logWarning(QStringLiteral("No typefaces in %1: the system's typeface is used").arg(fonts.path()));
+    for (const QString &file : files)
+        if (QFontDatabase::addApplicationFont(fonts.filePath(file)) < 0)
+            logWarning(QStringLiteral("The typeface %1 could not be loaded").arg(fonts.filePath(file)));
 }
 
 void AppTheme::applyTo(QApplication &app)

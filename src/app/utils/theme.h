@@ -34,7 +34,10 @@ public:
     static QPalette palette();
     static QFont font(qreal pointSize = 10, int weight = QFont::Normal);
     static QString styleSheet();
-    // Loads the typefaces from the asset folder and applies the theme to the application.
+    // Registers the typefaces of the asset folder's "fonts" folder; a missing or broken one is
+    // logged and the system's typeface stands in.
+    static void loadTypefaces(const QString &assetDirectory);
+    // Applies palette, typeface and style sheet to the application.
     static void applyTo(QApplication &app);
 
     // The colour with the given opacity.

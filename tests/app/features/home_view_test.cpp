@@ -10,6 +10,7 @@
 #include "app/utils/debouncer.h"
 #include "app/utils/event_bus.h"
 #include "support/content_fixture.h"
+#include "support/workspace_screen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -431,17 +432,48 @@ TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
     ASSERT_TRUE(test::waitUntil([&] { return s.title(1) == "Cabbage" && s.title(2) == "Broccoli"; }));
     EXPECT_EQ(s.title(0), "Navigator");
 
-    // A third tab, then a look at the large and the small layouts.
+    // A third tab, then the small layout.
     s.home->openTopic(103, true);
     ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(103); }));
-    s.home->onDestinationSelected(3);
-    test::finishAnimations(&s.navigator);
-    EXPECT_TRUE(s.navigator.grab().save(test::screenshotPath("workspace_large.png")));
     s.resize(420, 760);
     s.home->toggleSideBar(true);
     test::finishAnimations(&s.navigator);
-    EXPECT_TRUE(s.navigator.grab().save(test::screenshotPath("workspace_small_menu.png")));
     EXPECT_TRUE(s.showsLoaded(103)) << "the pages outlive the change of layout";
+}
+
+TEST(WorkspaceScreens, ThreeTopicsOnTheLargeLayoutAndTheMenuOnTheSmallOne)
+{
+    test::ShippedWorkspace w;
+    const std::pair<qint64, QString> topics[] = {{40675, "Kale"}, {41678, "Turmeric"}, {42565, "Liver"}};
+    for (const auto &[id, name] : topics)
+        w.home->openTopic(id, true);
+    auto shown = [&]() -> DesktopHtmlView * {
+        auto *page = qobject_cast<TopicTabPage *>(w.view->body()->pages()->currentWidget());
+        TopicView *topic = page ? page->currentTopicView() : nullptr;
+        return topic && topic->htmlView() ? topic->htmlView()->page() : nullptr;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return shown() && shown()->browser()->toPlainText().contains("Liver"); }));
+    const QList<HomeViewTab *> tabs = w.view->body()->tabBar()->tabs();
+    ASSERT_EQ(tabs.size(), 4);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (static_cast<ElidedLabel *>(tabs.at(i + 1)->title())->text() != topics[i].second)
+                return false;
+        return true;
+    }));
+    EXPECT_TRUE(tabs.at(3)->isSelected());
+    w.home->onDestinationSelected(2);
+    test::finishAnimations(&w.navigator);
+    test::settle(20);
+    EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("workspace_large.png")));
+
+    w.navigator.resize(420, 760);
+    w.home->toggleSideBar(true);
+    test::finishAnimations(&w.navigator);
+    test::settle(20);
+    EXPECT_TRUE(w.view->sideMenu()->isVisible());
+    EXPECT_EQ(w.view->sideBar()->geometry().right(), w.view->width() - 1) << "the bar fills the width beside the rail";
+    EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("workspace_small_menu.png")));
 }
 
 namespace {

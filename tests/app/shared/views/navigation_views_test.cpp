@@ -70,7 +70,8 @@ TEST(LoadingOverlay, ShowLoadingEventsPushOverlaysThatOnlyHideLoadingRemoves)
     EXPECT_EQ(screen.navigator->depth(), 2);
 
     const QImage shot = screen.listener->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(5, 5).red(), shot.pixelColor(5, 5).green()) << "the barrier is a neutral dark veil";
+    // A neutral dark veil: the warm page under it shows through by a shade at most.
+    EXPECT_NEAR(shot.pixelColor(5, 5).red(), shot.pixelColor(5, 5).green(), 2) << "the barrier is a neutral dark veil";
     EXPECT_LT(shot.pixelColor(5, 5).lightness(), 60);
     shot.save(QStringLiteral("loading_overlay.png"));
 
