@@ -8,7 +8,9 @@
 #include "app/utils/event_bus.h"
 #include "support/workspace_screen.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -145,17 +147,39 @@ TEST(NavigatorView, LabelsSearchTurnToTheirSystemAndThePagerWrapsAround)
     QTest::mouseClick(lungs, Qt::LeftButton, {}, localOf(lungs, {248, 147}));
     EXPECT_EQ(c.container.read(searchControllerProvider)->state().query(), "Braonchi");
     EXPECT_EQ(view->currentPage(), pageOf("respiratory"));
+    auto searched = [&] {
+        return c.container.read(searchControllerProvider)->state().kind() == SearchListState::Kind::searched;
+    };
+    ASSERT_TRUE(test::waitUntil(searched, 5000));
     test::finishAnimations(&navigator);
     test::settle(10);
     EXPECT_TRUE(navigator.grab().save(test::screenshotPath("navigator_system.png")));
 
     // A tap on a workspace tab brings the overview back.
+    c.home->search("lung");
+    ASSERT_TRUE(test::waitUntil(searched, 5000));
     c.home->openTopic(6);
     QTest::mouseClick(home->body()->tabBar()->tabs().at(0), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return view->currentPage() == 0; }));
     test::finishAnimations(&navigator);
     test::settle(10);
     EXPECT_TRUE(navigator.grab().save(test::screenshotPath("navigator_overview.png")));
+
+    // The pages follow the window as it grows and shrinks, also while a topic's tab hides them.
+    for (QSize size : {QSize(900, 600), QSize(1400, 900), QSize(1000, 700)}) {
+        c.home->nextTab();
+        test::finishAnimations(&navigator);
+        navigator.resize(size);
+        test::finishAnimations(&navigator);
+        c.home->previousTab();
+        test::finishAnimations(&navigator);
+        QApplication::processEvents();
+        ASSERT_TRUE(view->isVisible());
+        const QWidget *room = view->findChild<QScrollArea *>()->viewport();
+        EXPECT_EQ(view->page(0)->width(), room->width()) << size.width();
+        EXPECT_EQ(overview->width() + 0, ImageMap::shownSize({1279, 965}, overview->parentWidget()->size()).width())
+            << size.width();
+    }
 }
 
 TEST(NavigatorContent, EveryLabelsSearchFindsThePartItNames)

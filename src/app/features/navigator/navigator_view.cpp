@@ -85,6 +85,7 @@ NavigatorView::NavigatorView(ProviderContainer container, QWidget *parent)
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setWidget(m_pager);
     m_pager->setObjectName(QStringLiteral("navigatorPager"));
+    m_scroll->viewport()->installEventFilter(this);
 
     const QList<NavigatorViewImage> &images = navigatorViewImages();
     for (int i = 0; i < images.size(); ++i) {
@@ -179,9 +180,11 @@ void NavigatorView::onTap(int page, int region)
     m_home->toggleSideBar(true);
 }
 
-void NavigatorView::resizeEvent(QResizeEvent *)
+bool NavigatorView::eventFilter(QObject *watched, QEvent *event)
 {
-    place();
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NavigatorView::place()

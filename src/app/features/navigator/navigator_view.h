@@ -55,7 +55,8 @@ public:
     static constexpr int turnMs = 300;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // The pages follow the scrolling area's room, which a hidden view learns only after its own size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onTap(int page, int region);
