@@ -14,7 +14,8 @@ namespace qly {
 class HomeController;
 
 // The notes side panel: dark and translucent, its header, and the notes and the note field of the
-// topic of the selected tab. It follows the selection while open; on the navigator page only the header shows.
+// topic of the selected tab. It follows the selection while open; on the navigator page only the
+// header shows.
 class HomeViewNotesSidebar final : public QWidget {
     Q_OBJECT
 public:
