@@ -263,4 +263,63 @@ int unwrapElements(HtmlNode &body, const QString &name, const QString &value)
     return unwrapIn(body, name, value);
 }
 
+namespace {
+
+struct Encloser {
+    qsizetype from;
+    qsizetype to;
+    const QString &name;
+    qsizetype at = 0;
+    std::optional<QStringList> common; // none until the first visible run inside the range
+
+    void walk(const HtmlNode &node)
+    {
+        for (const auto &child : node.children) {
+            if (at >= to)
+                return;
+            if (child->kind == HtmlNode::Kind::element) {
+                if (!silent(*child))
+                    walk(*child);
+                continue;
+            }
+            if (child->kind != HtmlNode::Kind::text)
+                continue;
+            const qsizetype start = at;
+            at += child->text.size();
+            const qsizetype a = std::max(from, start) - start;
+            const qsizetype b = std::min(to, at) - start;
+            if (a >= b || !visible(child->text.mid(a, b - a)))
+                continue;
+            QStringList values;
+            for (const HtmlNode *up = child->parent; up; up = up->parent)
+                if (up->kind == HtmlNode::Kind::element && up->hasAttribute(name))
+                    values << up->attribute(name);
+            if (!common) {
+                common = values;
+                continue;
+            }
+            common->erase(std::remove_if(common->begin(), common->end(), [&](const QString &v) { return !values.contains(v); }),
+                          common->end());
+        }
+    }
+};
+
+} // namespace
+
+QStringList enclosingValues(const HtmlNode &body, qsizetype from, qsizetype to, const QString &name)
+{
+    Encloser encloser{from, to, name, 0, std::nullopt};
+    encloser.walk(body);
+    return encloser.common.value_or(QStringList());
+}
+
+QString storedBodyText(HtmlDocument &document)
+{
+    QString text;
+    for (const auto &part : document.root().children)
+        if (part->isElement("head"))
+            text += HtmlDocument::serializeChildren(*part);
+    return text + HtmlDocument::serializeChildren(*document.body());
+}
+
 } // namespace qly

@@ -3,6 +3,7 @@
 #include "html_document.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -46,5 +47,14 @@ int wrapTextRange(HtmlNode &body, qsizetype from, qsizetype to, const std::funct
 // Takes out every element whose attribute `name` is `value`, keeping its content in its place.
 // Yields how many went.
 int unwrapElements(HtmlNode &body, const QString &name, const QString &value);
+
+// The values of attribute `name` on the elements that enclose every visible character of the
+// stream range [from, to): the marks a selection lies wholly inside. None for a range without
+// visible text.
+QStringList enclosingValues(const HtmlNode &body, qsizetype from, qsizetype to, const QString &name);
+
+// A stored body as a document gives it back: what the body put in the head (a style, a meta),
+// then the body's content.
+QString storedBodyText(HtmlDocument &document);
 
 } // namespace qly

@@ -245,25 +245,92 @@ TEST(Annotations, TheContextMenuMarksTheSelectionStoresItAndShowsItInPlace)
     EXPECT_EQ(refreshes, 6);
 }
 
-TEST(Annotations, WhenThePageHasNoAnswerNothingChanges)
+TEST(Annotations, AMarkAnUpdateTookOutOfTheTextLosesItsRowAndTheReaderIsTold)
 {
     // A row whose mark is not in the body (the publisher's update replaced the text).
     test::ContentFixture f(rowsWith(kaleBody, "INSERT INTO xenon_annotation (id, text, type, data_id, created) "
                                               "VALUES (40, 'curly', 'bold', 100, 0);"));
+    QStringList snackbars;
+    Subscription told = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
+        if (e.kind() == NavigationEvent::Kind::snackBar)
+            snackbars << e.snackbar()->text();
+    });
     Shown s(f);
     ASSERT_TRUE(test::waitUntil([&] { return s.controller().state().annotations.has_value(); }));
-    const TopicState before = s.controller().state();
-    test::await(s.controller().addOrRemoveAnnoation(before.annotations->first()));
-    EXPECT_EQ(s.controller().state(), before) << "not even the state";
-    EXPECT_EQ(annotationRows(f), 1);
-    EXPECT_EQ(storedBody(f), kaleBody);
+    QMenu menu;
+    s.view.addTopicEntries(&menu);
+    QAction *remove = nullptr;
+    for (QAction *action : menu.actions())
+        if (action->text() == "Remove Bold")
+            remove = action;
+    ASSERT_NE(remove, nullptr) << "every stored mark has its Remove entry";
+    remove->trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return annotationRows(f) == 0; }));
+    EXPECT_EQ(storedBody(f), kaleBody) << "the text stays as the update left it";
+    ASSERT_TRUE(test::waitUntil([&] { return s.controller().state().annotations->isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }));
+    EXPECT_TRUE(snackbars.first().contains("no longer in the topic's text")) << snackbars.first().toStdString();
 
-    // An addition without a selection: the row stored for it goes again.
+    // An addition without a selection stores nothing.
     s.browser()->setTextCursor(QTextCursor(s.browser()->document()));
     test::await(s.controller().addOrRemoveAnnoation(candidate("leaves", AnnotationType::underline)));
-    EXPECT_EQ(test::await(f.db->rawQuery("SELECT id FROM xenon_annotation")).size(), 1) << "the table as before";
+    EXPECT_EQ(annotationRows(f), 0);
     EXPECT_EQ(storedBody(f), kaleBody);
     EXPECT_EQ(s.controller().state().textSelection, std::nullopt);
+}
+
+TEST(Annotations, AMarkEntryAddsUnlessTheSelectionLiesInAMarkOfItsKindThere)
+{
+    const QString body = "<p>Low iron deficiency is common.</p><p>Spinach holds iron.</p>";
+    test::ContentFixture f(rowsWith(body));
+    Shown s(f);
+    auto entries = [&] {
+        QMenu menu;
+        s.view.addTopicEntries(&menu);
+        QStringList labels;
+        for (QAction *action : menu.actions())
+            if (!action->isSeparator() && !action->text().startsWith("Look up"))
+                labels << action->text();
+        return labels;
+    };
+    auto choose = [&](const QString &label) {
+        QMenu menu;
+        s.view.addTopicEntries(&menu);
+        for (QAction *action : menu.actions())
+            if (action->text() == label) {
+                const QString before = storedBody(f);
+                action->trigger();
+                return test::waitUntil([&] { return storedBody(f) != before; });
+            }
+        return false;
+    };
+    auto selectInParagraph = [&](int paragraph, const QString &words) {
+        QTextDocument *document = s.browser()->document();
+        QTextCursor found = document->find(words);
+        for (int i = 0; i < paragraph && !found.isNull(); ++i)
+            found = document->find(words, found);
+        if (found.isNull())
+            return false;
+        s.browser()->setTextCursor(found);
+        return test::waitUntil([&] { return s.controller().state().textSelection == words; });
+    };
+
+    ASSERT_TRUE(selectInParagraph(0, "iron deficiency"));
+    ASSERT_TRUE(choose("Highlight"));
+    // The same word elsewhere is not inside that highlight: its entry adds a second one.
+    ASSERT_TRUE(selectInParagraph(1, "iron"));
+    EXPECT_EQ(entries(), (QStringList{"Highlight", "Bold", "Italic", "Underline", "Strike through", "Remove Highlight"}))
+        << "the last entry is the stored mark's own";
+    ASSERT_TRUE(choose("Highlight"));
+    EXPECT_EQ(annotationRows(f), 2);
+    EXPECT_EQ(storedBody(f).count("class=\"highlight\""), 2);
+    // Inside the first highlight the entry says what it does, and takes off only that one.
+    ASSERT_TRUE(selectInParagraph(0, "iron"));
+    EXPECT_EQ(entries().first(), "Remove Highlight");
+    EXPECT_EQ(entries().at(1), "Bold");
+    ASSERT_TRUE(choose("Remove Highlight"));
+    EXPECT_EQ(annotationRows(f), 1);
+    EXPECT_EQ(storedBody(f), R"(<p>Low iron deficiency is common.</p><p>Spinach holds <span class="highlight" data-annotation="2">iron</span>.</p>)");
 }
 
 TEST(Annotations, HostileSelectionsAreStoredUnchangedAndAnUnknownKindFailsOnlyItsTopic)

@@ -41,8 +41,11 @@ TEST(Bookmarks, TheServiceJoinsTheTopicsListsNewestFirstAndRemovesDuplicatesToge
     EXPECT_TRUE(test::await(service.getBookmarks()).isEmpty());
     test::await(service.addBookmark(100));
     test::await(service.addBookmark(101));
-    test::await(service.addBookmark(100)); // a duplicate
+    test::await(service.addBookmark(100)); // asked twice: no second row
     test::await(service.addBookmark(4040)); // a topic that is not (or no longer) there
+    EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Cabbage", "Kale"}));
+    // A second row from an older program is still read, and goes with the first.
+    test::await(f.db->rawQuery("INSERT INTO xenon_bookmark (data_id, created) VALUES (100, '2020-01-01')"));
     EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Kale", "Cabbage", "Kale"}));
     const auto kale = test::await(service.getBookmarkByData(100));
     ASSERT_TRUE(kale.has_value());

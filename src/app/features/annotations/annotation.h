@@ -10,6 +10,7 @@
 
 #include "providers/task.h"
 
+#include <functional>
 #include <optional>
 
 namespace qly {
@@ -62,6 +63,18 @@ public:
     Annotations toList() const { return Annotations(static_cast<const QList<Annotation> &>(*this)); }
 };
 
+// Makes the body that carries a new mark out of the topic's body as stored at that moment and the
+// id of the mark's row; nothing when the mark lands on no stored text. It runs on the database's
+// thread inside the transaction that writes both, so it is a pure function of its inputs.
+using BodyMarker = std::function<std::optional<QString>(const QString &storedBody, qint64 annotationId)>;
+
+// A mark written or taken out: its row, and the topic's body as stored afterwards (nothing when
+// the body did not change).
+struct MarkChange {
+    Annotation annotation;
+    std::optional<QString> body;
+};
+
 class AnnotationsService {
 public:
     virtual ~AnnotationsService() = default;
@@ -69,6 +82,13 @@ public:
     // Stores the annotation (the database gives the id when it has none); yields the row's id.
     virtual QCoro::Task<qint64> addAnnotation(Annotation annotation) = 0;
     virtual QCoro::Task<> deleteAnnotation(Annotation annotation) = 0;
+    // The row and the marked body in one transaction, the body read and written inside it: no
+    // mark is ever written into an older body than the stored one. Nothing is stored when the
+    // marker marks nothing (then nothing is yielded) or fails (then its failure is passed on).
+    virtual QCoro::Task<std::optional<MarkChange>> addMark(Annotation annotation, BodyMarker marker) = 0;
+    // The row goes and its marks leave the stored body, in one transaction. A row whose mark is
+    // no longer in the body (an update rewrote the text) still goes; `body` is then nothing.
+    virtual QCoro::Task<MarkChange> removeMark(Annotation annotation) = 0;
 };
 
 class LocalDbAnnotationsServiceImpl final : public AnnotationsService {
@@ -77,6 +97,8 @@ public:
     QCoro::Task<Annotations> getAnnotationsByData(qint64 topicId) override;
     QCoro::Task<qint64> addAnnotation(Annotation annotation) override;
     QCoro::Task<> deleteAnnotation(Annotation annotation) override;
+    QCoro::Task<std::optional<MarkChange>> addMark(Annotation annotation, BodyMarker marker) override;
+    QCoro::Task<MarkChange> removeMark(Annotation annotation) override;
 
 private:
     std::shared_ptr<LocalDb> m_db;

@@ -71,8 +71,10 @@ QCoro::Task<std::optional<Bookmark>> LocalDbBookmarkServiceImpl::getBookmarkByDa
 QCoro::Task<> LocalDbBookmarkServiceImpl::addBookmark(qint64 topicId)
 {
     auto db = m_db;
-    co_await db->rawQuery(QStringLiteral("INSERT INTO xenon_bookmark (data_id, created) VALUES (?, date('now'))"),
-                          QVariantList() << topicId);
+    // One statement: a topic that already has a bookmark gets no second one, whoever asks twice.
+    co_await db->rawQuery(QStringLiteral("INSERT INTO xenon_bookmark (data_id, created) SELECT ?, date('now') "
+                                         "WHERE NOT EXISTS (SELECT 1 FROM xenon_bookmark WHERE data_id = ?)"),
+                          QVariantList() << topicId << topicId);
 }
 
 QCoro::Task<> LocalDbBookmarkServiceImpl::removeBookmark(qint64 topicId)

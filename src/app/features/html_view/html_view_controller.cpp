@@ -2,6 +2,7 @@
 #include "app/features/annotations/annotation.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/utils/bullet_images.h"
+#include "app/utils/exception.h"
 #include "app/utils/extensions.h"
 #include "app/utils/theme.h"
 
@@ -194,54 +195,91 @@ void DesktopHtmlViewController::setSelectionPoints(std::optional<std::pair<TextP
         m_selection = std::pair{from, to};
 }
 
-void DesktopHtmlViewController::dropLead(HtmlDocument &document) const
+namespace {
+
+// Takes the lead's nodes out of a parse of a page's text (lead and stored body).
+void dropLead(HtmlDocument &document, const QString &lead)
 {
-    const std::size_t leadNodes = HtmlDocument::parse(*m_lead).body()->children.size();
+    const std::size_t leadNodes = HtmlDocument::parse(lead).body()->children.size();
     auto &children = document.body()->children;
     children.erase(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(std::min(leadNodes, children.size())));
 }
+
+// The stored body with the range [from, to) of the page's stream marked for annotation `id`, or
+// nothing when no mark lands on the body. A pure function: it runs where the mark is stored.
+std::optional<QString> markedBody(const QString &lead, const QString &body, std::pair<qsizetype, qsizetype> range,
+                                  const QString &cls, qint64 id)
+{
+    HtmlDocument document = HtmlDocument::parse(lead + body);
+    const QString idText = QString::number(id);
+    wrapTextRange(*document.body(), range.first, range.second, [&] {
+        auto mark = HtmlNode::element(QStringLiteral("span"));
+        mark->setAttribute(QStringLiteral("class"), cls);
+        mark->setAttribute(QString::fromLatin1(annotationIdAttribute), idText);
+        return mark;
+    });
+    // The lead is not stored: its nodes go, and with them any mark that fell on it.
+    dropLead(document, lead);
+    bool marked = false;
+    document.body()->visitElements([&](const HtmlNode &element) {
+        marked = marked || element.attribute(QString::fromLatin1(annotationIdAttribute)) == idText;
+    });
+    if (!marked)
+        return std::nullopt;
+    return storedBodyText(document);
+}
+
+} // namespace
 
 std::optional<HtmlDocument> DesktopHtmlViewController::storedDocument() const
 {
     if (!m_lead)
         return std::nullopt;
     HtmlDocument document = HtmlDocument::parse(*m_lead + m_body);
-    dropLead(document);
+    dropLead(document, *m_lead);
     return document;
-}
-
-QString DesktopHtmlViewController::bodyText(const HtmlDocument &document)
-{
-    QString text;
-    for (const auto &part : const_cast<HtmlDocument &>(document).root().children)
-        if (part->isElement("head"))
-            text += HtmlDocument::serializeChildren(*part);
-    return text + HtmlDocument::serializeChildren(*document.body());
 }
 
 std::optional<QString> DesktopHtmlViewController::addAnnotation(const Annotation &annotation) const
 {
+    const std::optional<BodyMarker> marker = selectionMarker(annotation.type);
+    if (!marker || !annotation.id)
+        return std::nullopt;
+    return (*marker)(m_body, *annotation.id);
+}
+
+std::optional<BodyMarker> DesktopHtmlViewController::selectionMarker(AnnotationType type) const
+{
     // Only a selection on the page as stored (not a translation of it) can be marked.
-    if (!m_lead || !m_selection || !annotation.id || m_input != *m_lead + m_body)
+    if (!m_lead || !m_selection || m_input != *m_lead + m_body)
         return std::nullopt;
-    HtmlDocument document = HtmlDocument::parse(m_input);
-    const QString id = QString::number(*annotation.id);
-    const QString cls = markClass(annotation.type);
-    wrapTextRange(*document.body(), m_selection->first, m_selection->second, [&] {
-        auto mark = HtmlNode::element(QStringLiteral("span"));
-        mark->setAttribute(QStringLiteral("class"), cls);
-        mark->setAttribute(QString::fromLatin1(annotationIdAttribute), id);
-        return mark;
+    return BodyMarker([lead = *m_lead, shown = m_body, range = *m_selection, cls = markClass(type)](
+                          const QString &stored, qint64 id) -> std::optional<QString> {
+        if (stored != shown)
+            throw AppException(QStringLiteral("The topic has changed since it was shown; select the text again"));
+        return markedBody(lead, stored, range, cls, id);
     });
-    // The lead is not stored: its nodes go, and with them any mark that fell on it.
-    dropLead(document);
-    bool marked = false;
+}
+
+QList<qint64> DesktopHtmlViewController::marksAroundSelection(AnnotationType type) const
+{
+    QList<qint64> ids;
+    if (!m_lead || !m_selection || m_input != *m_lead + m_body)
+        return ids;
+    const HtmlDocument document = HtmlDocument::parse(m_input);
+    const QString cls = markClass(type);
+    const QString attribute = QString::fromLatin1(annotationIdAttribute);
+    const QStringList enclosing = enclosingValues(*document.body(), m_selection->first, m_selection->second, attribute);
+    // Which of them are marks of this kind: look the elements up by their id.
     document.body()->visitElements([&](const HtmlNode &element) {
-        marked = marked || element.attribute(QString::fromLatin1(annotationIdAttribute)) == id;
+        if (!element.hasClass(cls) || !enclosing.contains(element.attribute(attribute)))
+            return;
+        bool ok = false;
+        const qint64 id = element.attribute(attribute).toLongLong(&ok);
+        if (ok && !ids.contains(id))
+            ids << id;
     });
-    if (!marked)
-        return std::nullopt;
-    return bodyText(document);
+    return ids;
 }
 
 std::optional<QString> DesktopHtmlViewController::removeAnnotation(qint64 annotationId) const
@@ -251,7 +289,7 @@ std::optional<QString> DesktopHtmlViewController::removeAnnotation(qint64 annota
         return std::nullopt;
     if (unwrapElements(*document->body(), QString::fromLatin1(annotationIdAttribute), QString::number(annotationId)) == 0)
         return std::nullopt;
-    return bodyText(*document);
+    return storedBodyText(*document);
 }
 
 void DesktopHtmlViewController::scrollTo(const QString &anchorId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/annotations/annotation.h"
 #include "app/utils/html_document.h"
 #include "app/utils/text_marks.h"
 #include "providers/provider.h"
@@ -17,7 +18,6 @@
 namespace qly {
 
 class AssetLoader;
-struct Annotation;
 struct ColorScheme;
 
 // What a page controller offers: the selection callback and scrolling to an anchor.
@@ -87,6 +87,12 @@ public:
     std::optional<QString> addAnnotation(const Annotation &annotation) const;
     // The stored body without the marks of that annotation, or nothing when it has none.
     std::optional<QString> removeAnnotation(qint64 annotationId) const;
+    // What marks the selection in whatever body is stored when the mark is written: nothing when
+    // there is no selection on the page as stored. The marker refuses a stored body other than
+    // the one this page shows (the selection's place would be another text's).
+    std::optional<BodyMarker> selectionMarker(AnnotationType type) const;
+    // The ids of the marks of that kind that enclose the whole selection.
+    QList<qint64> marksAroundSelection(AnnotationType type) const;
 
     void scrollTo(const QString &anchorId) override;
     void addScrollListener(std::function<void(const QString &)> listener);
@@ -98,10 +104,6 @@ public:
 private:
     // The stored body as a document: the page's text parsed whole, the lead's nodes taken out.
     std::optional<HtmlDocument> storedDocument() const;
-    // Takes the lead's nodes out of a parse of the page's text.
-    void dropLead(HtmlDocument &document) const;
-    // The document's head (what the body put there) and body, written back as a body.
-    static QString bodyText(const HtmlDocument &document);
 
     PageKey m_key;
     QString m_html;

@@ -33,10 +33,12 @@ const Provider<UserService> userServiceProvider{QStringLiteral("userServiceProvi
 
 QCoro::Task<> CurrentUserController::init()
 {
+    std::weak_ptr<CurrentUserController> alive = weak_from_this();
     auto service = m_service;
     std::optional<User> stored = co_await service->getInitialUser();
-    if (stored)
-        setUser(std::move(stored));
+    auto self = alive.lock();
+    if (self && stored)
+        self->setUser(std::move(stored));
 }
 
 // Hands runAsync's task straight on (g++ 12 and temporaries in co_await).
@@ -44,11 +46,17 @@ QCoro::Task<> CurrentUserController::updateUser(std::optional<QString> email, st
                                                 std::optional<QString> lastName)
 {
     return runAsync(
-        [this, service = m_service, email, firstName, lastName](Progress, Message) -> QCoro::Task<> {
-            const User next = state().value_or(User()).copyWith(firstName, lastName, email);
+        [alive = weak_from_this(), service = m_service, email, firstName, lastName](Progress, Message) -> QCoro::Task<> {
+            auto before = alive.lock();
+            if (!before)
+                co_return;
+            const User next = before->state().value_or(User()).copyWith(firstName, lastName, email);
+            before.reset(); // not held across the write: the controller may go meanwhile
             co_await service->storeUser(next);
-            setUser(next);
-            showSnackbar(QStringLiteral("Information updated successfully"));
+            if (auto self = alive.lock()) {
+                self->setUser(next);
+                self->showSnackbar(QStringLiteral("Information updated successfully"));
+            }
         },
         QStringLiteral("updateUser"));
 }

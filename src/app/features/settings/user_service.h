@@ -39,7 +39,9 @@ private:
 extern const Provider<UserService> userServiceProvider;
 
 // The current profile for the whole run.
-class CurrentUserController final : public StateNotifier<std::optional<User>>, public NavigationController {
+class CurrentUserController final : public StateNotifier<std::optional<User>>,
+                                    public NavigationController,
+                                    public std::enable_shared_from_this<CurrentUserController> {
 public:
     CurrentUserController(std::shared_ptr<UserService> service, std::shared_ptr<EventBus> bus)
         : StateNotifier(std::nullopt), m_service(std::move(service)), m_bus(std::move(bus))

@@ -18,6 +18,9 @@ public:
     explicit PrintPageServer(QString page, QObject *parent = nullptr) : QAbstractHttpServer(parent), m_page(std::move(page)) {}
     // Binds 127.0.0.1 at `port`; yields the page's address, or fails with std::runtime_error.
     QString start(quint16 port);
+    // What later requests get: the topic as stored now.
+    void setPage(QString page) { m_page = std::move(page); }
+    const QString &page() const { return m_page; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -71,6 +71,14 @@ TopicController::TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, 
 void TopicController::init()
 {
     spawn(load());
+    // A content update may have rewritten the topic: it is read again, so that nothing the reader
+    // does next works on the old text.
+    std::weak_ptr<TopicController> weak = weak_from_this();
+    if (m_bus)
+        m_updates = m_bus->on<UpdateEvent>([weak](const UpdateEvent &) {
+            if (auto self = weak.lock(); self && self->mounted())
+                spawn(self->load());
+        });
 }
 
 QCoro::Task<> TopicController::load()
@@ -79,6 +87,8 @@ QCoro::Task<> TopicController::load()
     auto topics = m_topics;
     auto annotationsService = m_annotations;
     const qint64 id = m_topicId;
+    const quint64 load = ++m_loads;
+    const bool again = m_loaded.has_value();
     AsyncValue<Topic> outcome;
     std::optional<Annotations> annotations;
     try {
@@ -90,19 +100,43 @@ QCoro::Task<> TopicController::load()
         annotations.reset();
     }
     auto self = alive.lock();
-    if (!self || !self->mounted())
+    if (!self || !self->mounted() || self->m_loads != load)
         co_return;
     TopicState next = self->state();
     next.topic = outcome;
     next.annotations = annotations;
     if (outcome.hasValue()) {
         self->m_loaded = outcome.value();
-        self->m_body = outcome.value().body();
+        if (!again)
+            self->m_body = outcome.value().body(); // what the first view of the state reads
     }
     self->setState(next);
     self->resumeWaiting(true);
-    if (outcome.hasValue())
+    if (!outcome.hasValue())
+        co_return;
+    if (again) {
+        self->showBody(outcome.value().body());
+        self->refreshPrintPage(); // a new title changes it too
+    } else {
         spawn(self->startPrintServer(outcome.value()));
+    }
+}
+
+void TopicController::showBody(const QString &body)
+{
+    if (body == m_body)
+        return;
+    m_body = body;
+    m_bodyListeners.notify(m_body);
+    refreshPrintPage();
+}
+
+void TopicController::refreshPrintPage()
+{
+    if (!m_printServer || !m_loaded)
+        return;
+    m_printServer->setPage(composePrintPage(Topic(m_topicId, m_loaded->name(), m_body), m_printCss,
+                                            m_printing.publisherDomain, QDate::currentDate().year()));
 }
 
 QCoro::Task<> TopicController::startPrintServer(Topic topic)
@@ -111,10 +145,11 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
     const Printing printing = m_printing;
     std::unique_ptr<PrintPageServer> server;
     AsyncValue<QString> availability;
+    QString css;
     try {
         if (!printing.assets)
             throw AppException(QStringLiteral("Unknown error occured"));
-        const QString css = co_await printing.assets->loadString(QStringLiteral("assets/css.css"));
+        css = co_await printing.assets->loadString(QStringLiteral("assets/css.css"));
         server = std::make_unique<PrintPageServer>(
             composePrintPage(topic, css, printing.publisherDomain, QDate::currentDate().year()));
         auto self = alive.lock();
@@ -143,6 +178,8 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
     if (!self || !self->mounted())
         co_return; // the new server closes with this frame
     self->m_printServer = std::move(server);
+    self->m_printCss = css;
+    self->refreshPrintPage(); // the text may have changed while the server started
     TopicState next = self->state();
     next.printAvaibility = availability;
     self->setState(next);
@@ -241,59 +278,70 @@ void TopicController::toggleNotes()
         workspace->toogleNotesSidebar();
 }
 
+std::optional<Annotation> TopicController::markAroundSelection(AnnotationType type) const
+{
+    auto page = m_page.lock();
+    if (!page || !state().annotations)
+        return std::nullopt;
+    const QList<qint64> around = page->marksAroundSelection(type);
+    for (const Annotation &annotation : *state().annotations)
+        if (annotation.type == type && annotation.id && around.contains(*annotation.id))
+            return annotation;
+    return std::nullopt;
+}
+
 QCoro::Task<> TopicController::addOrRemoveAnnoation(Annotation candidate)
 {
     std::weak_ptr<TopicController> alive = weak_from_this();
-    std::weak_ptr<DesktopHtmlViewController> page = m_page;
-    if (!m_loaded || !state().annotations || !page.lock())
+    if (!m_loaded || !state().annotations)
         co_return;
-    Annotations copy = state().annotations->toList();
     auto service = m_annotations;
-    auto topics = m_topics;
     auto bus = m_bus;
-    const qint64 topicId = m_topicId;
-    std::optional<QString> body;
 
-    const qsizetype index = copy.indexOf(candidate);
-    if (index >= 0) {
-        // A removal: the covering mark goes from the body, then its row.
-        const Annotation found = copy.at(index);
-        auto shown = page.lock();
-        std::optional<QString> answer = shown && found.id ? shown->removeAnnotation(*found.id) : std::nullopt;
-        if (!answer || *answer == QLatin1String("null") || *answer == QLatin1String("undefined"))
-            co_return; // nothing changes, not even the state
-        copy.removeAt(index);
-        co_await service->deleteAnnotation(found);
-        body = std::move(answer);
+    // What the candidate takes off: the stored mark it names, or the one of its kind around the
+    // selection. Another mark of the same words elsewhere is not this one.
+    std::optional<Annotation> removing;
+    if (candidate.id) {
+        removing = candidate;
+        for (const Annotation &known : *state().annotations)
+            if (known.id == candidate.id)
+                removing = known;
     } else {
-        // An addition: the row first (its id goes into the mark), then the mark.
-        const qint64 id = co_await service->addAnnotation(candidate);
-        Annotation stored = candidate;
-        stored.id = id;
-        auto shown = page.lock();
-        std::optional<QString> answer = shown ? shown->addAnnotation(stored) : std::nullopt;
-        if (!answer) {
-            co_await service->deleteAnnotation(stored); // no row without its mark
-        } else {
-            copy.append(stored);
-            body = std::move(answer);
-        }
+        removing = markAroundSelection(candidate.type);
     }
-    if (body) {
-        co_await topics->updateTopicContent(topicId, *body);
+
+    std::optional<MarkChange> change;
+    if (removing) {
+        change = co_await service->removeMark(*removing);
+    } else {
+        auto page = m_page.lock();
+        std::optional<BodyMarker> marker = page ? page->selectionMarker(candidate.type) : std::nullopt;
+        if (!marker)
+            co_return; // nothing selected on the stored text: nothing changes
+        change = co_await service->addMark(candidate, std::move(*marker));
+    }
+    if (change)
         bus->emit(AnnotationRefreshEvent());
-    }
+
     auto self = alive.lock();
     if (!self || !self->mounted())
         co_return;
     TopicState next = self->state();
-    next.annotations = copy;
     next.textSelection.reset();
-    self->setState(next);
-    if (body) {
-        self->m_body = *body;
-        self->m_bodyListeners.notify(*body);
+    if (change && next.annotations) {
+        Annotations list = next.annotations->toList();
+        if (removing)
+            list.removeIf([&](const Annotation &a) { return a.id == change->annotation.id; });
+        else
+            list.append(change->annotation);
+        next.annotations = list;
     }
+    self->setState(next);
+    if (change && change->body)
+        self->showBody(*change->body);
+    if (removing && change && !change->body)
+        self->showSnackbar(QStringLiteral("That mark was no longer in the topic's text (an update rewrote it), so it "
+                                          "has been removed from your marks"));
 }
 
 void TopicController::annotate(const Annotation &candidate)
@@ -315,6 +363,7 @@ TopicController::~TopicController()
 
 void TopicController::dispose()
 {
+    m_updates = Subscription();
     m_printServer.reset(); // its port closes with it
     StateNotifier::dispose();
     resumeWaiting(false);

@@ -66,9 +66,13 @@ public:
     void search(const QString &text);
     void toggleNotes();
 
-    // Removes the annotation that covers the candidate, or else adds the candidate for the page's
-    // selection; a stored change writes the topic's new body and tells the body listeners.
+    // A candidate with an id takes that mark off; one without takes off the mark of its kind that
+    // the page's selection lies in, or else marks the selection. The row and the body change in
+    // one transaction on the body as stored then; the body listeners hear the new body. A mark
+    // that an update took out of the text loses its row, and the reader is told.
     QCoro::Task<> addOrRemoveAnnoation(Annotation candidate);
+    // The stored annotation of that kind that the page's selection lies in, if any.
+    std::optional<Annotation> markAroundSelection(AnnotationType type) const;
     // Opens the print page's address in the browser; fails with the server's error when it could
     // not start; does nothing while it is starting.
     QCoro::Task<> print();
@@ -77,7 +81,7 @@ public:
 
     // The same, for the context menu: a failure meant for the reader shows as an error snackbar.
     void annotate(const Annotation &candidate);
-    // The topic's body as stored now (the loaded one until a mark changes it).
+    // The topic's body as stored now (the loaded one until a mark or an update changes it).
     const QString &body() const { return m_body; }
     Subscription addBodyListener(std::function<void(const QString &)> listener) { return m_bodyListeners.add(std::move(listener)); }
 
@@ -88,7 +92,12 @@ protected:
     QString controllerName() const override { return QStringLiteral("TopicController"); }
 
 private:
+    // Reads the topic and its annotations; again after every content update, keeping what the
+    // page shows until the new text is there.
     QCoro::Task<> load();
+    void showBody(const QString &body);
+    // The print page follows the stored text.
+    void refreshPrintPage();
     // Composes the print page and serves it; the state then holds its address or the failure.
     QCoro::Task<> startPrintServer(Topic topic);
 
@@ -107,6 +116,9 @@ private:
     ListenerList<const QString &> m_bodyListeners;
     Printing m_printing;
     std::unique_ptr<PrintPageServer> m_printServer;
+    QString m_printCss;
+    Subscription m_updates;
+    quint64 m_loads = 0; // the newest load has the last word
     std::vector<std::coroutine_handle<>> m_waitingForTopic;
 };
 

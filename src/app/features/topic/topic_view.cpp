@@ -79,7 +79,7 @@ private:
 // ------------------------------------------------------------------ TopicToolbar
 
 TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget *parent)
-    : QFrame(parent), m_controller(container.read(topicControllerProvider(topicId)))
+    : QFrame(parent), m_container(container), m_topicId(topicId), m_controller(container.read(topicControllerProvider(topicId)))
 {
     setObjectName(QStringLiteral("topicToolbar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -99,18 +99,22 @@ TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget 
     busyLayout->setContentsMargins(5, 5, 5, 5);
     busyLayout->addWidget(busy);
     m_bookmark = toolbarButton(QStringLiteral("bookmark_border"), QStringLiteral("Bookmark"), this);
+    m_bookmarkBusy = new QWidget(this);
+    auto *bookmarkBusyLayout = new QHBoxLayout(m_bookmarkBusy);
+    bookmarkBusyLayout->setContentsMargins(10, 8, 10, 8);
+    bookmarkBusyLayout->addWidget(new CircularProgressIndicator(15, 2, m_bookmarkBusy));
+    m_bookmarkBusy->setFixedSize(36, height - 2);
     // Filled while the topic is bookmarked; a press removes or adds the bookmark.
     m_bookmarkWatch = container.listen(
         bookmarkBydataProvider(topicId),
         [this](const AsyncValue<std::optional<Bookmark>> &value) {
-            m_bookmarked = value.hasValue() && value.value().has_value();
-            m_bookmark->setText(m_bookmarked ? QStringLiteral("bookmark") : QStringLiteral("bookmark_border"));
+            m_lookupLoading = value.isLoading();
+            if (value.hasValue())
+                showBookmarked(value.value().has_value());
+            settleBookmark();
         },
         true);
-    connect(m_bookmark, &QToolButton::clicked, this, [this, container, topicId] {
-        auto bookmarks = container.read(bookmarksControllerProvider);
-        spawn(m_bookmarked ? bookmarks->removeBookmark(topicId) : bookmarks->addBookmark(topicId));
-    });
+    connect(m_bookmark, &QToolButton::clicked, this, [this] { pressBookmark(); });
     m_translate = toolbarButton(QStringLiteral("translate"), QStringLiteral("Translate"), this);
     // The language menu, made on first use and kept.
     connect(m_translate, &QToolButton::clicked, this, [this, container] {
@@ -124,6 +128,7 @@ TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget 
     row->addWidget(m_printBusy);
     row->addWidget(m_print);
     row->addWidget(divider(this));
+    row->addWidget(m_bookmarkBusy);
     row->addWidget(m_bookmark);
     row->addWidget(divider(this));
     row->addWidget(m_translate);
@@ -131,6 +136,58 @@ TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget 
     row->addWidget(m_notes);
 
     m_subscription = m_controller->addListener([this](const TopicState &state) { showState(state); });
+}
+
+void TopicToolbar::pressBookmark()
+{
+    if (m_lookupLoading || m_changeRunning) {
+        m_pressWaiting = true;
+        settleBookmark();
+        return;
+    }
+    m_changeRunning = true;
+    settleBookmark();
+    auto bookmarks = m_container.read(bookmarksControllerProvider);
+    QPointer<TopicToolbar> self(this);
+    spawn([](QPointer<TopicToolbar> toolbar, std::shared_ptr<BookmarksController> controller, qint64 topicId,
+             bool remove) -> QCoro::Task<> {
+        std::optional<bool> now;
+        try {
+            if (remove)
+                co_await controller->removeBookmark(topicId);
+            else
+                co_await controller->addBookmark(topicId);
+            now = !remove;
+        } catch (...) {
+            // the controller has told the reader; the look-up still knows the truth
+        }
+        if (toolbar)
+            toolbar->bookmarkChanged(now);
+    }(self, bookmarks, m_topicId, m_bookmarked));
+}
+
+void TopicToolbar::bookmarkChanged(std::optional<bool> bookmarked)
+{
+    m_changeRunning = false;
+    // What the change left is known now; the look-up confirms it when it reads again.
+    if (bookmarked)
+        showBookmarked(*bookmarked);
+    settleBookmark();
+}
+
+void TopicToolbar::showBookmarked(bool bookmarked)
+{
+    m_bookmarked = bookmarked;
+    m_bookmark->setText(m_bookmarked ? QStringLiteral("bookmark") : QStringLiteral("bookmark_border"));
+}
+
+void TopicToolbar::settleBookmark()
+{
+    const bool busy = m_lookupLoading || m_changeRunning;
+    m_bookmarkBusy->setVisible(busy && (m_pressWaiting || m_changeRunning));
+    m_bookmark->setVisible(!(busy && (m_pressWaiting || m_changeRunning)));
+    if (!busy && std::exchange(m_pressWaiting, false))
+        pressBookmark();
 }
 
 QToolButton *TopicToolbar::item(const QString &tooltip) const
@@ -206,11 +263,13 @@ void TopicView::showState(const TopicState &state)
                               if (auto controller = weak.lock())
                                   controller->onHtmlViewControllerCreated(c);
                           });
-    // A mark changed the stored body: the page shows it where the reader is.
+    // A mark or a content update changed the stored text: the page shows it where the reader is.
     m_bodySubscription = m_controller->addBodyListener([this](const QString &body) {
-        if (body == m_body || !m_html)
+        const QString name = m_controller->topic() ? m_controller->topic()->name() : m_name;
+        if ((body == m_body && name == m_name) || !m_html)
             return;
         m_body = body;
+        m_name = name;
         m_html->setHtml(lead() + m_body);
     });
     if (DesktopHtmlView *view = m_html->page()) {
@@ -257,16 +316,20 @@ void TopicView::addTopicEntries(QMenu *menu)
         });
         entry->defaultWidget()->installEventFilter(new MenuEntryClick(entry, menu));
         menu->addAction(entry);
-        // One entry per kind of mark; a selection inside a mark of that kind takes the mark off.
+        // One entry per kind of mark: it marks the selection, or, when the selection lies inside a
+        // mark of that kind, it says so and takes that mark off. Never another mark of the same words.
         if (state.annotations) {
             menu->addSeparator();
             const qint64 topicId = m_topicId;
             for (AnnotationType type : {AnnotationType::highlight, AnnotationType::bold, AnnotationType::italic,
                                         AnnotationType::underline, AnnotationType::strikeThrough}) {
-                QAction *mark = menu->addAction(displayName(type));
-                connect(mark, &QAction::triggered, menu, [weak, text, type, topicId] {
+                const std::optional<Annotation> around = m_controller->markAroundSelection(type);
+                QAction *mark = menu->addAction(around ? QStringLiteral("Remove ") + displayName(type) : displayName(type));
+                const Annotation candidate =
+                    around ? *around : Annotation{std::nullopt, text, type, topicId, QDateTime::currentDateTime()};
+                connect(mark, &QAction::triggered, menu, [weak, candidate] {
                     if (auto controller = weak.lock())
-                        controller->annotate(Annotation{std::nullopt, text, type, topicId, QDateTime::currentDateTime()});
+                        controller->annotate(candidate);
                 });
             }
         }

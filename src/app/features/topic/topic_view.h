@@ -26,16 +26,29 @@ public:
     static constexpr int height = 35;
     QToolButton *item(const QString &tooltip) const;
     QWidget *printBusyIndicator() const { return m_printBusy; }
+    QWidget *bookmarkBusyIndicator() const { return m_bookmarkBusy; }
     // The language menu once the Translate item has been pressed.
     TranslationsMenu *translationsMenu() const { return m_translations; }
 
 private:
     void showState(const TopicState &state);
+    // A press acts on the topic's bookmark as last known. While the look-up loads or a change
+    // runs, the item shows progress and a press waits (one press at most) for the answer.
+    void pressBookmark();
+    void bookmarkChanged(std::optional<bool> bookmarked);
+    void settleBookmark();
+    void showBookmarked(bool bookmarked);
 
+    ProviderContainer m_container;
+    qint64 m_topicId;
     std::shared_ptr<TopicController> m_controller;
     Subscription m_subscription;
     Subscription m_bookmarkWatch;
     bool m_bookmarked = false;
+    bool m_lookupLoading = true;
+    bool m_changeRunning = false;
+    bool m_pressWaiting = false;
+    QWidget *m_bookmarkBusy;
     QToolButton *m_print;
     QWidget *m_printBusy;
     QToolButton *m_bookmark;

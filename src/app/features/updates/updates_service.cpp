@@ -1,11 +1,16 @@
 #include "updates_service.h"
 #include "app/shared/services/api_client.h"
+#include "app/shared/services/content_update.h"
 #include "app/shared/services/local_db.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/logger.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
 
 #include <stdexcept>
 
@@ -53,34 +58,57 @@ QCoro::Task<std::optional<int>> UpdatesServiceImpl::getUpdatesCount()
     co_return static_cast<int>(count.toInteger());
 }
 
+ParsedUpdate parseUpdateReply(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (!document.isObject())
+        return {std::nullopt, QStringLiteral("the update reply is not a JSON object (%1)").arg(error.errorString())};
+    const QJsonObject object = document.object();
+    const QJsonValue newKey = object.value(QStringLiteral("key"));
+    const QJsonValue data = object.value(QStringLiteral("data"));
+    if (!newKey.isString())
+        return {std::nullopt, QStringLiteral("the update has no key")};
+    if (!data.isArray())
+        return {std::nullopt, QStringLiteral("the update has no list of statements")};
+    UpdateSet update{newKey.toString(), {}};
+    const QJsonArray statements = data.toArray();
+    update.statements.reserve(statements.size());
+    for (const QJsonValue &statement : statements) {
+        if (!statement.isString())
+            return {std::nullopt, QStringLiteral("the update holds a statement that is not text")};
+        update.statements << statement.toString();
+    }
+    return {std::move(update), {}};
+}
+
 QCoro::Task<UpdateSet> UpdatesServiceImpl::downloadUpdates()
 {
     auto api = m_api;
+    const qint64 cap = m_limits.replyBytes;
     const QString key = co_await updateKey();
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("r_key"), key);
-    const ApiReply reply = co_await api->get(QStringLiteral("/updates/download/"), query);
-    const QJsonObject body = reply.data.toObject();
-    const QJsonValue newKey = body.value(QStringLiteral("key"));
-    const QJsonValue data = body.value(QStringLiteral("data"));
-    if (!newKey.isString())
-        throw std::runtime_error("the update has no key");
-    if (!data.isArray())
-        throw std::runtime_error("the update has no list of statements");
-    UpdateSet update{newKey.toString(), {}};
-    for (const QJsonValue &statement : data.toArray()) {
-        if (!statement.isString())
-            throw std::runtime_error("the update holds a statement that is not text");
-        update.statements << statement.toString();
+    ApiReply reply;
+    try {
+        reply = co_await api->getBytes(QStringLiteral("/updates/download/"), query, cap);
+    } catch (const ReplyTooLargeException &) {
+        throw AppException(QStringLiteral("The update is larger than %1, more than this reader accepts, so nothing was changed")
+                               .arg(readableBytes(cap)));
     }
-    co_return update;
+    // Decoding tens of megabytes would hold the window still: it happens on a worker.
+    QFuture<ParsedUpdate> parsing = QtConcurrent::run(parseUpdateReply, std::move(reply.body));
+    ParsedUpdate parsed = co_await std::move(parsing);
+    if (!parsed.update)
+        throw std::runtime_error(parsed.error.toStdString());
+    co_return std::move(*parsed.update);
 }
 
 QCoro::Task<> UpdatesServiceImpl::applyUpdates(UpdateSet update, std::function<void(int position, int total)> progress)
 {
     auto db = m_db;
     auto bus = m_bus;
-    QCoro::Task<> running = db->runUpdate(update.statements, update.key, std::move(progress));
+    QCoro::Task<> running = db->runUpdate(update.statements, update.key, std::move(progress), m_limits);
     co_await std::move(running);
     bus->emit(UpdateEvent());
 }
@@ -89,7 +117,8 @@ QCoro::Task<> UpdatesServiceImpl::applyUpdates(UpdateSet update, std::function<v
 QCoro::Task<> UpdatesController::downloadUpdates()
 {
     return runAsync(
-        [service = m_service, controller = this](Progress progress, Message message) -> QCoro::Task<> {
+        // The controller itself is not captured: only what outlives any suspension.
+        [service = m_service, bus = m_bus](Progress progress, Message message) -> QCoro::Task<> {
             message->setValue(QStringLiteral("Downloading updates..."));
             UpdateSet update = co_await service->downloadUpdates();
             message->setValue(QStringLiteral("Applying updates..."));
@@ -101,7 +130,7 @@ QCoro::Task<> UpdatesController::downloadUpdates()
             // Made before it is awaited: g++ 12 destroys a function object made inside a co_await twice.
             QCoro::Task<> applying = service->applyUpdates(std::move(update), std::move(report));
             co_await std::move(applying);
-            controller->showSnackbar(QStringLiteral("Updates have been downloaded successfully"));
+            bus->emit(NavigationEvent::snackBar(AppSnackbar::text(QStringLiteral("Updates have been downloaded successfully"))));
         },
         QStringLiteral("downloadUpdates"));
 }

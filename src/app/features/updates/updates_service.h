@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/services/local_db.h"
 #include "app/utils/navigation.h"
 #include "providers/async_value.h"
 #include "providers/provider.h"
@@ -14,7 +15,6 @@ namespace qly {
 
 class ApiClient;
 class EventBus;
-class LocalDb;
 
 // The statements of an update and the key that marks the state after them.
 struct UpdateSet {
@@ -33,10 +33,19 @@ public:
     virtual QCoro::Task<> applyUpdates(UpdateSet update, std::function<void(int position, int total)> progress) = 0;
 };
 
+// The key and statements of a download reply's body, or why there are none. A pure function,
+// run on a worker: a reply may be tens of megabytes.
+struct ParsedUpdate {
+    std::optional<UpdateSet> update;
+    QString error;
+};
+ParsedUpdate parseUpdateReply(const QByteArray &body);
+
 class UpdatesServiceImpl final : public UpdatesService {
 public:
-    UpdatesServiceImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<LocalDb> db, std::shared_ptr<EventBus> bus)
-        : m_api(std::move(api)), m_db(std::move(db)), m_bus(std::move(bus))
+    UpdatesServiceImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<LocalDb> db, std::shared_ptr<EventBus> bus,
+                       UpdateLimits limits = {})
+        : m_api(std::move(api)), m_db(std::move(db)), m_bus(std::move(bus)), m_limits(limits)
     {
     }
     QCoro::Task<std::optional<int>> getUpdatesCount() override;
@@ -49,6 +58,7 @@ private:
     std::shared_ptr<ApiClient> m_api;
     std::shared_ptr<LocalDb> m_db;
     std::shared_ptr<EventBus> m_bus;
+    UpdateLimits m_limits;
 };
 
 // Downloads and applies the waiting updates under the loading overlay.

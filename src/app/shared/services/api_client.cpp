@@ -94,6 +94,16 @@ QCoro::Task<ApiReply> ApiClient::get(QString path, QUrlQuery queryParams)
     return makeRequest(QByteArrayLiteral("GET"), urlFor(path, queryParams), std::nullopt);
 }
 
+QCoro::Task<ApiReply> ApiClient::getBytes(QString path, QUrlQuery queryParams, qint64 maxBytes)
+{
+    return makeRequest(QByteArrayLiteral("GET"), urlFor(path, queryParams), std::nullopt, std::max<qint64>(0, maxBytes), false);
+}
+
+ReplyTooLargeException::ReplyTooLargeException(qint64 limit)
+    : AppException(QStringLiteral("The reply is larger than %1 bytes").arg(limit)), m_limit(limit)
+{
+}
+
 QCoro::Task<ApiReply> ApiClient::post(QString path, QJsonObject data)
 {
     return makeRequest(QByteArrayLiteral("POST"), urlFor(path), QJsonDocument(data).toJson(QJsonDocument::Compact));
@@ -128,7 +138,8 @@ QString logged(const QUrl &url)
 
 } // namespace
 
-QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::optional<QByteArray> body)
+QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::optional<QByteArray> body, qint64 maxBytes,
+                                             bool decode)
 {
     try {
         // Exactly two headers of our own: who asks, and from what.
@@ -145,14 +156,28 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
         logInfo(QStringLiteral("%1 %2").arg(QString::fromLatin1(method), logged(url)));
         QNetworkReply *raw = m_network->sendCustomRequest(request, method, body.value_or(QByteArray()));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+        auto tooLarge = std::make_shared<bool>(false);
+        if (maxBytes >= 0) {
+            // Stopped as soon as it announces or delivers more than allowed.
+            QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge, maxBytes](qint64 received, qint64 total) {
+                if ((received > maxBytes || total > maxBytes) && !*tooLarge) {
+                    *tooLarge = true;
+                    raw->abort();
+                }
+            });
+        }
         auto finished = qCoro(reply.get()).waitForFinished();
         co_await std::move(finished);
+        if (*tooLarge)
+            throw ReplyTooLargeException(maxBytes);
 
         ApiReply answer;
         answer.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
         const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        if (type.contains(QLatin1String("json"))) {
+        if (!decode && answer.statusCode >= 200 && answer.statusCode <= 299) {
+            answer.body = bytes; // a failing reply is decoded as always, for its message
+        } else if (type.contains(QLatin1String("json"))) {
             const QJsonDocument document = QJsonDocument::fromJson(bytes);
             answer.data = document.isObject() ? QJsonValue(document.object())
                           : document.isArray() ? QJsonValue(document.array())
@@ -177,6 +202,9 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
                                                  object.value(QStringLiteral("message")).toString(), answer});
         co_return answer;
     } catch (const AppApiException &e) {
+        logError(QStringLiteral("Error occured when making an http request"), e.message());
+        throw;
+    } catch (const ReplyTooLargeException &e) {
         logError(QStringLiteral("Error occured when making an http request"), e.message());
         throw;
     } catch (...) {

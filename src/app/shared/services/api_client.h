@@ -25,6 +25,7 @@ struct Device;
 struct ApiReply {
     int statusCode = 0;
     QJsonValue data;
+    QByteArray body; // the body as it came, for requests that decode it themselves (getBytes)
 };
 
 // What went wrong in the transport of a request.
@@ -51,6 +52,16 @@ private:
     TransportError m_error;
 };
 
+// A reply that grew past what its request allows; the transfer was stopped when it did.
+class ReplyTooLargeException final : public AppException {
+public:
+    explicit ReplyTooLargeException(qint64 limit);
+    qint64 limit() const { return m_limit; }
+
+private:
+    qint64 m_limit;
+};
+
 // Every request of the program goes through one of these: the base URL, the two identifying
 // headers and nothing else of our own, and one error model.
 class ApiClient final {
@@ -64,6 +75,10 @@ public:
     ~ApiClient();
 
     QCoro::Task<ApiReply> get(QString path, QUrlQuery queryParams = {});
+    // A GET whose body is left undecoded in `body`, for a caller that decodes it off the UI thread.
+    // A reply announcing or delivering more than `maxBytes` is stopped as it arrives and fails
+    // with ReplyTooLargeException; its bytes are never held whole.
+    QCoro::Task<ApiReply> getBytes(QString path, QUrlQuery queryParams, qint64 maxBytes);
     QCoro::Task<ApiReply> post(QString path, QJsonObject data);
 
     // The base URL joined with a path: one slash at the seam; the path may carry a query.
@@ -73,7 +88,9 @@ public:
     static constexpr auto sourceHeader = "Uqkfk oa";
 
 private:
-    QCoro::Task<ApiReply> makeRequest(QByteArray method, QUrl url, std::optional<QByteArray> body);
+    // `maxBytes` < 0: no bound; `decode`: the body becomes `data`, else it stays in `body`.
+    QCoro::Task<ApiReply> makeRequest(QByteArray method, QUrl url, std::optional<QByteArray> body, qint64 maxBytes = -1,
+                                      bool decode = true);
 
     QUrl m_baseUrl;
     DeviceSource m_device;

@@ -1,5 +1,7 @@
 #include "local_db.h"
 #include "asset_loader.h"
+#include "content_update.h"
+#include "sqlite_statements.h"
 #include "plugin_providers.h"
 #include "app/shared/services/package_info_providers.h"
 #include "app/utils/exception.h"
@@ -23,108 +25,6 @@ namespace {
 const QString databaseFolder = QStringLiteral("QLY");
 const QString databaseFile = QStringLiteral("radon0.12");
 const QString databaseAsset = QStringLiteral("assets/radon0.12");
-
-DatabaseException failureOf(sqlite3 *db, int rc)
-{
-    return DatabaseException(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
-                             db ? sqlite3_extended_errcode(db) : rc);
-}
-
-void bind(sqlite3_stmt *statement, int index, const QVariant &value)
-{
-    if (value.isNull() || !value.isValid()) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        sqlite3_bind_int64(statement, index, value.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(statement, index, value.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob64(statement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                            SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_bind_text64(statement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                            SQLITE_TRANSIENT, SQLITE_UTF8);
-        return;
-    }
-    }
-}
-
-QVariant columnValue(sqlite3_stmt *statement, int column)
-{
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                                 sqlite3_column_bytes(statement, column));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
-                          sqlite3_column_bytes(statement, column));
-    default:
-        return QVariant();
-    }
-}
-
-// Runs one statement on the connection. Called on the worker thread only.
-LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments)
-{
-    LocalDbSqliteImpl::Outcome outcome;
-    try {
-        if (!db)
-            throw DatabaseException(QStringLiteral("database_closed"), 0, DatabaseException::Kind::closed);
-        const QByteArray utf8 = sql.toUtf8();
-        sqlite3_stmt *statement = nullptr;
-        const char *tail = nullptr;
-        int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &statement, &tail);
-        if (rc != SQLITE_OK)
-            throw failureOf(db, rc);
-        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> guard(statement, &sqlite3_finalize);
-        if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";")
-            throw DatabaseException(QStringLiteral("only one statement can run at a time"), SQLITE_MISUSE);
-        if (!statement)
-            return outcome; // white space or a comment
-        const int parameters = sqlite3_bind_parameter_count(statement);
-        if (parameters != arguments.size())
-            throw DatabaseException(QStringLiteral("the statement takes %1 values but %2 were given")
-                                        .arg(parameters)
-                                        .arg(arguments.size()),
-                                    SQLITE_RANGE);
-        for (int i = 0; i < parameters; ++i)
-            bind(statement, i + 1, arguments[i]);
-        const int columns = sqlite3_column_count(statement);
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            DbRow row;
-            for (int c = 0; c < columns; ++c)
-                row.insert(QString::fromUtf8(sqlite3_column_name(statement, c)), columnValue(statement, c));
-            outcome.rows.push_back(std::move(row));
-        }
-        if (rc != SQLITE_DONE)
-            throw failureOf(db, rc);
-        outcome.lastInsertId = sqlite3_last_insert_rowid(db);
-        outcome.changes = sqlite3_changes(db);
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    return outcome;
-}
 
 QString quoted(const QString &identifier)
 {
@@ -169,7 +69,8 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
             return fail(QStringLiteral("Open failed: %1 could not be opened (%2)")
                             .arg(where, QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc))));
     }
-    sqlite3_busy_timeout(db, 5000);
+    if (const int rc = sqlite3_busy_timeout(db, 5000); rc != SQLITE_OK)
+        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
     // Read first: a file that is not a content database, or a damaged one, must be left exactly
     // as it was.
     const auto check = runStatement(db, QStringLiteral("PRAGMA quick_check"), {});
@@ -283,8 +184,8 @@ LocalDbSqliteImpl::LocalDbSqliteImpl(Options options) : m_options(std::move(opti
 LocalDbSqliteImpl::~LocalDbSqliteImpl()
 {
     m_worker.waitForDone();
-    if (m_db)
-        sqlite3_close_v2(m_db);
+    if (m_db && sqlite3_close_v2(m_db) != SQLITE_OK)
+        logError(QStringLiteral("The content database did not close: ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 QStringList LocalDbSqliteImpl::requiredTables()
@@ -370,94 +271,8 @@ QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name,
     }
 }
 
-namespace {
-
-// What an update statement may do: change the content tables, and nothing else.
-int updateAuthorizer(void *, int action, const char *first, const char *second, const char *, const char *)
-{
-    auto content = [](const char *name) {
-        if (!name)
-            return true; // not about a table
-        const QByteArray table(name);
-        for (const char *prefix : {"xenon_data", "xenon_index", "xenon_reference", "xenon_config", "sqlite_sequence",
-                                   "sqlite_stat", "sqlite_autoindex"})
-            if (table.startsWith(prefix))
-                return true;
-        return false;
-    };
-    switch (action) {
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-    case SQLITE_READ:
-    case SQLITE_ALTER_TABLE:
-        return content(action == SQLITE_ALTER_TABLE ? second : first) ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_DROP_INDEX:
-        return content(second) ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-        return SQLITE_OK;
-    default:
-        // Attaching files, pragmas, transactions of its own, new tables, triggers and views.
-        return SQLITE_DENY;
-    }
-}
-
-struct UpdateOutcome {
-    std::exception_ptr failure;
-    bool refused = false;
-};
-
-// Runs on the worker: the whole update inside one transaction, so nothing else the program
-// asks of the database can fall in between.
-UpdateOutcome runUpdateOnWorker(sqlite3 *db, const QStringList &statements, const QString &newKey,
-                                const std::function<void(int, int)> &progress)
-{
-    UpdateOutcome outcome;
-    auto plain = [db](const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
-    const LocalDbSqliteImpl::Outcome begun = runStatement(db, QStringLiteral("BEGIN IMMEDIATE"), {});
-    if (begun.failure) {
-        outcome.failure = begun.failure;
-        return outcome;
-    }
-    const int total = static_cast<int>(statements.size());
-    sqlite3_set_authorizer(db, &updateAuthorizer, nullptr);
-    for (int i = 0; i < total; ++i) {
-        const LocalDbSqliteImpl::Outcome step = runStatement(db, statements.at(i), {});
-        if (step.failure) {
-            try {
-                std::rethrow_exception(step.failure);
-            } catch (const DatabaseException &e) {
-                outcome.refused = e.resultCode() == SQLITE_AUTH;
-            } catch (...) {
-            }
-            outcome.failure = step.failure;
-            break;
-        }
-        if (progress)
-            progress(static_cast<int>(statements.indexOf(statements.at(i))), total);
-    }
-    sqlite3_set_authorizer(db, nullptr, nullptr);
-    if (!outcome.failure) {
-        const LocalDbSqliteImpl::Outcome key = runStatement(
-            db, QStringLiteral("UPDATE xenon_config SET val = ? WHERE key = 'updatekey'"), QVariantList() << newKey);
-        outcome.failure = key.failure;
-    }
-    if (!outcome.failure) {
-        const LocalDbSqliteImpl::Outcome committed = runStatement(db, QStringLiteral("COMMIT"), {});
-        outcome.failure = committed.failure;
-    }
-    if (outcome.failure)
-        plain("ROLLBACK");
-    return outcome;
-}
-
-} // namespace
-
 QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKey,
-                                           std::function<void(int position, int total)> progress)
+                                           std::function<void(int position, int total)> progress, UpdateLimits limits)
 {
     const QString where = className() + QStringLiteral(".runUpdate");
     if (!m_db)
@@ -473,24 +288,38 @@ QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKe
             return;
         QMetaObject::invokeMethod(alive.get(), [progress, position, total] { progress(position, total); }, Qt::QueuedConnection);
     };
-    QFuture<UpdateOutcome> job = QtConcurrent::run(&m_worker, runUpdateOnWorker, m_db, statements, newKey, report);
-    const UpdateOutcome outcome = co_await job;
+    QFuture<ContentUpdateOutcome> job =
+        QtConcurrent::run(&m_worker, runContentUpdate, m_db, statements, newKey, report, limits);
+    const ContentUpdateOutcome outcome = co_await job;
     // Progress reports still queued arrive before the outcome is handled.
     QCoreApplication::sendPostedEvents(context.get());
     if (!outcome.failure)
         co_return;
     logError(QStringLiteral("Error in ") + where, outcome.failure);
-    if (outcome.refused)
-        throw AppException(QStringLiteral("The update was refused: it would change more than the encyclopedia's content"));
-    try {
-        std::rethrow_exception(outcome.failure);
-    } catch (const DatabaseException &failure) {
-        throw AppException(mapDatabaseFailure(failure));
-    } catch (...) {
-        throw AppException(errorText(outcome.failure));
-    }
+    throw AppException(outcome.message);
 }
 
+QCoro::Task<> LocalDbSqliteImpl::transaction(QString name, std::function<bool(DbTransaction &)> work)
+{
+    const QString where = className() + QLatin1Char('.') + name;
+    if (!m_db)
+        throw AppException(QStringLiteral("Unknown error"));
+    const auto self = shared_from_this();
+    const std::exception_ptr failure = co_await QtConcurrent::run(&m_worker, runInTransaction, m_db, where, work);
+    if (!failure)
+        co_return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &) {
+        throw; // meant for the reader as it is
+    } catch (const DatabaseException &e) {
+        logError(QStringLiteral("Error in ") + where, failure);
+        throw AppException(mapDatabaseFailure(e));
+    } catch (...) {
+        logError(QStringLiteral("Exception in ") + where, failure);
+        throw AppException(QStringLiteral("Unknown error"));
+    }
+}
 QCoro::Task<DbRows> LocalDbSqliteImpl::rawQuery(QString sql, QVariantList arguments)
 {
     co_return (co_await runOnDb(QStringLiteral("rawQuery"), sql, arguments)).rows;

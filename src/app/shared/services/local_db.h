@@ -10,6 +10,7 @@
 
 #include "providers/task.h"
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -46,6 +47,33 @@ private:
 // The message for the user of a database failure.
 QString mapDatabaseFailure(const DatabaseException &failure);
 
+// The bounds of one content update. What comes from the publisher may be anything, so every
+// update is held to a time, a size per value and a growth of the file; crossing one rolls the
+// whole update back.
+struct UpdateLimits {
+    // The whole apply, every statement together. Other queries wait behind an update's
+    // transaction, so a runaway statement must give the database back.
+    std::chrono::milliseconds time = std::chrono::minutes(2);
+    // One text or blob value made by a statement (and one statement's text).
+    qint64 valueBytes = qint64(16) << 20;
+    // How much larger the file may grow during one update.
+    qint64 growthBytes = qint64(512) << 20;
+    // The downloaded reply, enforced while it arrives.
+    qint64 replyBytes = qint64(64) << 20;
+};
+
+// What a piece of work inside a transaction asks of the connection. Runs on the database's
+// thread only; every failure throws (a DatabaseException for SQLite's own).
+class DbTransaction {
+public:
+    virtual ~DbTransaction() = default;
+    virtual DbRows query(const QString &sql, const QVariantList &arguments = {}) = 0;
+    // A statement that changes rows: how many it changed.
+    virtual int execute(const QString &sql, const QVariantList &arguments = {}) = 0;
+    // The id of the row the last INSERT made.
+    virtual qint64 lastInsertId() const = 0;
+};
+
 // The content database: topics, references, the index and the user's own data.
 class LocalDb {
 public:
@@ -65,8 +93,16 @@ public:
     // nothing at all. A statement may change only the content tables (topics, index, references,
     // configuration); one that would touch the reader's own data, attach a file or change a
     // pragma fails the whole update. `progress` hears (position, total) after each statement.
+    // `progress` hears (position, total) after a statement: after every one for up to a thousand
+    // statements, else after every total/1000th and the last. Each bound of `limits` crossed, each
+    // statement refused and each failure names itself to the reader, and nothing is kept.
     virtual QCoro::Task<> runUpdate(QStringList statements, QString newKey,
-                                    std::function<void(int position, int total)> progress) = 0;
+                                    std::function<void(int position, int total)> progress,
+                                    UpdateLimits limits = {}) = 0;
+    // Runs `work` on the database's thread inside one transaction: committed when it returns true,
+    // rolled back when it returns false or throws. Nothing else the program asks of the database falls in between.
+    // An AppException from `work` reaches the caller as it is; SQLite's failures are mapped.
+    virtual QCoro::Task<> transaction(QString name, std::function<bool(DbTransaction &)> work) = 0;
 
     // The rows of `table` matching `where`, each made into a record by fromJson.
     template <typename T>
@@ -110,7 +146,8 @@ public:
     QCoro::Task<qint64> insert(LocalDbTableNames table, QVariantMap record) override;
     QCoro::Task<int> remove(LocalDbTableNames table, QString where, QVariantList arguments) override;
     QCoro::Task<> runUpdate(QStringList statements, QString newKey,
-                            std::function<void(int position, int total)> progress) override;
+                            std::function<void(int position, int total)> progress, UpdateLimits limits = {}) override;
+    QCoro::Task<> transaction(QString name, std::function<bool(DbTransaction &)> work) override;
 
     // Where the file is, once init has run.
     const QString &path() const { return m_path; }

@@ -1,4 +1,5 @@
 #include "app/features/updates/updates_service.h"
+#include "app/features/bookmarks/bookmarks_service.h"
 #include "app/features/updates/updates_view.h"
 #include "app/shared/services/api_client.h"
 #include "app/shared/services/device_service.h"
@@ -7,8 +8,11 @@
 #include "support/scripted_server.h"
 #include "publisher_server/publisher.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -138,19 +142,19 @@ TEST(Updates, AnUpdateRunsWhollyInOneTransactionOrNotAtAll)
         {"the third of five fails",
          downloadReply("k3", {"UPDATE xenon_data SET body = 'x' WHERE id = 100", "INSERT INTO xenon_data (id, parent, title) VALUES (103, 6, 'A')",
                               "INSERT INTO no_such_table VALUES (1)", "DELETE FROM xenon_data", "UPDATE xenon_data SET title = 'y'"}),
-         "*"},
+         "The update failed at statement 3 of 5: No such table"},
         {"a statement touching the notes",
          downloadReply("k3", {"UPDATE xenon_data SET body = 'x' WHERE id = 100", "DELETE FROM xenon_note"}),
-         "The update was refused: it would change more than the encyclopedia's content"},
+         "The update was refused: statement 2 of 2 would change more than the encyclopedia's content"},
         {"a statement reading the notes into the content",
          downloadReply("k3", {"UPDATE xenon_data SET body = (SELECT text FROM xenon_note) WHERE id = 100"}),
-         "The update was refused: it would change more than the encyclopedia's content"},
+         "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
         {"a trigger for later", downloadReply("k3", {"CREATE TRIGGER t AFTER UPDATE ON xenon_data BEGIN DELETE FROM xenon_note; END"}),
-         "The update was refused: it would change more than the encyclopedia's content"},
+         "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
         {"a pragma", downloadReply("k3", {"PRAGMA journal_mode = OFF"}),
-         "The update was refused: it would change more than the encyclopedia's content"},
+         "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
         {"an attached file", downloadReply("k3", {"ATTACH DATABASE '/tmp/x.db' AS x"}),
-         "The update was refused: it would change more than the encyclopedia's content"},
+         "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
         {"data holding a number", R"({"key": "k3", "data": [1]})", ""},
         {"no key", R"({"data": []})", ""},
         {"not JSON", "<html>oops</html>", ""},
@@ -247,4 +251,173 @@ TEST(Updates, ThePublisherServerHandsOutTheStepsAfterAKeyAndKeepsFeedback)
         EXPECT_EQ(status, c.status) << c.path.toStdString();
         EXPECT_TRUE(body.value("error").toObject().value("detail").isString()) << c.path.toStdString();
     }
+}
+
+namespace {
+
+// The longest time the UI thread's event loop went without turning while it lives.
+class UiGapMeter final {
+public:
+    UiGapMeter()
+    {
+        m_since.start();
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+        });
+        m_timer.start();
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+QString statements(const QString &one, int count, const QString &last = {})
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << (one.contains("%1") ? one.arg(i) : one);
+    if (!last.isEmpty())
+        list << last;
+    return QString::fromUtf8(downloadReply("k9", list));
+}
+
+} // namespace
+
+// A publisher that is careless or hostile: every update below is refused or stopped by a bound,
+// and each leaves the reader's rows, the key and the file as they were, and the window turning.
+TEST(Updates, HostileUpdatesAreRefusedOrBoundedAndLeaveEverythingAsItWas)
+{
+    UpdateLimits limits;
+    limits.time = std::chrono::seconds(5);
+    limits.valueBytes = 1 << 20;
+    limits.growthBytes = 2 << 20;
+    limits.replyBytes = 8 << 20;
+    test::ScriptedServer server;
+    const quint16 port = server.start();
+    test::ContentFixture f(
+        rows + "INSERT INTO xenon_bookmark (data_id, created) VALUES (100, '2026-01-01');"
+               "INSERT INTO xenon_annotation (text, type, data_id, created) VALUES ('kale', 'bold', 100, 0);",
+        {baseApiClientProvider.overrideWithValue(
+             std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device)),
+         updatesServiceProvider.overrideWith([limits](Ref &ref) {
+             return std::make_shared<UpdatesServiceImpl>(ref.watch(baseApiClientProvider), ref.watch(localDbProvider),
+                                                         ref.read(eventBusProvider), limits);
+         })});
+    QStringList snackbars;
+    int overlays = 0;
+    Subscription told = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
+        if (e.kind() == NavigationEvent::Kind::snackBar)
+            snackbars << e.snackbar()->text();
+        overlays += e.kind() == NavigationEvent::Kind::showLoading ? 1 : e.kind() == NavigationEvent::Kind::hideLoading ? -1 : 0;
+    });
+    auto readerRows = [&] {
+        QStringList all;
+        for (const char *table : {"xenon_bookmark", "xenon_note", "xenon_annotation", "sqlite_sequence"})
+            for (const DbRow &row : test::await(f.db->rawQuery(QString("SELECT * FROM %1").arg(table))))
+                all << QString(table) + QJsonDocument(QJsonObject::fromVariantMap(row)).toJson(QJsonDocument::Compact);
+        return all;
+    };
+    auto content = [&] {
+        return test::await(f.db->rawQuery("SELECT group_concat(id || title || coalesce(body, ''), '|') AS c FROM xenon_data"))
+            .value(0).value("c").toString();
+    };
+    const QStringList readerBefore = readerRows();
+    const QString contentBefore = content();
+    auto updates = f.container.read(updatesControllerProvider);
+
+    const QString never = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                          "UPDATE xenon_data SET body = (SELECT max(x) FROM c) WHERE id = 100";
+    const QString doubling = "WITH RECURSIVE s(v) AS (SELECT 'abcdefgh' UNION ALL SELECT v || v FROM s WHERE length(v) < %1) ";
+    struct Case {
+        QString name;
+        QString reply;
+        QString message; // the reader's snackbar begins so
+    };
+    std::vector<Case> cases = {
+        {"the reader's numbering", statements("UPDATE sqlite_sequence SET seq = 9223372036854775807", 1),
+         "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
+        {"the reader's numbering emptied", statements("UPDATE xenon_data SET title = 'x' WHERE id = 100", 1, "DELETE FROM sqlite_sequence"),
+         "The update was refused: statement 2 of 2 would change more than the encyclopedia's content"},
+        {"the reader's bookmarks", statements("DELETE FROM xenon_bookmark", 1),
+         "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
+        {"a mark planted in the reader's marks",
+         statements("INSERT INTO xenon_annotation (text, type, data_id, created) VALUES ('x', 'bold', 100, %1)", 1),
+         "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
+        {"a new table", statements("CREATE TABLE t%1 (x)", 1), "The update was refused: statement 1 of 1 would change more"},
+        {"a dropped table", statements("DROP TABLE xenon_index", 1), "The update was refused: statement 1 of 1 would change more"},
+        {"a new column", statements("ALTER TABLE xenon_data ADD COLUMN x%1", 1), "The update was refused: statement 1 of 1 would change more"},
+        {"a new index", statements("CREATE INDEX i%1 ON xenon_data (title)", 1), "The update was refused: statement 1 of 1 would change more"},
+        {"the schema itself", statements("UPDATE sqlite_master SET sql = 'x'", 1), "The update was refused: statement 1 of 1 would change more"},
+        {"a pragma", statements("PRAGMA writable_schema = ON", 1), "The update was refused: statement 1 of 1 would change more"},
+        {"an attached file", statements("ATTACH DATABASE ':memory:' AS x%1", 1), "The update was refused: statement 1 of 1 would change more"},
+        {"a transaction of its own", statements("COMMIT", 1), "The update was refused: statement 1 of 1 would change more"},
+        {"rows to read", statements("SELECT * FROM xenon_data", 1),
+         "The update was refused: statement 1 of 1 returns rows instead of changing the content"},
+        {"rows returned by a change", statements("UPDATE xenon_data SET title = 'x' RETURNING id", 1),
+         "The update was refused: statement 1 of 1 returns rows instead of changing the content"},
+        {"two statements in one", statements("UPDATE xenon_data SET title = 'x' WHERE id = 100; DELETE FROM xenon_data", 1),
+         "The update was refused: statement 1 of 1 holds more than one statement"},
+        {"a copy of the file elsewhere", statements("VACUUM INTO '/tmp/quillory-update-copy.db'", 1),
+         "The update was refused: statement 1 of 1 does not change the encyclopedia's content"},
+        {"a never-ending recursion", statements("UPDATE xenon_data SET title = 'x' WHERE id = 100", 1, never),
+         "The update takes longer than 5 seconds to apply, so none of it was kept"},
+        {"a value over the bound", statements(doubling.arg(4 << 20) + "UPDATE xenon_data SET body = (SELECT max(v) FROM s) WHERE id = 100", 1),
+         "The update is larger than this reader accepts: statement 1 of 1 makes a value over 1 MB"},
+        {"rows that grow the file past the bound",
+         statements(doubling.arg(300000) + ", n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                                           "INSERT INTO xenon_reference (title, body) SELECT 'x', (SELECT max(v) FROM s) FROM n", 1),
+         "The update is larger than this reader accepts: it would grow the encyclopedia by more than 2 MB"},
+        {"a reply over the bound", statements("UPDATE xenon_data SET title = '" + QString(9 << 20, 'x') + "' WHERE id = 100", 1),
+         "The update is larger than 8 MB, more than this reader accepts"},
+        {"a failure halfway",
+         QString::fromUtf8(downloadReply("k9", {"UPDATE xenon_data SET title = 'v0' WHERE id = 100", "UPDATE xenon_data SET title = 'v1' WHERE id = 100",
+                                                "INSERT INTO nowhere VALUES (1)", "DELETE FROM xenon_data"})),
+         "The update failed at statement 3 of 4: No such table"},
+        {"100,000 small statements and a refused last one", statements("UPDATE xenon_data SET title = 'v%1' WHERE id = 100", 100000, "DELETE FROM xenon_note"),
+         "The update was refused: statement 100001 of 100001 would change more"},
+    };
+    for (const char *function : {"load_extension('x')", "fts3_tokenizer('simple')", "randomblob(8)", "zeroblob(8)", "random()",
+                                 "sqlite_version()", "date('now')", "printf('%s', 'x')", "json('1')"}) {
+        const QString name = QString(function).section('(', 0, 0);
+        cases.push_back({"the function " + name, statements("UPDATE xenon_data SET title = " + QString(function) + " WHERE id = 100", 1),
+                         "The update was refused: statement 1 of 1 calls " + name + "(), which updates may not use"});
+    }
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        snackbars.clear();
+        server.bodies["/api/updates/download/"] = c.reply.toUtf8();
+        UiGapMeter gaps;
+        EXPECT_ANY_THROW(test::await(updates->downloadUpdates(), 30000));
+        test::settle();
+        ASSERT_EQ(snackbars.size(), 1);
+        EXPECT_TRUE(snackbars.first().startsWith(c.message)) << snackbars.first().toStdString();
+        EXPECT_EQ(overlays, 0) << "the overlay is gone";
+        EXPECT_LT(gaps.longestMs(), 100) << "the window kept turning";
+        EXPECT_EQ(readerRows(), readerBefore);
+        EXPECT_EQ(content(), contentBefore) << "later queries answer, and nothing of the update stayed";
+        EXPECT_EQ(test::await(f.db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'")).value(0).value("val").toString(),
+                  "k1&x=2");
+        EXPECT_EQ(test::await(f.db->rawQuery("PRAGMA integrity_check")).value(0).value("integrity_check").toString(), "ok");
+    }
+    EXPECT_FALSE(QFile::exists("/tmp/quillory-update-copy.db"));
+
+    // The reader's own data goes on being numbered after the ids it has.
+    LocalDbBookmarkServiceImpl bookmarks(f.db);
+    test::await(bookmarks.addBookmark(6));
+    EXPECT_EQ(test::await(f.db->rawQuery("SELECT max(id) AS m FROM xenon_bookmark")).value(0).value("m").toLongLong(), 2);
+
+    // A legitimate update still runs under the same bounds, and its progress is each position once.
+    QList<int> positions;
+    UiGapMeter gaps;
+    test::await(f.container.read(updatesServiceProvider)->applyUpdates(
+        UpdateSet{"k2", QStringList{"UPDATE xenon_data SET title = 'Kale' WHERE id = 100", "UPDATE xenon_data SET title = 'Kale' WHERE id = 100",
+                                    "UPDATE xenon_data SET body = replace(body, 'Old', 'New') WHERE id = 100"}},
+        [&](int position, int) { positions << position; }));
+    EXPECT_EQ(positions, (QList<int>{0, 1, 2})) << "a repeated statement reports its own position";
+    EXPECT_EQ(test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString(), "<p>New kale.</p>");
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+// What runs on the database's own thread: one statement, and the transactions around work. None
+// of this may be called from anywhere else; the connection belongs to that thread.
+
+#include "local_db.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <exception>
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qly {
+
+// SQLite's failure of the last call on `db` (or of `rc` alone without a connection).
+DatabaseException failureOf(sqlite3 *db, int rc);
+
+// Binds every value of `arguments`; a value SQLite does not take fails with its message.
+void bindAll(sqlite3 *db, sqlite3_stmt *statement, const QVariantList &arguments);
+
+// The current row of `statement`, column name to value.
+DbRow rowOf(sqlite3_stmt *statement);
+
+// Runs one statement with its values; its failure travels in the outcome.
+LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments);
+
+// Ends an open transaction without keeping it. SQLite may already have rolled it back on its
+// own (a full disk, an interrupt); a ROLLBACK that fails is logged and tried once more, so the
+// connection is never left inside a transaction that nobody will end.
+void rollBack(sqlite3 *db, const QString &where);
+
+// Runs `work` inside BEGIN IMMEDIATE ... COMMIT; rolls back when it returns false, and yields the
+// failure when anything throws or the commit fails.
+std::exception_ptr runInTransaction(sqlite3 *db, const QString &where, const std::function<bool(DbTransaction &)> &work);
+
+} // namespace qly
