@@ -279,6 +279,27 @@ TEST(Annotations, AMarkAnUpdateTookOutOfTheTextLosesItsRowAndTheReaderIsTold)
     EXPECT_EQ(s.controller().state().textSelection, std::nullopt);
 }
 
+TEST(Annotations, AMarkIsNeverWrittenIntoAnOlderBodyThanTheStoredOne)
+{
+    test::ContentFixture f(rowsWith(kaleBody));
+    QStringList errors;
+    Subscription told = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
+        if (e.kind() == NavigationEvent::Kind::snackBar)
+            errors << e.snackbar()->text();
+    });
+    Shown s(f);
+    ASSERT_TRUE(s.select("curly", "leaves"));
+    ASSERT_TRUE(test::waitUntil([&] { return s.controller().state().textSelection == "curly leaves"; }));
+    // The stored text changes behind the page's back (no update event reaches it).
+    const QString newer = "<p>Kale, corrected by the publisher.</p>";
+    test::await(f.db->rawQuery("UPDATE xenon_data SET body = ? WHERE id = 100", QVariantList() << newer));
+    s.controller().annotate(candidate("curly leaves", AnnotationType::highlight));
+    ASSERT_TRUE(test::waitUntil([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors.first(), "The topic has changed since it was shown; select the text again");
+    EXPECT_EQ(storedBody(f), newer) << "the correction stays";
+    EXPECT_EQ(annotationRows(f), 0) << "no row without its mark";
+}
+
 TEST(Annotations, AMarkEntryAddsUnlessTheSelectionLiesInAMarkOfItsKindThere)
 {
     const QString body = "<p>Low iron deficiency is common.</p><p>Spinach holds iron.</p>";

@@ -146,6 +146,49 @@ TEST(Bookmarks, ThePanelListsAndOpensAndTheToolbarButtonToggles)
     ASSERT_TRUE(test::waitUntil([&] { return panel.message() == "No bookmarks"; }));
 }
 
+TEST(Bookmarks, APressWhileTheLookUpLoadsWaitsForItAndNeverAddsASecondRow)
+{
+    test::ContentFixture f(rows);
+    TopicView topic(f.container, 100);
+    topic.resize(700, 400);
+    topic.show();
+    ASSERT_TRUE(test::waitUntil([&] { return topic.toolbar() != nullptr; }));
+    QToolButton *button = topic.toolbar()->item("Bookmark");
+    ASSERT_TRUE(test::waitUntil([&] { return button->text() == "bookmark_border"; }));
+    auto rowsOfKale = [&] {
+        return test::await(f.db->rawQuery("SELECT id FROM xenon_bookmark WHERE data_id = 100")).size();
+    };
+
+    // The database is busy with something long, and the look-up asks again behind it.
+    bool slowDone = false;
+    auto slow = [](std::shared_ptr<LocalDb> db, bool &done) -> QCoro::Task<> {
+        co_await db->rawQuery("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) "
+                              "SELECT count(*) FROM c");
+        done = true;
+    }(f.db, slowDone);
+    f.container.read(eventBusProvider)->emit(BookmarksRefreshEvent());
+    test::settle();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(topic.toolbar()->bookmarkBusyIndicator()->isVisible()) << "the press waits, and shows it";
+    EXPECT_FALSE(slowDone);
+    ASSERT_TRUE(test::waitUntil([&] { return button->text() == "bookmark" && button->isVisible(); }));
+    EXPECT_EQ(rowsOfKale(), 1);
+
+    // Two quick presses: the second acts on what the first left, so the icon and the rows agree.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return button->isVisible(); }));
+    test::settle(20);
+    EXPECT_LE(rowsOfKale(), 1);
+    EXPECT_EQ(button->text() == "bookmark", rowsOfKale() == 1);
+
+    // Asked to add a bookmark the topic has, the service adds nothing.
+    auto controller = f.container.read(bookmarksControllerProvider);
+    test::await(controller->addBookmark(100));
+    test::await(controller->addBookmark(100));
+    EXPECT_EQ(rowsOfKale(), 1);
+}
+
 TEST(Bookmarks, AKilledProcessKeepsWhatItReportedStored)
 {
     test::ContentFixture f(rows);

@@ -1,0 +1,81 @@
+// A content update of many small statements, the way the reader takes it: downloaded from the
+// publisher server on loopback, decoded on a worker, checked and applied in one transaction on
+// a copy of the shipped database, with the overlay's progress told. 10,000 and 100,000
+// statements: the time should grow in step with the count.
+
+#include "app/features/updates/updates_service.h"
+#include "app/shared/services/api_client.h"
+#include "app/shared/services/device_service.h"
+#include "app/utils/event_bus.h"
+#include "bench_support.h"
+#include "publisher_server/publisher.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace qly;
+
+namespace {
+
+using bench::runToEnd;
+
+QCoro::Task<Device> device()
+{
+    co_return Device{"bench", "bench", OS::linux};
+}
+
+QCoro::Task<bool> downloaded(std::shared_ptr<UpdatesController> controller)
+{
+    co_await controller->downloadUpdates();
+    co_return true;
+}
+
+QCoro::Task<bool> keyReset(std::shared_ptr<LocalDb> db)
+{
+    co_await db->rawQuery(QStringLiteral("UPDATE xenon_config SET val = 'bench-start' WHERE key = 'updatekey'"));
+    co_return true;
+}
+
+void BM_ApplySmallStatements(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    bench::ShippedDatabase content;
+    const DbRows ids = runToEnd(content.db->rawQuery(QStringLiteral("SELECT id FROM xenon_data ORDER BY id LIMIT 5000")));
+    QStringList statements;
+    statements.reserve(count);
+    for (int i = 0; i < count; ++i)
+        statements << QStringLiteral("UPDATE xenon_data SET title = title WHERE id = %1")
+                          .arg(ids.at(i % ids.size()).value(QStringLiteral("id")).toLongLong());
+    QTemporaryDir dir;
+    publisher::PublisherServer server({publisher::Step{QStringLiteral("bench-start"), QStringLiteral("bench-end"), statements}},
+                                      dir.filePath(QStringLiteral("feedback.jsonl")));
+    const quint16 port = server.start(0);
+    ProviderContainer container({localDbProvider.overrideWithValue(content.db),
+                                 baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
+                                     QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(port)), device))});
+    auto controller = container.read(updatesControllerProvider);
+    int progressReports = 0;
+    std::vector<Subscription> followed;
+    Subscription overlay = container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
+        if (e.kind() == NavigationEvent::Kind::showLoading)
+            followed.push_back(e.progress()->subscribe([&](const std::optional<double> &) { ++progressReports; }));
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        runToEnd(keyReset(content.db));
+        state.ResumeTiming();
+        runToEnd(downloaded(controller));
+    }
+    state.counters["statements"] = count;
+    state.counters["progress_reports"] = static_cast<double>(progressReports) / static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_ApplySmallStatements)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    return qly::bench::runBenchmarks(argc, argv);
+}
