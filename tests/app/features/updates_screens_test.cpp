@@ -49,6 +49,17 @@ QStringList found(test::ShippedContent &c, const QString &query)
     return titles;
 }
 
+// The shipped workspace with the publisher server on loopback, serving the update set the
+// content builder made.
+struct Published {
+    QTemporaryDir serverDir;
+    publisher::PublisherServer server{publisher::readUpdateSet(test::buildAssetDirectory() + "/../publisher/updates.json"),
+                                      serverDir.filePath("feedback.jsonl")};
+    quint16 port = server.start(0);
+    test::ShippedWorkspace workspace{{1280, 800}, {baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
+                                                     QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))}};
+};
+
 TopicView *shownTopic(HomeView *home, qint64 id)
 {
     auto *tabPage = qobject_cast<TopicTabPage *>(home->body()->pages()->currentWidget());
@@ -90,13 +101,9 @@ bool choose(TopicView *view, const QString &label)
 // corrected text where the reader was, prints it, and a mark made next keeps the correction.
 TEST(UpdatesScreens, AnOpenTopicFollowsTheUpdateAndAMarkKeepsTheCorrection)
 {
-    QTemporaryDir serverDir;
-    publisher::PublisherServer server(publisher::readUpdateSet(test::buildAssetDirectory() + "/../publisher/updates.json"),
-                                      serverDir.filePath("feedback.jsonl"));
-    const quint16 port = server.start(0);
-    ASSERT_NE(port, 0);
-    test::ShippedWorkspace c({1280, 800}, {baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
-                                               QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))});
+    Published published;
+    ASSERT_NE(published.port, 0);
+    test::ShippedWorkspace &c = published.workspace;
     constexpr qint64 glycolysis = 30279;
     c.home->openTopic(glycolysis);
     TopicView *view = nullptr;
@@ -165,13 +172,9 @@ TEST(UpdatesScreens, AnUpdateThatDeletesAnOpenTopicClosesItsTab)
 // and applied to the shipped database through the workspace's own panel.
 TEST(UpdatesScreens, TheFirstUpdateReachesTheReaderThroughThePanel)
 {
-    QTemporaryDir serverDir;
-    publisher::PublisherServer server(publisher::readUpdateSet(test::buildAssetDirectory() + "/../publisher/updates.json"),
-                                      serverDir.filePath("feedback.jsonl"));
-    const quint16 port = server.start(0);
-    ASSERT_NE(port, 0);
-    test::ShippedWorkspace c({1280, 800}, {baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
-                                               QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))});
+    Published published;
+    ASSERT_NE(published.port, 0);
+    test::ShippedWorkspace &c = published.workspace;
     // The overlay and the snackbars come through the bus, as at the application root.
     auto key = std::make_shared<NavigatorKey>();
     key->navigator = &c.navigator;
