@@ -6,12 +6,16 @@
 #include "app/features/search/search_view.h"
 #include "app/features/search_list/search_list.h"
 #include "app/features/search_list/search_list_controller.h"
+#include "app/features/search_list/search_list_service.h"
+#include "app/features/hotkeys/hotkeys_global_register.h"
+#include "app/features/home/home_view_side_bar.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_view.h"
 #include "app/shared/views/navigator.h"
 #include "app/shared/views/textfield.h"
 #include "support/workspace_screen.h"
 
+#include <QApplication>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -46,7 +50,7 @@ TEST(FindingScreens, SearchingLiverListsItsTopicsAndTheOpenedTopicMarksTheTerm)
     ASSERT_TRUE(test::waitUntil([&] { return page() && !page()->renderedHtml().isEmpty(); }));
     EXPECT_TRUE(c.container.read(desktopHtmlViewControllerProvider(PageKey{PageKind::topic, topic}))
                     ->state()
-                    .contains("class=\"highlight\""))
+                    .contains("class=\"search-match\""))
         << "the term is marked while Search is shown";
     EXPECT_TRUE(list->model()->index(0, 0).data(SearchResultsModel::SelectedRole).toBool());
     test::finishAnimations(&navigator);
@@ -59,11 +63,11 @@ TEST(FindingScreens, SearchingLiverListsItsTopicsAndTheOpenedTopicMarksTheTerm)
     QScrollBar *bar = shown->browser()->verticalScrollBar();
     ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 40; }));
     bar->setValue(40);
-    search->list()->field()->setText("placenta");
-    ASSERT_TRUE(test::waitUntil([&] { return shown->markedTerm() == "placenta"; }));
+    search->list()->field()->setText("bile");
+    ASSERT_TRUE(test::waitUntil([&] { return shown->markedTerm() == "bile"; }));
     ASSERT_TRUE(test::waitUntil([&] {
         return c.container.read(desktopHtmlViewControllerProvider(PageKey{PageKind::topic, topic}))->state().contains(
-            "class=\"highlight\">placenta");
+            "class=\"search-match\">bile");
     }));
     test::settle(5);
     EXPECT_EQ(bar->value(), 40) << "marked again without moving the page";
@@ -95,7 +99,100 @@ TEST(FindingScreens, TheIndexShowsItsSectionsAndOneLetterInFull)
     test::settle(10);
     EXPECT_TRUE(navigator.grab().save(test::screenshotPath("index_letter.png")));
 
+    // A double click on a row of the letter opens it on a new tab, as everywhere.
+    QListView *rows = list->list();
+    const QModelIndex third = list->model()->index(2, 0);
+    const qint64 topic = third.data(SearchResultsModel::TopicIdRole).toLongLong();
+    const QPoint at = rows->visualRect(third).center();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(test::waitUntil([&] { return !c.home->state().openedTabs.isEmpty(); }));
+    test::settle(30);
+    EXPECT_EQ(c.home->state().openedTabs, QList<OpenedTab>{OpenedTab({topic}, 0)}) << "one new tab, and nothing more";
+
     // Choosing a side-menu entry brings the index back to its sections.
     c.home->onDestinationSelected(2);
     ASSERT_TRUE(test::waitUntil([&] { return !c.container.read(indexControllerProvider)->state().selectedForViewAll(); }));
+}
+
+// What a reader types and expects on top: the topic of that name, before every text that merely
+// mentions it. The navigator's labels search the same way.
+TEST(FindingScreens, TheEntryNamedByTheQueryComesFirst)
+{
+    test::ShippedContent c;
+    auto service = c.container.read(searchServiceProvider);
+    const struct {
+        const char *query;
+        const char *first; // the first result's title, compared without letter case
+    } cases[] = {
+        {"liver", "Liver"}, {"vitamin c", "Vitamin C"}, {"stomach", "Stomach"}, {"ginger", "Ginger"},
+        {"Skeletal", "Skeletal"}, {"kale", "Kale"}, {"heart", "Heart"}, {"iron", "Iron"},
+    };
+    for (const auto &c2 : cases) {
+        const QList<RawTopic> found = test::await(service->search(c2.query));
+        ASSERT_FALSE(found.isEmpty()) << c2.query;
+        EXPECT_TRUE(found.first().title().startsWith(c2.first, Qt::CaseInsensitive))
+            << c2.query << " -> " << found.first().title().toStdString();
+        // Tiers never go back: no title that names the query follows one that does not.
+        int last = 0;
+        for (const RawTopic &topic : found) {
+            const int tier = relevanceTier(topic.title(), c2.query);
+            EXPECT_GE(tier, last) << c2.query << ": " << topic.title().toStdString();
+            last = tier;
+        }
+    }
+    const struct {
+        const char *title, *query;
+        int tier;
+    } tiers[] = {
+        {"Liver", "liver", 0}, {"Liver Fluke", "liver", 1}, {"Cirrhosis of the Liver", "liver", 2},
+        {"Deliverance", "liver", 3}, {"Bile", "liver", 4}, {"Vitamin C", "vitamin c", 0}, {"Vitamin Complex", "vitamin c", 1},
+    };
+    for (const auto &t : tiers)
+        EXPECT_EQ(relevanceTier(t.title, t.query), t.tier) << t.title;
+}
+
+// The keyboard alone: Ctrl+K, a query, Down into the results, Enter to open; Escape back to the
+// field; Ctrl+Enter opens on a new tab.
+TEST(FindingScreens, FromCtrlKToAnOpenedTopicWithTheKeyboardAlone)
+{
+    test::ShippedWorkspace c({1400, 900});
+    new HotkeysGlobalRegister(globalKeyActions(c.container), &c.navigator);
+    QApplication::setActiveWindow(&c.navigator);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c.navigator));
+    auto focused = [] { return QApplication::focusWidget(); };
+    QTest::keyClick(focused() ? focused() : &c.navigator, Qt::Key_K, Qt::ControlModifier);
+    test::finishAnimations(&c.navigator);
+    SearchView *search = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        search = c.view->sideBar()->findChild<SearchView *>();
+        return search && focused() == search->list()->field()->editor();
+    }));
+    QTest::keyClicks(focused(), "liver");
+    QListView *list = search->list()->list();
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() > 3; }));
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Liver");
+    test::settle(10);
+    EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("search_liver_1400.png")));
+
+    QTest::keyClick(focused(), Qt::Key_Down);
+    EXPECT_EQ(focused(), list);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    const qint64 liver = list->model()->index(0, 0).data(SearchResultsModel::TopicIdRole).toLongLong();
+    ASSERT_TRUE(test::waitUntil([&] { return c.home->state().topicOpened(liver); }));
+    EXPECT_EQ(c.home->state().openedTabs.size(), 1);
+
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(focused(), search->list()->field()->editor());
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_End);
+    const QModelIndex last = list->currentIndex();
+    EXPECT_EQ(last.row(), list->model()->rowCount() - 1);
+    QTest::keyClick(focused(), Qt::Key_Return, Qt::ControlModifier);
+    const qint64 lastTopic = last.data(SearchResultsModel::TopicIdRole).toLongLong();
+    ASSERT_TRUE(test::waitUntil([&] { return c.home->state().openedTabs.size() == 2; }));
+    EXPECT_EQ(c.home->state().openedTabs.last(), OpenedTab({lastTopic}, 0));
 }

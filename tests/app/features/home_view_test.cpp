@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -413,10 +414,40 @@ TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
     EXPECT_EQ(s.shownTopic(), kale) << "the tab kept the page it showed before";
     const QPoint broccoli = linkPoint(kale, "broccoli");
     QTest::mouseClick(viewport, Qt::LeftButton, {}, broccoli);
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, broccoli);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, broccoli);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, broccoli);
     ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(102); }));
     EXPECT_EQ(s.home->state().openedTabs, (QList<OpenedTab>{OpenedTab({100, 101}, 0), OpenedTab({102}, 0)}));
     EXPECT_EQ(s.home->selectedPage(), 2);
+    EXPECT_FALSE(kale->htmlView()->page()->browser()->textCursor().hasSelection()) << "no word was selected";
+    test::settle(20);
+    EXPECT_EQ(s.home->state().openedTabs.at(0), OpenedTab({100, 101}, 0)) << "and the first click opened nothing later";
+
+    // A middle click and a Ctrl+click open on a new tab at once, and so does the link's menu entry.
+    struct NewTab {
+        const char *how;
+        std::function<void()> act;
+    } newTabs[] = {
+        {"middle click", [&] { QTest::mouseClick(viewport, Qt::MiddleButton, {}, linkPoint(kale, "cabbage")); }},
+        {"Ctrl+click", [&] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, linkPoint(kale, "cabbage")); }},
+        {"Open in New Tab", [&] {
+             QMenu menu;
+             kale->addTopicEntries(&menu, kale->htmlView()->page()->browser()->anchorAt(linkPoint(kale, "cabbage")));
+             ASSERT_EQ(menu.actions().value(0)->text(), "Open in New Tab");
+             menu.actions().value(0)->trigger();
+         }},
+    };
+    for (const NewTab &way : newTabs) {
+        QTest::mouseClick(s.tabs().at(1), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(100); }));
+        const qsizetype before = s.home->state().openedTabs.size();
+        way.act();
+        ASSERT_TRUE(test::waitUntil([&] { return s.home->state().openedTabs.size() == before + 1; })) << way.how;
+        EXPECT_EQ(s.home->state().openedTabs.last(), OpenedTab({101}, 0)) << way.how;
+        EXPECT_EQ(s.home->state().openedTabs.first(), OpenedTab({100, 101}, 0)) << way.how << ": the tab itself stays";
+        s.home->removeTopicTab(s.home->state().openedTabs.size() - 1);
+    }
+    QTest::mouseClick(s.tabs().at(1), Qt::LeftButton);
 
     // Forward in the first tab's history. Every tap on a tab is announced to the navigator.
     int tabTaps = 0;

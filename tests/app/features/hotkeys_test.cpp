@@ -2,11 +2,16 @@
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
 #include "app/features/hotkeys/hotkeys_global_register.h"
+#include "app/features/home/home_view_side_bar.h"
 #include "app/features/hotkeys/hotkeys_help.h"
+#include "app/features/search/search_view.h"
+#include "app/features/search_list/search_list.h"
+#include "app/shared/views/textfield.h"
 #include "app/shared/views/navigator.h"
 #include "support/content_fixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -27,7 +32,7 @@ INSERT INTO xenon_data (id, parent, title, body) VALUES
 struct Window {
     Window()
     {
-        navigator.setHome(new HomeView(f.container));
+        navigator.setHome(home = new HomeView(f.container));
         new HotkeysGlobalRegister(globalKeyActions(f.container), &navigator);
         navigator.resize(1000, 700);
         navigator.show();
@@ -49,6 +54,7 @@ struct Window {
     }
     test::ContentFixture f{rows};
     Navigator navigator;
+    HomeView *home = nullptr;
 };
 
 } // namespace
@@ -113,15 +119,58 @@ TEST(Hotkeys, TheMouseBackAndForwardButtonsStepAloneOnly)
     EXPECT_EQ(w.f.tabs().at(0).index(), 0);
     pressWith(Qt::ForwardButton, Qt::ForwardButton);
     EXPECT_EQ(w.f.tabs().at(0).index(), 1);
+
+    // Pressed quickly twice, the second press arrives as a double click: it steps too.
+    w.f.home->openTopic(102);
+    ASSERT_EQ(w.f.tabs().at(0).index(), 2);
+    QWidget *page = w.navigator.childAt(600, 400);
+    QTest::mouseClick(page, Qt::BackButton, {}, QPoint(10, 10));
+    QTest::mouseDClick(page, Qt::BackButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(page, Qt::BackButton, {}, QPoint(10, 10));
+    EXPECT_EQ(w.f.tabs().at(0).index(), 0) << "two quick presses, two steps";
+    QTest::mouseClick(page, Qt::ForwardButton, {}, QPoint(10, 10));
+    QTest::mouseDClick(page, Qt::ForwardButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(page, Qt::ForwardButton, {}, QPoint(10, 10));
+    EXPECT_EQ(w.f.tabs().at(0).index(), 2);
 }
 
-TEST(Hotkeys, TheHelpListsFourEntriesWithTheirKeys)
+TEST(Hotkeys, CtrlKAndSlashPutTheCursorInTheSearchField)
+{
+    Window w;
+    w.f.home->openTopic(100);
+    HomeView *home = w.home;
+    auto searchField = [&]() -> QWidget * {
+        auto *search = home->sideBar()->findChild<SearchView *>();
+        return search ? search->list()->field()->editor() : nullptr;
+    };
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_K, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                         std::pair{Qt::Key_Slash, Qt::KeyboardModifiers()}}) {
+        w.f.home->onDestinationSelected(0);
+        test::finishAnimations(&w.navigator);
+        w.navigator.setFocus();
+        w.press(key, modifiers);
+        test::finishAnimations(&w.navigator);
+        ASSERT_TRUE(test::waitUntil([&] { return searchField() && QApplication::focusWidget() == searchField(); }))
+            << QKeySequence(modifiers | key).toString().toStdString();
+        EXPECT_EQ(w.f.home->state().navigationRailIndex, 1);
+    }
+    // In the field, "/" is a character like any other.
+    w.press(Qt::Key_Slash, {});
+    EXPECT_EQ(static_cast<QLineEdit *>(searchField())->text(), "/");
+}
+
+TEST(Hotkeys, TheHelpListsItsEntriesWithTheDesktopsOwnKeysFirst)
 {
     HotKeysHelp help;
-    EXPECT_EQ(help.entries(), (QStringList{"Close tab: CMD+W, CTRL+W",
-                                           "Previous tab(Opened topics inside a tab): CMD+\u2190, ALT+\u2190",
-                                           "Next tab(Opened topics inside a tab): CMD+\u2192, ALT+\u2192",
-                                           "Bookmark tab: CMD+B, CTRL+B"}));
+    EXPECT_EQ(help.entries(), (QStringList{"Close tab: CTRL+W, CMD+W",
+                                           "Previous tab(Opened topics inside a tab): ALT+\u2190, CMD+\u2190",
+                                           "Next tab(Opened topics inside a tab): ALT+\u2192, CMD+\u2192",
+                                           "Bookmark tab: CTRL+B, CMD+B", "Search: CTRL+K, CMD+K"}))
+        << "on Linux";
+    QStringList macos;
+    for (const ShortcutEntry &entry : helpShortcutsMap(true))
+        macos << keyLabel(entry.keys.first());
+    EXPECT_EQ(macos.first(), "CMD") << "on macOS the command key leads";
     EXPECT_EQ(keyboardSpecialKey(Qt::Key_F5), "F5");
     EXPECT_EQ(keyboardSpecialKey(Qt::Key_Escape), "ESC");
     EXPECT_EQ(keyLabel(Qt::Key_W), "W");

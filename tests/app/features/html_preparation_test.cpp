@@ -71,8 +71,28 @@ TEST(HtmlPreparation, ACapitalisedTermMarksBothCasesAsWrittenWithoutTouchingAttr
     DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
     controller.init(R"(<p><img src="Images/liver.png"/>The Liver: a liver, LIVERs.</p>loose liver text)");
     EXPECT_EQ(body(controller.highlightSearch(QString("LIVER"))),
-              R"(<p><img src="Images/liver.png">The <span class="highlight">Liver</span>: a <span class="highlight">liver</span>, )"
-              R"(<span class="highlight">LIVER</span>s.</p>loose liver text)");
+              R"(<p><img src="Images/liver.png">The <span class="search-match">Liver</span>: a <span class="search-match">liver</span>, )"
+              R"(<span class="search-match">LIVER</span>s.</p>loose liver text)");
+}
+
+TEST(HtmlPreparation, SearchMarksBeginWordsAndAreNotTheReadersHighlight)
+{
+    struct Case {
+        const char *text, *term, *marked;
+    } cases[] = {
+        {"<p>protein in inner tissue</p>", "in",
+         R"(<p>protein <span class="search-match">in</span> <span class="search-match">in</span>ner tissue</p>)"},
+        {"<p>Vitamin C and vitamin c2, not provitamin</p>", "vitamin c",
+         R"(<p><span class="search-match">Vitamin C</span> and <span class="search-match">vitamin c</span>2, not provitamin</p>)"},
+        {"<p>the liver's lobes (liver)</p>", "liver",
+         R"(<p>the <span class="search-match">liver</span>'s lobes (<span class="search-match">liver</span>)</p>)"},
+    };
+    for (const Case &c : cases) {
+        DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
+        controller.init(c.text);
+        EXPECT_EQ(body(controller.highlightSearch(QString(c.term))), c.marked) << c.term;
+    }
+    EXPECT_NE(styleForClass("search-match", AppTheme::lightScheme()), styleForClass("highlight", AppTheme::lightScheme()));
 }
 
 TEST(HtmlPreparation, PatternCharactersInTheTermAreLiteralText)
@@ -82,9 +102,9 @@ TEST(HtmlPreparation, PatternCharactersInTheTermAreLiteralText)
     for (const QString term : {"(B12)", "+ C.", "[x]", "a\\b", ".*"}) {
         const QString marked = controller.highlightSearch(term);
         if (term == ".*")
-            EXPECT_FALSE(marked.contains("highlight"));
+            EXPECT_FALSE(marked.contains("search-match"));
         else
-            EXPECT_TRUE(marked.contains(R"(<span class="highlight">)" + term.toHtmlEscaped() + "</span>"))
+            EXPECT_TRUE(marked.contains(R"(<span class="search-match">)" + term.toHtmlEscaped() + "</span>"))
                 << term.toStdString() << " in " << marked.toStdString();
     }
 }

@@ -248,15 +248,15 @@ TEST(SearchList, TheFieldShowsASearchStartedElsewhereAndTheIndexIsLeftAlone)
     EXPECT_TRUE(search.isBusy());
     EXPECT_TRUE(search.progress()->isVisible());
     ASSERT_TRUE(test::waitUntil([&] { return search.list()->model()->rowCount() == 2; }, 3000));
-    EXPECT_EQ(rowTexts(search.model()), (QStringList{"Kale", "Liver"}));
+    EXPECT_EQ(rowTexts(search.model()), (QStringList{"Liver", "Kale"})) << "the topic named so first";
     EXPECT_FALSE(search.progress()->isVisible());
     EXPECT_EQ(f.container.read(indexControllerProvider)->state(), indexBefore);
     EXPECT_EQ(f.home->highlightTerm(), "Liver");
 
     // A row of a topic shown in a tab is marked.
     f.home->openTopic(1);
-    EXPECT_TRUE(search.model()->index(1, 0).data(SearchResultsModel::SelectedRole).toBool());
-    EXPECT_FALSE(search.model()->index(0, 0).data(SearchResultsModel::SelectedRole).toBool());
+    EXPECT_TRUE(search.model()->index(0, 0).data(SearchResultsModel::SelectedRole).toBool());
+    EXPECT_FALSE(search.model()->index(1, 0).data(SearchResultsModel::SelectedRole).toBool());
 
     search.field()->setText("zzzz");
     ASSERT_TRUE(test::waitUntil([&] { return search.message() == "No results found"; }, 3000));

@@ -172,7 +172,7 @@ TEST(Pages, APreparationRunPublishesItsResultOnce)
     controller.prepare(R"(<p style="color:#FFFFFF">liver <span class="bullet_red">&nbsp;</span></p>)", QString("liver"),
                        AppTheme::lightScheme());
     ASSERT_EQ(published.size(), 1) << "one text for the renderer, laid out once";
-    EXPECT_TRUE(published[0].contains(R"(<span class="highlight">liver</span>)")) << published[0].toStdString();
+    EXPECT_TRUE(published[0].contains(R"(<span class="search-match">liver</span>)")) << published[0].toStdString();
     EXPECT_FALSE(published[0].contains("#FFFFFF"));
     EXPECT_EQ(controller.state(), published[0]);
     controller.prepare("<p>kidney</p>", std::nullopt, AppTheme::lightScheme());

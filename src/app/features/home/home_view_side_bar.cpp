@@ -2,11 +2,13 @@
 #include "home_controller.h"
 #include "workspace_slots.h"
 #include "app/shared/views/layout_views.h"
+#include "app/utils/event_bus.h"
 #include "app/utils/theme.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qly {
@@ -20,6 +22,15 @@ HomeViewSideBar::HomeViewSideBar(ProviderContainer container, int titleBarHeight
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_switcher);
     m_stateSubscription = m_home->addListener([this](const HomeState &state) { showEntry(state.navigationRailIndex); });
+    // An entry chosen (from the side menu, a shortcut or a search started elsewhere) takes the
+    // keyboard where its panel wants it: Search and Index into their fields.
+    m_railSubscription = m_container.read(eventBusProvider)->on<NavigationRailTappedEvent>([this](const auto &) {
+        QTimer::singleShot(0, this, [this] {
+            QWidget *shown = panel();
+            if (shown && shown->focusProxy() && isVisible())
+                shown->setFocus(Qt::OtherFocusReason);
+        });
+    });
 }
 
 void HomeViewSideBar::showEntry(qint64 index)

@@ -37,6 +37,7 @@ private:
     qint64 m_shown = -1;
     SharedAxisSwitcher *m_switcher;
     Subscription m_stateSubscription;
+    Subscription m_railSubscription;
 };
 
 // The 5 px handle at the side bar's right edge; reports each horizontal drag movement.

@@ -1,4 +1,6 @@
 #include "hotkeys_actions_intents.h"
+
+#include <algorithm>
 #include "app/features/bookmarks/bookmarks_controller.h"
 #include "app/features/home/home_controller.h"
 
@@ -17,7 +19,18 @@ QList<ShortcutEntry> globalShortcutsMap()
         {{Qt::Key_Alt, Qt::Key_Left}, typeid(BackTopicTabIntent)},
         {{Qt::Key_Alt, Qt::Key_Right}, typeid(ForwardTopicTabIntent)},
         {{Qt::Key_Control, Qt::Key_B}, typeid(BookmarkTopicTabIntent)},
+        {{Qt::Key_Meta, Qt::Key_K}, typeid(FocusSearchIntent)},
+        {{Qt::Key_Control, Qt::Key_K}, typeid(FocusSearchIntent)},
     };
+}
+
+QList<ShortcutEntry> helpShortcutsMap(bool macos)
+{
+    QList<ShortcutEntry> entries = globalShortcutsMap();
+    if (!macos)
+        std::stable_partition(entries.begin(), entries.end(),
+                              [](const ShortcutEntry &entry) { return !entry.keys.contains(Qt::Key_Meta); });
+    return entries;
 }
 
 QList<std::pair<QKeyCombination, std::type_index>> globalShortcuts()
@@ -45,6 +58,8 @@ QList<std::pair<QKeyCombination, std::type_index>> globalShortcuts()
 
 QString intentLabel(std::type_index intent)
 {
+    if (intent == typeid(FocusSearchIntent))
+        return QStringLiteral("Search");
     if (intent == typeid(BookmarkTopicTabIntent))
         return QStringLiteral("Bookmark tab");
     if (intent == typeid(ForwardTopicTabIntent))
@@ -118,6 +133,16 @@ public:
     }
 };
 
+// Selects Search in the side menu; the side bar then puts the cursor in its field.
+class FocusSearchAction final : public KeyAction {
+public:
+    explicit FocusSearchAction(std::shared_ptr<HomeController> home) : m_home(std::move(home)) {}
+    void invoke() override { m_home->onDestinationSelected(1); }
+
+private:
+    std::shared_ptr<HomeController> m_home;
+};
+
 class BookmarkTopicTabAction final : public KeyAction {
 public:
     explicit BookmarkTopicTabAction(ProviderContainer container)
@@ -149,6 +174,7 @@ KeyActions globalKeyActions(ProviderContainer container)
         {typeid(BackTopicTabIntent), std::make_shared<BackTopicTabAction>(home)},
         {typeid(ForwardTopicTabIntent), std::make_shared<ForwardTopicTabAction>(home)},
         {typeid(BookmarkTopicTabIntent), std::make_shared<BookmarkTopicTabAction>(container)},
+        {typeid(FocusSearchIntent), std::make_shared<FocusSearchAction>(home)},
     };
 }
 

@@ -20,6 +20,7 @@ struct CloseTopicTabIntent final : NamedIntent {};
 struct BackTopicTabIntent final : NamedIntent {};
 struct ForwardTopicTabIntent final : NamedIntent {};
 struct BookmarkTopicTabIntent final : NamedIntent {};
+struct FocusSearchIntent final : NamedIntent {};
 
 // One binding: the keys held together (modifiers first) and the intent they ask for.
 struct ShortcutEntry {
@@ -28,8 +29,12 @@ struct ShortcutEntry {
 };
 
 // Meta+W, Meta+Left, Meta+Right, Meta+B, then the same intents on the keys a Linux desktop keeps
-// free (its Super key is Meta): Ctrl+W, Alt+Left, Alt+Right, Ctrl+B.
+// free (its Super key is Meta): Ctrl+W, Alt+Left, Alt+Right, Ctrl+B; and Ctrl+K (Meta+K) for the
+// search field. ("/" also focuses search where no field takes it.)
 QList<ShortcutEntry> globalShortcutsMap();
+// The bindings as the help lists them: where the desktop is not macOS, an intent's Ctrl and Alt
+// keys before its Meta ones.
+QList<ShortcutEntry> helpShortcutsMap(bool macos);
 // The bindings as key combinations for the window's shortcuts.
 QList<std::pair<QKeyCombination, std::type_index>> globalShortcuts();
 // The help's text for an intent ("Close tab", ...).

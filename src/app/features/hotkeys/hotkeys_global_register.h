@@ -23,6 +23,7 @@ protected:
 private:
     KeyActions m_actions;
     QPointer<QWidget> m_root;
+    std::pair<quint64, Qt::MouseButton> m_lastPress{0, Qt::NoButton}; // time stamp and button
 };
 
 } // namespace qly

@@ -1,6 +1,7 @@
 #include "hotkeys_help.h"
 #include "app/features/settings/settings_view.h"
 #include "hotkeys_actions_intents.h"
+#include "app/utils/platform.h"
 #include "app/utils/theme.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -41,7 +42,7 @@ HotKeysHelp::HotKeysHelp(QWidget *parent) : QWidget(parent)
     // The intents in the order of their first binding, each with all its bindings.
     std::vector<std::type_index> order;
     std::map<std::type_index, QList<QList<Qt::Key>>> bindings;
-    for (const ShortcutEntry &entry : globalShortcutsMap()) {
+    for (const ShortcutEntry &entry : helpShortcutsMap(currentOS() == OS::macos)) {
         if (!bindings.count(entry.intent))
             order.push_back(entry.intent);
         bindings[entry.intent].append(entry.keys);

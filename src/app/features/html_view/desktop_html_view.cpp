@@ -13,6 +13,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -39,6 +40,51 @@ PageBrowser::PageBrowser(QWidget *parent) : QTextBrowser(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    setCursorWidth(0); // the page is read, not written: no blinking caret
+}
+
+void PageBrowser::mousePressEvent(QMouseEvent *event)
+{
+    m_swallowRelease = false;
+    const QString link = anchorAt(event->position().toPoint());
+    const bool newTab = event->button() == Qt::MiddleButton ||
+                        (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier));
+    if (!link.isEmpty() && newTab) {
+        m_newTabPress = link; // neither a selection nor a tap
+        event->accept();
+        return;
+    }
+    m_newTabPress.clear();
+    QTextBrowser::mousePressEvent(event);
+}
+
+void PageBrowser::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (std::exchange(m_swallowRelease, false)) {
+        event->accept(); // the double click's own release: the base would count a third tap
+        return;
+    }
+    if (!m_newTabPress.isEmpty()) {
+        const QString pressed = std::exchange(m_newTabPress, QString());
+        if (anchorAt(event->position().toPoint()) == pressed)
+            Q_EMIT linkToNewTab(pressed);
+        event->accept();
+        return;
+    }
+    QTextBrowser::mouseReleaseEvent(event);
+}
+
+void PageBrowser::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QString link = anchorAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && !link.isEmpty()) {
+        // The text engine would select the link's word and never report the second click.
+        m_swallowRelease = true;
+        event->accept();
+        Q_EMIT linkDoubleClicked(link);
+        return;
+    }
+    QTextBrowser::mouseDoubleClickEvent(event);
 }
 
 void PageBrowser::setTopMargin(int top)
@@ -193,6 +239,8 @@ DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QStri
                     m_browser->setFixedHeight(std::min(static_cast<int>(std::ceil(size.height())) + 4, m_fitContent));
             });
     connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { handleLinkTap(url.toString()); });
+    connect(m_browser, &PageBrowser::linkDoubleClicked, this, [this](const QString &address) { handleLinkTap(address); });
+    connect(m_browser, &PageBrowser::linkToNewTab, this, [this](const QString &address) { openOnNewTab(address); });
     connect(m_browser, &QTextEdit::selectionChanged, this, &DesktopHtmlView::reportSelection);
 
     m_stateSubscription = m_controller->addListener([this](const QString &state) { render(state); }, false);
@@ -337,6 +385,13 @@ bool DesktopHtmlView::onLinkTapped(const QString &address)
                 self->m_tapCount = 0;
         });
     return false;
+}
+
+bool DesktopHtmlView::openOnNewTab(const QString &address)
+{
+    if (address.contains(QLatin1Char('#')))
+        return handleLinkTap(address); // a reference opens its dialog, however it is asked
+    return m_debouncer->runInstant([&] { return openUrl(address, true); });
 }
 
 bool DesktopHtmlView::openUrl(const QString &address, bool newTab)

@@ -46,8 +46,17 @@ public:
     // Where a document position lies relative to the last text marker at or before it.
     std::optional<DesktopHtmlViewController::TextPoint> textPoint(int position) const;
 
+Q_SIGNALS:
+    // The second click of a double click landed on a link (its word is not selected).
+    void linkDoubleClicked(const QString &address);
+    // A middle click or a Ctrl+click on a link: it opens on a new tab at once.
+    void linkToNewTab(const QString &address);
+
 protected:
     QMimeData *createMimeDataFromSelection() const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     QHash<QString, QImage> m_images;
@@ -55,6 +64,8 @@ private:
     std::vector<std::pair<int, std::size_t>> m_markers; // (document position, marker), in order
     QString m_rawText;                                  // the document's text, by position
     int m_topMargin = 0;
+    QString m_newTabPress;       // the link a middle or Ctrl press went down on
+    bool m_swallowRelease = false; // the release of a double click that a link took
 };
 
 // The shared debouncer of link taps and selection reports (300 ms).
@@ -84,6 +95,8 @@ public:
     bool onLinkTapped(const QString &address);
     // Hands a topic or reference address to the links; yields whether the address was understood.
     bool openUrl(const QString &address, bool newTab);
+    // A link opened on a new tab at once (a reference opens its dialog); any pending tap is dropped.
+    bool openOnNewTab(const QString &address);
 
     PageBrowser *browser() const { return m_browser; }
     QProgressBar *progressBar() const { return m_progress; }

@@ -21,6 +21,9 @@ QString styleForClass(const QString &classAttribute, const ColorScheme &scheme)
     const QStringList classes = classAttribute.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (classes.contains(QLatin1String("highlight")))
         return QStringLiteral("background-color: #ff0; color: #000");
+    if (classes.contains(QLatin1String("search-match"))) // the theme's, never the reader's yellow
+        return QStringLiteral("background-color: %1; color: %2")
+            .arg(toHex(scheme.tertiaryContainer), toHex(scheme.onTertiaryContainer));
     if (classes.contains(QLatin1String("bold")))
         return QStringLiteral("font-weight: bold");
     if (classes.contains(QLatin1String("italic")))

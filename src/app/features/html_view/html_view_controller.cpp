@@ -67,7 +67,18 @@ void DesktopHtmlViewController::init(const QString &html)
 
 namespace {
 
-// Wraps every case-insensitive occurrence of `term` in the text nodes under `node`. Each child
+// The next case-insensitive occurrence of `term` at or after `from` that begins a word ("in"
+// marks "in" and "inner", never "protein"), or -1.
+qsizetype nextWordStart(const QString &text, const QString &term, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(term, from, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(term, at + 1, Qt::CaseInsensitive))
+        if (at == 0 || !text.at(at - 1).isLetterOrNumber())
+            return at;
+    return -1;
+}
+
+// Wraps every occurrence of `term` that begins a word in the text nodes under `node`. Each child
 // list is built anew, so the pass takes time in proportion to the text and its matches.
 void markTerm(HtmlNode &node, const QString &term)
 {
@@ -76,7 +87,7 @@ void markTerm(HtmlNode &node, const QString &term)
     for (auto &child : node.children) {
         if (child->kind == HtmlNode::Kind::element)
             markTerm(*child, term);
-        qsizetype at = child->kind == HtmlNode::Kind::text ? child->text.indexOf(term, 0, Qt::CaseInsensitive) : -1;
+        qsizetype at = child->kind == HtmlNode::Kind::text ? nextWordStart(child->text, term, 0) : -1;
         if (at < 0) {
             children.push_back(std::move(child));
             continue;
@@ -87,11 +98,11 @@ void markTerm(HtmlNode &node, const QString &term)
             if (at > from)
                 children.push_back(HtmlNode::textNode(text.mid(from, at - from)));
             auto span = HtmlNode::element(QStringLiteral("span"));
-            span->setAttribute(QStringLiteral("class"), QStringLiteral("highlight"));
+            span->setAttribute(QStringLiteral("class"), QString::fromLatin1(searchMatchClass));
             span->append(HtmlNode::textNode(text.mid(at, term.size())));
             children.push_back(std::move(span));
             from = at + term.size();
-            at = text.indexOf(term, from, Qt::CaseInsensitive);
+            at = nextWordStart(text, term, from);
         }
         if (from < text.size())
             children.push_back(HtmlNode::textNode(text.mid(from)));

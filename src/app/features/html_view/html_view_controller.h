@@ -21,6 +21,9 @@ class AssetLoader;
 struct ColorScheme;
 
 // What a page controller offers: the selection callback and scrolling to an anchor.
+// The class of a search match in a prepared page; drawn apart from the reader's own highlights.
+inline constexpr auto searchMatchClass = "search-match";
+
 class HtmlViewController {
 public:
     virtual ~HtmlViewController() = default;

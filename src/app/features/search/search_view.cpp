@@ -13,6 +13,7 @@ SearchView::SearchView(ProviderContainer container, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
+    setFocusProxy(m_list); // choosing the panel puts the cursor in its field
 }
 
 } // namespace qly

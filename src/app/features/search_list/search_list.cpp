@@ -8,6 +8,7 @@
 #include "app/utils/event_bus.h"
 #include "app/utils/theme.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -120,6 +121,10 @@ void SearchResultsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->fillRect(row, tintColor(scheme.surface, 0.25, scheme.primary));
     else if (option.state & QStyle::State_MouseOver)
         painter->fillRect(row, AppTheme::tintAlpha(scheme.onSurface, 0.05));
+    if (option.state & QStyle::State_HasFocus) { // the keyboard's row
+        painter->setPen(QPen(scheme.primary, 2));
+        painter->drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+    }
     if (kind == SearchResultsModel::RowKind::seeMore)
         font.setWeight(QFont::Bold);
     painter->setFont(font);
@@ -208,15 +213,14 @@ SearchList::SearchList(ProviderContainer container, std::shared_ptr<SearchListCo
     // Topic rows open where the workspace decides, or on a new tab; "See more" and the rows of a
     // letter shown in full answer a plain click.
     new TopicOpener(m_list, container, [](const QModelIndex &index) -> std::optional<qint64> {
-        if (index.data(SearchResultsModel::KindRole).toInt() != int(SearchResultsModel::RowKind::topic))
+        const int kind = index.data(SearchResultsModel::KindRole).toInt();
+        if (kind != int(SearchResultsModel::RowKind::topic) && kind != int(SearchResultsModel::RowKind::viewAll))
             return std::nullopt;
         return index.data(SearchResultsModel::TopicIdRole).toLongLong();
     });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         const auto kind = static_cast<SearchResultsModel::RowKind>(index.data(SearchResultsModel::KindRole).toInt());
-        if (kind == SearchResultsModel::RowKind::viewAll) {
-            m_home->openTopic(index.data(SearchResultsModel::TopicIdRole).toLongLong());
-        } else if (kind == SearchResultsModel::RowKind::seeMore) {
+        if (kind == SearchResultsModel::RowKind::seeMore) {
             const int group = index.data(SearchResultsModel::GroupRole).toInt();
             const auto &groups = m_controller->state().topics();
             if (group >= 0 && group < groups.size()) {
@@ -241,6 +245,63 @@ SearchList::SearchList(ProviderContainer container, std::shared_ptr<SearchListCo
         });
     });
     m_stateSubscription = m_controller->addListener([this](const SearchListState &state) { showState(state); });
+
+    // Choosing the panel puts the cursor in its field.
+    setFocusProxy(m_field->editor());
+    m_field->editor()->installEventFilter(this);
+    m_list->installEventFilter(this);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+}
+
+void SearchList::activate(const QModelIndex &index, bool newTab)
+{
+    const auto kind = static_cast<SearchResultsModel::RowKind>(index.data(SearchResultsModel::KindRole).toInt());
+    const qint64 topic = index.data(SearchResultsModel::TopicIdRole).toLongLong();
+    if (kind == SearchResultsModel::RowKind::topic || kind == SearchResultsModel::RowKind::viewAll) {
+        if (newTab)
+            m_home->openTopicOnNewTab(topic);
+        else
+            m_home->openTopic(topic);
+    } else if (kind == SearchResultsModel::RowKind::seeMore) {
+        const int group = index.data(SearchResultsModel::GroupRole).toInt();
+        const auto &groups = m_controller->state().topics();
+        if (group >= 0 && group < groups.size())
+            m_controller->selectGroupForViewAll(groups.at(group));
+    }
+}
+
+bool SearchList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == m_field->editor()) {
+        if (key->key() != Qt::Key_Down || m_body->currentWidget() != m_results || m_model->rowCount() == 0)
+            return false;
+        // The first row that opens something (a letter's heading opens nothing).
+        int row = 0;
+        while (row < m_model->rowCount() &&
+               m_model->index(row).data(SearchResultsModel::KindRole).toInt() == int(SearchResultsModel::RowKind::heading))
+            ++row;
+        m_list->setFocus(Qt::TabFocusReason);
+        m_list->setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1)));
+        return true;
+    }
+    if (watched == m_list) {
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_list->currentIndex().isValid())
+                activate(m_list->currentIndex(), key->modifiers().testFlag(Qt::ControlModifier));
+            return true;
+        case Qt::Key_Escape:
+            m_field->editor()->setFocus(Qt::TabFocusReason);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchList::showState(const SearchListState &state)

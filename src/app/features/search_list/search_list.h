@@ -76,6 +76,14 @@ public:
     QString message() const;
     bool isBusy() const;
 
+    // Opens what a row stands for: a topic (on a new tab when asked), or a letter in full.
+    void activate(const QModelIndex &index, bool newTab);
+
+protected:
+    // The keyboard path: Down leaves the field for the results; in them Enter opens, Ctrl+Enter
+    // opens on a new tab, Escape goes back to the field.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showState(const SearchListState &state);
     void rebuildLetterBar(const SearchListState &state);

@@ -78,10 +78,12 @@ QCoro::Task<> SearchListController::querySubmitted(QString query)
 {
     std::weak_ptr<SearchListController> alive = weak_from_this();
     auto service = m_service;
+    const bool grouped = m_config.grouped;
     std::optional<SearchListState> next;
     try {
         const QList<RawTopic> topics = co_await service->search(query);
-        next = SearchListState::searched(query, groupByFirstLetter(topics));
+        // A flat list keeps the service's order (the best match first): its sections are runs.
+        next = SearchListState::searched(query, grouped ? groupByFirstLetter(topics) : runsByFirstLetter(topics));
     } catch (const AppException &e) {
         next = SearchListState::error(query, e);
     } catch (...) { // not expected from a sound database; the list must not wait for ever

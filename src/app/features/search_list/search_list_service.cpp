@@ -22,10 +22,45 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchListServiceImpl::run(QString sql, QVar
     co_return topics;
 }
 
+int relevanceTier(const QString &title, const QString &query)
+{
+    const QString q = query.trimmed();
+    if (q.isEmpty())
+        return 4;
+    if (title.compare(q, Qt::CaseInsensitive) == 0)
+        return 0;
+    if (title.startsWith(q, Qt::CaseInsensitive))
+        return 1;
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber(); };
+    qsizetype at = title.indexOf(q, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return 4;
+    for (; at >= 0; at = title.indexOf(q, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + q.size();
+        if ((at == 0 || !wordChar(title.at(at - 1))) && (end >= title.size() || !wordChar(title.at(end))))
+            return 2;
+    }
+    return 3;
+}
+
 QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
 {
-    return run(QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2 ORDER BY title"),
-               QVariantList{query, QStringLiteral("%") + query + QStringLiteral("%")});
+    // (g++ 12 cannot keep a braced list's array across a suspension: the values are built with <<.)
+    QVariantList values;
+    values << query << QStringLiteral("%") + query + QStringLiteral("%");
+    QList<RawTopic> topics = co_await run(
+        QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2 ORDER BY title"), values);
+    // The entry a reader looks for first, then the titles that name it, then the rest; title
+    // order within each.
+    std::vector<std::pair<int, RawTopic>> ranked;
+    ranked.reserve(static_cast<std::size_t>(topics.size()));
+    for (const RawTopic &topic : topics)
+        ranked.emplace_back(relevanceTier(topic.title(), query), topic);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    topics.clear();
+    for (auto &[tier, topic] : ranked)
+        topics.append(std::move(topic));
+    co_return topics;
 }
 
 QCoro::Task<QList<RawTopic>> LocalDbIndexServiceImpl::search(QString query)

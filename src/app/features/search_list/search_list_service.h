@@ -19,8 +19,13 @@ public:
     virtual QCoro::Task<QList<RawTopic>> search(QString query) = 0;
 };
 
-// Topics whose title is the query or whose text contains it.
+// Topics whose title is the query or whose text contains it, the likeliest entry first.
 class SearchService : public SearchListService {};
+
+// How well a title answers a query, best first: 0 the title is the query, 1 it starts with it,
+// 2 it holds it as a word, 3 it holds it, 4 not at all (the match is in the text only). Letter
+// case does not count.
+int relevanceTier(const QString &title, const QString &query);
 // Index entries (titles and synonyms) that start with the query; every entry for an empty one.
 class IndexService : public SearchListService {};
 

@@ -28,6 +28,18 @@ QList<GroupByFirstLetterRawTopic> groupByFirstLetter(const QList<RawTopic> &topi
     return groups;
 }
 
+QList<GroupByFirstLetterRawTopic> runsByFirstLetter(const QList<RawTopic> &topics)
+{
+    QList<GroupByFirstLetterRawTopic> groups;
+    for (const RawTopic &topic : topics) {
+        const QString letter = topic.firstLetter();
+        if (groups.isEmpty() || groups.last().letter != letter)
+            groups.append(GroupByFirstLetterRawTopic{letter, {}});
+        groups.last().topics.append(topic);
+    }
+    return groups;
+}
+
 SearchListState SearchListState::searching(QString query)
 {
     SearchListState state(Kind::searching);

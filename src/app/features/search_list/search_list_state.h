@@ -21,6 +21,9 @@ struct GroupByFirstLetterRawTopic {
 
 // Groups in the order of each letter's first appearance, topics in result order.
 QList<GroupByFirstLetterRawTopic> groupByFirstLetter(const QList<RawTopic> &topics);
+// The same sections for a list whose order counts: each run of titles with one first letter is a
+// section of its own, so the topics stay in the order given.
+QList<GroupByFirstLetterRawTopic> runsByFirstLetter(const QList<RawTopic> &topics);
 
 // Where a search list stands: nothing asked, a query on its way, its results, or its failure.
 class SearchListState final {

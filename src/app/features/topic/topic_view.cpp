@@ -285,7 +285,7 @@ void TopicView::showState(const TopicState &state)
             if (!self)
                 return;
             QMenu *menu = view->browser()->createStandardContextMenu(pos);
-            self->addTopicEntries(menu);
+            self->addTopicEntries(menu, view->browser()->anchorAt(pos));
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(view->browser()->viewport()->mapToGlobal(pos));
         });
@@ -304,10 +304,23 @@ QString TopicView::lead() const
     return QStringLiteral("<h2 id=\"topic-name\">") + m_name.toHtmlEscaped() + QStringLiteral("</h2>");
 }
 
-void TopicView::addTopicEntries(QMenu *menu)
+void TopicView::addTopicEntries(QMenu *menu, const QString &link)
 {
     const TopicState &state = m_controller->state();
     std::weak_ptr<TopicController> weak = m_controller;
+    bool isTopicLink = false;
+    link.toLongLong(&isTopicLink);
+    if (isTopicLink && m_html && m_html->page()) {
+        QAction *first = menu->actions().value(0);
+        auto *open = new QAction(QStringLiteral("Open in New Tab"), menu);
+        QPointer<DesktopHtmlView> page = m_html->page();
+        connect(open, &QAction::triggered, menu, [page, link] {
+            if (page)
+                page->openOnNewTab(link);
+        });
+        menu->insertAction(first, open);
+        menu->insertSeparator(first);
+    }
     if (state.textSelection) {
         const QString text = *state.textSelection;
         QWidgetAction *entry = richEntry(menu, QStringLiteral("Look up "), text, [weak, text] {

@@ -69,8 +69,9 @@ public:
     HtmlView *htmlView() const { return m_html; }
     TopicToolbar *toolbar() const { return m_toolbar; }
     TopicController &controller() const { return *m_controller; }
-    // The entries the page's context menu adds to the standard ones.
-    void addTopicEntries(QMenu *menu);
+    // The entries the page's context menu adds to the standard ones; `link` is the address of the
+    // link the menu was asked over, if any.
+    void addTopicEntries(QMenu *menu, const QString &link = {});
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
