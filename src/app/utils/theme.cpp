@@ -127,7 +127,9 @@ QString AppTheme::styleSheet()
                " { border: 1px solid %5; }"
                "QLineEdit[error=\"true\"]:focus, QPlainTextEdit[error=\"true\"]:focus"
                " { border: 2px solid %5; }"
-               "QToolTip { color: %6; background: %7; border: none; padding: 4px 8px; border-radius: 4px; }")
+               "QToolTip { color: %6; background: %7; border: none; padding: 4px 8px; border-radius: 4px; }"
+               // The keyboard's place on icon buttons, which draw no frame of their own.
+               "QToolButton:focus { border: 2px solid %4; border-radius: 6px; }")
         .arg(rgba(s.onBackground, 0.12), rgba(s.onBackground), rgba(s.primaryContainer), rgba(s.primary),
              rgba(s.error), rgba(s.onInverseSurface), rgba(s.inverseSurface));
 }

@@ -316,8 +316,8 @@ TEST(HomeView, TheNotesPanelFollowsTheSelectedTab)
     test::finishAnimations(&s.navigator);
     HomeViewNotesSidebar *notes = s.view->notesSidebar();
     EXPECT_TRUE(notes->isVisible());
-    EXPECT_EQ(notes->geometry(), QRect(0, 0, s.view->sideMenu()->width() + s.view->sideBar()->width(), 700))
-        << "over the side menu and the side bar";
+    EXPECT_EQ(notes->geometry(), QRect(s.view->sideMenu()->width(), 0, s.view->sideBar()->width() + SideBarDragHandle::width, 700))
+        << "over the side bar, beside the page; the side menu's labels stay in view";
     auto texts = [&] {
         QStringList result;
         for (QLabel *label : notes->findChildren<QLabel *>()) {

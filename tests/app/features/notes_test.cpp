@@ -136,10 +136,10 @@ TEST(Notes, TheControllerRefusesEmptyNotesAndRefreshesBothListsAfterEachChange)
     ASSERT_TRUE(test::waitUntil([&] { return kale.hasValue() && topics.hasValue(); }));
 
     for (const QString &empty : {QString(), QString(" \n\t ")}) {
-        EXPECT_EQ(test::failureMessage(notes->addNote(NoteAddState(100, empty))), "Note title cannot be empty");
+        EXPECT_EQ(test::failureMessage(notes->addNote(NoteAddState(100, empty))), "Write a note first");
     }
     test::settle();
-    EXPECT_EQ(bus.snackbars, (QStringList{"Note title cannot be empty", "Note title cannot be empty"}));
+    EXPECT_EQ(bus.snackbars, (QStringList{"Write a note first", "Write a note first"}));
     EXPECT_EQ(bus.refreshes, 0);
     EXPECT_TRUE(test::await(f.db->rawQuery("SELECT id FROM xenon_note")).isEmpty());
 

@@ -3,6 +3,8 @@
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
 #include "app/features/home/home_view_navigator_body.h"
+#include "app/features/home/home_view_notes_sidebar.h"
+#include "app/features/home/home_view_side_menu.h"
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/notes/notes_controller.h"
 #include "app/features/notes/notes_view.h"
@@ -12,6 +14,7 @@
 #include "app/shared/views/textfield.h"
 #include "support/workspace_screen.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -19,6 +22,8 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace qly;
 
@@ -52,9 +57,20 @@ bool select(TopicView *view, const QString &text)
 
 } // namespace
 
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
 {
-    test::ShippedWorkspace c;
+    test::ShippedWorkspace c({1400, 900});
     const qint64 kale = topicNamed(c, "Kale");
     ASSERT_GT(kale, 0);
     c.home->openTopic(kale);
@@ -75,6 +91,23 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
     ASSERT_TRUE(test::waitUntil([&] { return list->rowTexts().size() == 2; }));
     test::settle(10);
     EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("notes_side_panel.png")));
+
+    // An opaque panel beside the page whose every text meets WCAG AA (4.5:1) on its fill, as drawn.
+    HomeViewNotesSidebar *panel = c.view->notesSidebar();
+    const QColor fill = HomeViewNotesSidebar::background();
+    EXPECT_EQ(fill.alpha(), 255);
+    EXPECT_GE(panel->geometry().left(), c.view->sideMenu()->geometry().right()) << "the side menu's labels stay in view";
+    const QImage drawn = panel->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() - 3, drawn.height() / 2).rgb(), fill.rgb()) << "drawn in its own colour";
+    int checked = 0;
+    for (QWidget *text : panel->findChildren<QWidget *>()) {
+        if (!text->isVisibleTo(panel) || (!qobject_cast<QLabel *>(text) && text->objectName() != "rowText"))
+            continue;
+        const double ratio = contrast(text->palette().color(QPalette::WindowText), fill);
+        EXPECT_GE(ratio, 4.5) << text->objectName().toStdString() << ": " << ratio;
+        ++checked;
+    }
+    EXPECT_GE(checked, 5) << "the title, both notes and their dates";
     c.home->toogleNotesSidebar(false);
     test::finishAnimations(&c.navigator);
 
@@ -133,9 +166,9 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
             test::await(bookmarks->addBookmark(id));
     c.home->onDestinationSelected(3);
     test::finishAnimations(&c.navigator);
-    auto *panel = c.view->findChild<BookmarksView *>();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return panel->list()->model()->rowCount() >= 2; }));
+    auto *bookmarksPanel = c.view->findChild<BookmarksView *>();
+    ASSERT_NE(bookmarksPanel, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return bookmarksPanel->list()->model()->rowCount() >= 2; }));
     test::settle(10);
     EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("bookmarks_panel.png")));
 }

@@ -229,7 +229,8 @@ void HomeView::placeChildren()
         m_dragHandle->setGeometry(menuWidth + barWidth, 0, SideBarDragHandle::width, area.height());
         const int left = menuWidth + barWidth + SideBarDragHandle::width;
         m_body->setGeometry(left, 0, std::max(0, area.width() - left), area.height());
-        notesHome = QRect(0, 0, menuWidth + barWidth, area.height());
+        // Over the side bar, beside the page: the side menu's labels stay in view.
+        notesHome = QRect(menuWidth, 0, barWidth + SideBarDragHandle::width, area.height());
     }
     placeOverlay(m_notes, m_notesEffect, m_notesT, state.notesSidebarOpen, notesHome, 0.4);
 }

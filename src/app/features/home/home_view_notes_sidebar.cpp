@@ -2,6 +2,9 @@
 #include "home_controller.h"
 #include "workspace_slots.h"
 
+#include "app/utils/constants.h"
+#include "app/utils/theme.h"
+
 #include <QFrame>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -13,10 +16,11 @@ HomeViewNotesSidebar::HomeViewNotesSidebar(ProviderContainer container, QWidget 
       m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("notesSidebar"));
-    QPalette light = palette();
+    setAutoFillBackground(false);
+    QPalette colours = palette();
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        light.setColor(role, Qt::white);
-    setPalette(light);
+        colours.setColor(role, textColour());
+    setPalette(colours);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     const auto &slots = *m_container.read(workspaceSlotsProvider);
@@ -63,6 +67,22 @@ void HomeViewNotesSidebar::follow()
         m_entry = slots.notesEntry(m_container, *topic);
         m_layout->addWidget(m_entry);
     }
+}
+
+QColor HomeViewNotesSidebar::background()
+{
+    const ColorScheme &scheme = AppTheme::lightScheme();
+    return tintColor(scheme.surface, 0.08, scheme.primary);
+}
+
+QColor HomeViewNotesSidebar::textColour()
+{
+    return AppTheme::lightScheme().onSurface;
+}
+
+QColor HomeViewNotesSidebar::dividerColour()
+{
+    return AppTheme::lightScheme().outlineVariant;
 }
 
 void HomeViewNotesSidebar::paintEvent(QPaintEvent *)

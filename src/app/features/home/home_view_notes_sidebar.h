@@ -23,8 +23,11 @@ public:
 
     // The topic whose notes are shown, if any.
     std::optional<qint64> shownTopic() const { return m_topic; }
-    static QColor background() { return QColor(0x20, 0x1F, 0x1D, 0xE4); }
-    static QColor dividerColour() { return QColor(0xD1, 0xCB, 0xB8); }
+    // Opaque, in the theme's surface colours: a panel of its own beside the page, with the
+    // theme's text on it.
+    static QColor background();
+    static QColor textColour();
+    static QColor dividerColour();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

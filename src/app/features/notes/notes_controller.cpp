@@ -25,6 +25,15 @@ const AutoDisposeProvider<AsyncValue<QList<RawTopic>>> noteTopicsProvider{
         }(ref.read(notesServiceProvider));
     }};
 
+const AutoDisposeProvider<AsyncValue<QList<NoteEntry>>> noteEntriesProvider{
+    QStringLiteral("noteEntriesProvider"), [](Ref &ref) -> QCoro::Task<QList<NoteEntry>> {
+        listenAndRefresh<NotesRefreshEvent>(ref);
+        listenAndRefresh<UpdateEvent>(ref); // an update may rename a topic
+        return [](std::shared_ptr<NotesService> service) -> QCoro::Task<QList<NoteEntry>> {
+            co_return co_await service->getNoteEntries();
+        }(ref.read(notesServiceProvider));
+    }};
+
 // The commands hand their task straight on: no co_await of a temporary action here (g++ 12 can
 // destroy its captures twice).
 QCoro::Task<> NotesController::addNote(NoteAddState state)
@@ -33,7 +42,7 @@ QCoro::Task<> NotesController::addNote(NoteAddState state)
         [service = m_service, bus = m_bus, state](Progress, Message) -> QCoro::Task<> {
             // Only white space is no note either: it would be stored as an empty one.
             if (state.title().trimmed().isEmpty())
-                throw AppException(QStringLiteral("Note title cannot be empty"));
+                throw AppException(QStringLiteral("Write a note first"));
             co_await service->addNote(state);
             bus->emit(NotesRefreshEvent());
         },

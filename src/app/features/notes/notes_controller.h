@@ -4,6 +4,7 @@
 #include "app/shared/models/topic.h"
 #include "app/utils/navigation.h"
 #include "providers/async_value.h"
+#include "notes_service.h"
 #include "providers/provider.h"
 
 #include <QList>
@@ -44,5 +45,7 @@ extern const Provider<NotesController> notesControllerProvider;
 extern const AutoDisposeFamily<qint64, AsyncValue<QList<Note>>> notesByTopicProvider;
 // The topics with notes (one item per distinct text); read again after every change of the notes.
 extern const AutoDisposeProvider<AsyncValue<QList<RawTopic>>> noteTopicsProvider;
+// The Notes panel's rows: each note with the title of its topic.
+extern const AutoDisposeProvider<AsyncValue<QList<NoteEntry>>> noteEntriesProvider;
 
 } // namespace qly

@@ -55,4 +55,20 @@ QCoro::Task<QList<RawTopic>> LocalDbNotesServiceImpl::getNoteTopics()
     co_return topics;
 }
 
+QCoro::Task<QList<NoteEntry>> LocalDbNotesServiceImpl::getNoteEntries()
+{
+    auto db = m_db;
+    const DbRows rows = co_await db->rawQuery(
+        QStringLiteral("SELECT DISTINCT xenon_note.data_id AS id, xenon_note.text AS text, xenon_data.title AS topic "
+                       "FROM xenon_note INNER JOIN xenon_data ON xenon_note.data_id = xenon_data.id ORDER BY id DESC"));
+    QList<NoteEntry> entries;
+    entries.reserve(rows.size());
+    for (const DbRow &row : rows) {
+        const QVariant title = row.value(QStringLiteral("topic"));
+        entries.append(NoteEntry{row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("text")).toString(),
+                                 title.isNull() ? QStringLiteral("Untitled") : title.toString()});
+    }
+    co_return entries;
+}
+
 } // namespace qly

@@ -13,6 +13,14 @@ namespace qly {
 class LocalDb;
 
 // The reader's notes in the content database.
+// A row of the Notes panel: a note's text and the topic it belongs to.
+struct NoteEntry {
+    qint64 topicId = 0;
+    QString text;
+    QString topicTitle;
+    friend bool operator==(const NoteEntry &, const NoteEntry &) = default;
+};
+
 class NotesService {
 public:
     virtual ~NotesService() = default;
@@ -24,6 +32,8 @@ public:
     // One item per topic that still exists and distinct note text, the topic's id first from the
     // highest; the item's text is the note's.
     virtual QCoro::Task<QList<RawTopic>> getNoteTopics() = 0;
+    // The same rows, each with the title of its topic.
+    virtual QCoro::Task<QList<NoteEntry>> getNoteEntries() = 0;
 };
 
 class LocalDbNotesServiceImpl final : public NotesService {
@@ -34,6 +44,7 @@ public:
     QCoro::Task<> deleteNoteByTopic(qint64 topicId) override;
     QCoro::Task<QList<Note>> getNotesByTopic(qint64 topicId) override;
     QCoro::Task<QList<RawTopic>> getNoteTopics() override;
+    QCoro::Task<QList<NoteEntry>> getNoteEntries() override;
 
 private:
     std::shared_ptr<LocalDb> m_db;

@@ -151,27 +151,39 @@ QString NoteRowsView::message() const
 NotesView::NotesView(ProviderContainer container, QWidget *parent) : NoteRowsView(std::move(container), parent)
 {
     setObjectName(QStringLiteral("notesView"));
-    AsyncValueBuilder<QList<RawTopic>>::Options options;
+    AsyncValueBuilder<QList<NoteEntry>>::Options options;
     options.emptyText = QStringLiteral("No notes currently saved");
-    auto *builder = new AsyncValueBuilder<QList<RawTopic>>([this](const QList<RawTopic> &topics) { return rows(topics); },
-                                                           options, this);
+    auto *builder = new AsyncValueBuilder<QList<NoteEntry>>([this](const QList<NoteEntry> &entries) { return rows(entries); },
+                                                            options, this);
     setBuilder(builder);
     m_subscription = m_container.listen(
-        noteTopicsProvider, [builder](const AsyncValue<QList<RawTopic>> &value) { builder->setValue(value); }, true);
+        noteEntriesProvider, [builder](const AsyncValue<QList<NoteEntry>> &value) { builder->setValue(value); }, true);
 }
 
-QWidget *NotesView::rows(const QList<RawTopic> &topics)
+QWidget *NotesView::rows(const QList<NoteEntry> &entries)
 {
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const ProviderContainer container = m_container;
-    for (const RawTopic &topic : topics) {
-        const qint64 id = topic.id();
-        auto *text = new ElidedLabel(topic.title(), column);
+    for (const NoteEntry &entry : entries) {
+        const qint64 id = entry.topicId;
+        // The note, and under it the topic it belongs to.
+        auto *content = new QWidget(column);
+        auto *lines = new QVBoxLayout(content);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        lines->addWidget(new ElidedLabel(entry.text, content));
+        auto *topic = new ElidedLabel(entry.topicTitle, content);
+        topic->setObjectName(QStringLiteral("rowTopic"));
+        topic->setFont(AppTheme::font(8));
+        QPalette dim = topic->palette();
+        dim.setColor(QPalette::WindowText, AppTheme::lightScheme().onSurfaceVariant);
+        topic->setPalette(dim);
+        lines->addWidget(topic);
         layout->addWidget(new NoteRow(
-            text, QStringLiteral("Delete the notes of this topic"),
+            content, QStringLiteral("Delete the notes of this topic"),
             [container, id] { spawn(container.read(notesControllerProvider)->deleteNoteByTopic(id)); },
             [container, id] { container.read(homeControllerProvider)->openNoteTopic(id); },
             AppTheme::tintAlpha(AppTheme::lightScheme().onSurface, 0.05), column));
@@ -233,7 +245,7 @@ QWidget *NotesList::rows(const QList<Note> &notes)
         date->setObjectName(QStringLiteral("rowDate"));
         date->setFont(AppTheme::font(8));
         QPalette dim = date->palette();
-        dim.setColor(QPalette::WindowText, QColor(255, 255, 255, 170));
+        dim.setColor(QPalette::WindowText, AppTheme::lightScheme().onSurfaceVariant);
         date->setPalette(dim);
         lines->addWidget(text);
         lines->addWidget(date);
@@ -241,7 +253,7 @@ QWidget *NotesList::rows(const QList<Note> &notes)
         layout->addWidget(new NoteRow(
             content, QStringLiteral("Delete this note"),
             [container, id] { spawn(container.read(notesControllerProvider)->deleteNote(id)); }, {},
-            QColor(255, 255, 255, 18), column));
+            AppTheme::tintAlpha(AppTheme::lightScheme().onSurface, 0.05), column));
     }
     layout->addStretch(1);
     return scrollingColumn(column);

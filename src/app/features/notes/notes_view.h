@@ -2,6 +2,7 @@
 
 #include "app/shared/models/note.h"
 #include "app/shared/models/topic.h"
+#include "notes_service.h"
 #include "providers/provider.h"
 
 #include <QWidget>
@@ -46,7 +47,7 @@ public:
     explicit NotesView(ProviderContainer container, QWidget *parent = nullptr);
 
 private:
-    QWidget *rows(const QList<RawTopic> &topics);
+    QWidget *rows(const QList<NoteEntry> &entries);
 };
 
 // The head of the notes side panel: the title "Notes" and a close icon.

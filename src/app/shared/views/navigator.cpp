@@ -312,7 +312,8 @@ void Navigator::layoutRoutes()
 
 void Navigator::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && top() && top()->kind() == Route::Kind::dialog) {
+    // Escape closes what lies over the home page: a dialog, or a page such as the user manual.
+    if (event->key() == Qt::Key_Escape && top() && (top()->kind() == Route::Kind::dialog || depth() > 1)) {
         maybePop();
         event->accept();
         return;

@@ -180,6 +180,17 @@ TEST(Navigator, DialogsYieldTheirPopValueAndBarrierTapsCloseDismissibleOnes)
     QTest::mouseClick(navigator.top()->host(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(navigator.depth(), 1);
     EXPECT_FALSE(navigator.pop()) << "the home page is never popped";
+
+    // Escape closes a dialog and a page over the home page (the user manual), never the home page.
+    navigator.pushPage(new QLabel("manual"), "userManual");
+    navigator.pushDialog(new QLabel("reference"), {});
+    test::finishAnimations(&navigator);
+    QTest::keyClick(&navigator, Qt::Key_Escape);
+    EXPECT_EQ(navigator.routeNames().last(), "userManual");
+    QTest::keyClick(&navigator, Qt::Key_Escape);
+    EXPECT_EQ(navigator.depth(), 1);
+    QTest::keyClick(&navigator, Qt::Key_Escape);
+    EXPECT_EQ(navigator.depth(), 1);
 }
 
 TEST(EventListener, CallsItsCallbackForItsEventClassAndSwitchesToANewOne)
