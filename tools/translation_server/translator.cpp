@@ -244,8 +244,20 @@ std::pair<int, QJsonObject> TranslationServer::answer(const QByteArray &method, 
                                                                   {QStringLiteral("detectedSourceLanguage"), source}}}}}}}};
 }
 
+QJsonObject TranslationServer::languages() const
+{
+    QJsonArray list{QJsonObject{{QStringLiteral("language"), QStringLiteral("en")}}};
+    for (const QString &code : available())
+        list.append(QJsonObject{{QStringLiteral("language"), code}});
+    return QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("languages"), list}}}};
+}
+
 bool TranslationServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    if (request.method() == QHttpServerRequest::Method::Get && request.url().path().endsWith(QLatin1String("/languages"))) {
+        makeResponder(request, socket).write(QJsonDocument(languages()), QHttpServerResponder::StatusCode::Ok);
+        return true;
+    }
     const QByteArray method = request.method() == QHttpServerRequest::Method::Post ? QByteArrayLiteral("POST")
                                                                                    : QByteArrayLiteral("OTHER");
     const auto [status, reply] = answer(method, request.body());

@@ -50,6 +50,9 @@ public:
     QStringList available() const;
     // The answer to one request body, as (status, JSON body).
     std::pair<int, QJsonObject> answer(const QByteArray &method, const QByteArray &body);
+    // The answer to GET .../languages, as the cloud service gives it:
+    // {"data": {"languages": [{"language": "en"}, {"language": "es"}, ...]}}.
+    QJsonObject languages() const;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -1,5 +1,7 @@
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
+#include "app/features/home/tab_controller.h"
+#include "app/features/topic/topic_controller.h"
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/topic/topic_view.h"
 #include "app/features/translation/translations_menu.h"
@@ -13,6 +15,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
 #include <QPainter>
@@ -72,30 +75,47 @@ TEST(TranslationScreens, EveryTopicViewFollowsTheLanguageAndShowsWhatGoesWrong)
     }));
     EXPECT_TRUE(server.received.isEmpty()) << "no language chosen: no request";
 
-    // Two views on different topics: each asks for its own text.
+    // Only the page the reader sees asks for its text; the other asks once it is shown.
     c.home->translate({"Spanish", "es"});
-    ASSERT_TRUE(test::waitUntil([&] { return server.received.size() == 2; }));
-    QStringList asked;
-    for (const auto &request : server.received)
-        asked << QJsonDocument::fromJson(request.body).object().value("q").toString();
-    EXPECT_TRUE(asked[0].contains("Glycolysis") != asked[1].contains("Glycolysis")) << "one request per topic";
+    ASSERT_TRUE(test::waitUntil([&] { return server.received.size() == 1; }));
+    test::settle(10);
+    EXPECT_EQ(server.received.size(), 1) << "the hidden tab sent nothing";
+    EXPECT_FALSE(QJsonDocument::fromJson(server.received[0].body).object().value("q").toString().contains("Glycolysis"));
+    c.home->tabController()->animateTo(1);
+    ASSERT_TRUE(test::waitUntil([&] { return server.received.size() == 2; })) << "shown, the first tab asks";
+    EXPECT_TRUE(QJsonDocument::fromJson(server.received[1].body).object().value("q").toString().contains("Glycolysis"));
+    TopicView *first = nullptr;
     for (TopicView *view : topicViews(c.view))
-        EXPECT_TRUE(test::waitUntil([&] { return shownText(view) == "Texto traducido"; }));
+        if (view->controller().topicId() == 30279)
+            first = view;
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return shownText(first) == "Texto traducido"; }));
+    QLabel *line = first->htmlView()->translatedLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().startsWith("Translated from English, ")) << line->text().toStdString();
 
     // A refusal shows its reason in place of the topic; while a request runs the view keeps what it showed.
     server.status = 400;
     server.body = R"({"error": {"detail": "Translation into \"fr\" is not available on this machine"}})";
     c.home->translate({"French", "fr"});
-    TopicView *first = topicViews(c.view).first();
     EXPECT_EQ(shownText(first), "Texto traducido") << "until the answer comes";
     ASSERT_TRUE(test::waitUntil([&] { return shownText(first).startsWith("error:"); }));
     EXPECT_EQ(shownText(first), "error: Translation into \"fr\" is not available on this machine");
+    EXPECT_FALSE(line->isVisible());
+    // Chosen again, the same language is tried again.
+    server.status = 200;
+    server.body = R"({"data": {"translations": [{"translatedText": "<p>Texte traduit</p>"}]}})";
+    c.home->translate({"French", "fr"});
+    ASSERT_TRUE(test::waitUntil([&] { return shownText(first) == "Texte traduit"; }));
 
-    // English shows the topics as written, without a request.
+    // "Show original" brings every page back as written, without a request.
     const qsizetype sent = server.received.size();
-    c.home->translate({"English", "en"});
+    QMetaObject::invokeMethod(line, "linkActivated", Q_ARG(QString, "original"));
     test::settle();
+    EXPECT_EQ(c.home->state().translation, (Translation{"English", "en"}));
     EXPECT_EQ(server.received.size(), sent);
+    EXPECT_FALSE(line->isVisible());
     for (TopicView *view : topicViews(c.view))
         EXPECT_TRUE(shownText(view).contains("Pathway")) << shownText(view).left(80).toStdString();
 }
@@ -156,7 +176,7 @@ TEST(TranslationScreens, ATopicInSpanishWithTheMenuOpen)
         GTEST_SKIP() << "the English-Spanish pair is not installed (scripts/install-deps.sh installs it)";
     const quint16 port = server.start(0);
     ASSERT_NE(port, 0);
-    test::ShippedWorkspace c({1280, 800}, {translationsAt(port)});
+    test::ShippedWorkspace c({1400, 900}, {translationsAt(port)});
     c.home->openTopic(30279);
     ASSERT_TRUE(test::waitUntil([&] { return !topicViews(c.view).isEmpty() && ready(topicViews(c.view).first()); }));
     TopicView *view = topicViews(c.view).first();
@@ -164,6 +184,18 @@ TEST(TranslationScreens, ATopicInSpanishWithTheMenuOpen)
     view->toolbar()->item("Translate")->click();
     TranslationsMenu *menu = view->toolbar()->translationsMenu();
     ASSERT_TRUE(test::waitUntil([&] { return menu->labels().contains("Spanish"); }));
+    // What this machine translates comes first and can be chosen; the rest says why it cannot.
+    const QStringList installed = server.available();
+    ASSERT_TRUE(test::waitUntil([&] { return !(menu->list()->item(menu->list()->count() - 1)->flags() & Qt::ItemIsEnabled); }));
+    int enabled = 0;
+    while (enabled < menu->list()->count() && (menu->list()->item(enabled)->flags() & Qt::ItemIsEnabled))
+        ++enabled;
+    EXPECT_EQ(enabled, installed.size() + 1) << "English and the installed pairs";
+    for (int row = enabled; row < menu->list()->count(); ++row)
+        EXPECT_TRUE(menu->list()->item(row)->toolTip().startsWith("No translation into")) << row;
+    // Typing jumps to the languages a letter begins.
+    QTest::keyClicks(menu->list(), "Sp");
+    EXPECT_EQ(menu->list()->currentItem()->text(), "Spanish");
     const int spanish = static_cast<int>(menu->labels().indexOf("Spanish"));
     QListWidgetItem *item = menu->list()->item(spanish);
     menu->list()->scrollToItem(item);

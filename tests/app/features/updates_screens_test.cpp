@@ -211,6 +211,7 @@ TEST(UpdatesScreens, TheFirstUpdateReachesTheReaderThroughThePanel)
     });
     button->click();
     ASSERT_TRUE(test::waitUntil([&] { return updates->badge() == 0; }, 20000)) << "asked again after the update";
+    EXPECT_FALSE(updates->badgeShown()) << "nothing waits: no badge";
     ASSERT_FALSE(during.isNull()) << "the overlay showed the progress";
     EXPECT_TRUE(during.save(test::screenshotPath("updates_overlay.png")));
 

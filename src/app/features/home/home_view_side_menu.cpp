@@ -84,7 +84,7 @@ void RailDestination::paintEvent(QPaintEvent *)
     const QRect labelRect(0, pillRect.bottom() + 3, width(), metrics.height());
     painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop, metrics.elidedText(m_label, Qt::ElideRight, width()));
 
-    if (m_badge) {
+    if (badgeShown()) {
         // The count sits on the label's top-right corner.
         QFont small = AppTheme::font();
         small.setPixelSize(10);

@@ -22,6 +22,8 @@ public:
     bool isSelected() const { return m_selected; }
     void setBadge(std::optional<int> count);
     std::optional<int> badge() const { return m_badge; }
+    // A count of nothing waiting draws no badge: a red "0" reads as an alarm.
+    bool badgeShown() const { return m_badge && *m_badge > 0; }
     QString label() const { return m_label; }
     QSize sizeHint() const override;
 

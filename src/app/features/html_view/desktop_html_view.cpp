@@ -456,9 +456,17 @@ HtmlView::HtmlView(ProviderContainer container, PageKey key, QString html, PageL
     // Every shown page follows the workspace's language.
     m_languageWatch = m_container.read(homeControllerProvider)->addListener([this](const HomeState &state) {
         const std::optional<QString> code = state.translation ? std::optional<QString>(state.translation->code) : std::nullopt;
-        if (code != m_language) // the text as it is already shows for none
+        // A new language, or the same one chosen again after its translation failed.
+        if (code != m_language || (code && m_error && m_error->isVisible()))
             setLanguage(code);
     });
+}
+
+void HtmlView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_languageStale, false))
+        setLanguage(m_language);
 }
 
 void HtmlView::setHtml(const QString &html)
@@ -473,8 +481,13 @@ void HtmlView::setLanguage(const std::optional<QString> &code)
 {
     m_language = code;
     const quint64 request = ++m_request;
-    if (!code) {
+    if (!code || *code == QLatin1String("en")) {
         show(m_html);
+        showTranslatedLine(std::nullopt);
+        return;
+    }
+    if (!isVisible()) {
+        m_languageStale = true; // only the page the reader sees asks the service
         return;
     }
     // While the request runs the page keeps what it shows.
@@ -484,13 +497,44 @@ void HtmlView::setLanguage(const std::optional<QString> &code)
              quint64 asked) -> QCoro::Task<> {
         try {
             const QString translated = co_await service->translate(language, html);
-            if (view && view->m_request == asked)
+            if (view && view->m_request == asked) {
                 view->show(translated);
+                view->showTranslatedLine(language);
+            }
         } catch (...) {
-            if (view && view->m_request == asked)
+            if (view && view->m_request == asked) {
                 view->showError(qly::errorText(std::current_exception()));
+                view->showTranslatedLine(std::nullopt);
+            }
         }
     }(self, translator, *code, m_html, request));
+}
+
+void HtmlView::showTranslatedLine(const std::optional<QString> &code)
+{
+    if (!code) {
+        if (m_translatedLine)
+            m_translatedLine->hide();
+        return;
+    }
+    if (!m_translatedLine) {
+        m_translatedLine = new QLabel(this);
+        m_translatedLine->setObjectName(QStringLiteral("translatedLine"));
+        m_translatedLine->setTextFormat(Qt::RichText);
+        m_translatedLine->setContentsMargins(22, 6, 12, 6);
+        const ColorScheme &scheme = AppTheme::lightScheme();
+        m_translatedLine->setStyleSheet(QStringLiteral("#translatedLine { background: %1; color: %2; }")
+                                            .arg(scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name()));
+        connect(m_translatedLine, &QLabel::linkActivated, this, [this] {
+            // Back to the original, for every page, as the language menu's English would.
+            m_container.read(homeControllerProvider)->translate(Translation{QStringLiteral("English"), QStringLiteral("en")});
+        });
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_translatedLine);
+    }
+    m_translatedLine->setText(QStringLiteral("Translated from English, <a href=\"original\" style=\"color: %1\">show original</a>")
+                                  .arg(AppTheme::lightScheme().primary.name()));
+    m_translatedLine->setToolTip(QStringLiteral("Shown in the language with the code \"%1\"").arg(*code));
+    m_translatedLine->show();
 }
 
 void HtmlView::show(const QString &text)

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QWidget>
@@ -154,10 +155,17 @@ public:
     void setHtml(const QString &html);
     DesktopHtmlView *page() const { return m_page; }
     QString errorText() const;
+    // The line over a translated page ("Translated from English, show original"), if shown.
+    QLabel *translatedLine() const { return m_translatedLine; }
+
+protected:
+    // A page hidden behind another translates only once it is shown.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void show(const QString &text);
     void showError(const QString &message);
+    void showTranslatedLine(const std::optional<QString> &code);
 
     ProviderContainer m_container;
     PageKey m_key;
@@ -168,6 +176,8 @@ private:
     QPointer<QWidget> m_error;
     quint64 m_request = 0;
     std::optional<QString> m_language;
+    bool m_languageStale = false; // a language was chosen while the page was hidden
+    QPointer<QLabel> m_translatedLine;
     Subscription m_languageWatch;
 };
 

@@ -6,6 +6,8 @@
 #include "app/utils/theme.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QScreen>
@@ -31,20 +33,32 @@ TranslationsMenu::TranslationsMenu(ProviderContainer container, QWidget *parent)
     m_list = new QListWidget(this);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; outline: none; }"
                                          "QListWidget::item { padding-left: 12px; color: %1; }"
-                                         "QListWidget::item:hover { background: %2; }")
-                              .arg(scheme.onSurface.name(), AppTheme::tintAlpha(scheme.onSurface, 0.08).name(QColor::HexArgb)));
+                                         "QListWidget::item:hover { background: %2; }"
+                                         "QListWidget::item:selected { background: %2; color: %1; }"
+                                         "QListWidget::item:disabled { color: %3; }")
+                              .arg(scheme.onSurface.name(), AppTheme::tintAlpha(scheme.onSurface, 0.08).name(QColor::HexArgb),
+                                   scheme.onSurfaceVariant.name()));
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setFocusPolicy(Qt::StrongFocus); // typing jumps, Enter chooses
     layout->addWidget(m_list);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (!item->data(codeRole).isValid())
+    auto choose = [this](QListWidgetItem *item) {
+        if (!item->data(codeRole).isValid() || !(item->flags() & Qt::ItemIsEnabled))
             return;
         const Translation chosen{item->data(languageRole).toString(), item->data(codeRole).toString()};
         hide();
         m_container.read(homeControllerProvider)->translate(chosen);
-    });
+    };
+    connect(m_list, &QListWidget::itemClicked, this, choose);
+    connect(m_list, &QListWidget::itemActivated, this, choose);
+    m_availableWatch = m_container.listen(
+        availableLanguagesProvider,
+        [this](const AsyncValue<QStringList> &value) {
+            m_available = value.hasValue() ? std::optional<QStringList>(value.value()) : std::nullopt;
+            rebuild();
+        },
+        true);
 
     m_translationsWatch = m_container.listen(
         translationsProvider,
@@ -68,11 +82,21 @@ void TranslationsMenu::rebuild()
     m_list->clear();
     const ColorScheme &scheme = AppTheme::lightScheme();
     if (!m_translations.isEmpty()) {
-        for (const Translation &translation : m_translations) {
+        // What this machine translates first; the rest stays listed, but cannot be chosen.
+        auto available = [this](const Translation &t) {
+            return !m_available || t.code == QLatin1String("en") || m_available->contains(t.code);
+        };
+        QList<Translation> ordered = m_translations;
+        std::stable_partition(ordered.begin(), ordered.end(), available);
+        for (const Translation &translation : ordered) {
             auto *item = new QListWidgetItem(translation.language, m_list);
             item->setData(languageRole, translation.language);
             item->setData(codeRole, translation.code);
             item->setSizeHint(QSize(width, rowHeight));
+            if (!available(translation)) {
+                item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+                item->setToolTip(QStringLiteral("No translation into %1 is installed on this machine").arg(translation.language));
+            }
             if (m_current && *m_current == translation) {
                 item->setBackground(scheme.secondaryContainer);
                 item->setForeground(scheme.onSecondaryContainer);
@@ -132,6 +156,7 @@ void TranslationsMenu::open(QWidget *anchor)
     }
     move(at);
     show();
+    m_list->setFocus(Qt::PopupFocusReason);
     if (const int row = currentRow(); row >= 0)
         m_list->scrollToItem(m_list->item(row), QAbstractItemView::PositionAtCenter);
 }

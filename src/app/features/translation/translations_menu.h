@@ -12,9 +12,11 @@ class QListWidget;
 
 namespace qly {
 
-// The languages a topic can be shown in, dropped down under the control that opens it: one entry
-// per language in the list's order, the current one highlighted; while the list is read, a
+// The languages a topic can be shown in, dropped down under the control that opens it: the ones
+// this machine's translation service answers for first, then the others disabled with the reason
+// (each group in the list's order), the current one highlighted; while the list is read, a
 // progress indicator; when it cannot be read, the reason. At most 300 px high, scrolling beyond.
+// Typing a letter jumps to the languages it begins; Enter chooses.
 class TranslationsMenu final : public QFrame {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ private:
     QListWidget *m_list;
     QList<Translation> m_translations; // the last list received
     AsyncValue<QList<Translation>> m_value;
+    std::optional<QStringList> m_available; // unknown until the service answers
+    Subscription m_availableWatch;
     std::optional<Translation> m_current;
     Subscription m_translationsWatch;
     Subscription m_homeWatch;

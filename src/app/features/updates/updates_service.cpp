@@ -121,6 +121,13 @@ QCoro::Task<> UpdatesController::downloadUpdates()
         [service = m_service, bus = m_bus](Progress progress, Message message) -> QCoro::Task<> {
             message->setValue(QStringLiteral("Downloading updates..."));
             UpdateSet update = co_await service->downloadUpdates();
+            if (update.statements.isEmpty()) {
+                // Still applied: the key may move on, and the lists are told.
+                QCoro::Task<> keyOnly = service->applyUpdates(std::move(update), {});
+                co_await std::move(keyOnly);
+                bus->emit(NavigationEvent::snackBar(AppSnackbar::text(QStringLiteral("Everything is up to date"))));
+                co_return;
+            }
             message->setValue(QStringLiteral("Applying updates..."));
             std::function<void(int, int)> report = [progress](int position, int total) {
                 const double fraction = total > 0 ? double(position) / double(total) : 0.0;

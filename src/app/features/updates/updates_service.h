@@ -68,6 +68,8 @@ public:
         : m_service(std::move(service)), m_bus(std::move(bus))
     {
     }
+    // Downloads and applies what waits; with nothing waiting the reader hears "Everything is up to
+    // date" instead of a download that brought nothing.
     QCoro::Task<> downloadUpdates();
 
 protected:

@@ -68,6 +68,28 @@ QCoro::Task<QString> GoogleTranslateServiceImpl::translate(QString target, QStri
     co_return translated.toString();
 }
 
+QCoro::Task<QStringList> GoogleTranslateServiceImpl::languages()
+{
+    auto client = m_client;
+    QCoro::Task<ApiReply> request = client->get(QStringLiteral("languages"));
+    const ApiReply reply = co_await std::move(request);
+    const QJsonValue list = reply.data.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("languages"));
+    if (!list.isArray())
+        throw std::invalid_argument("The translation service sent no list of languages");
+    QStringList codes;
+    for (const QJsonValue &entry : list.toArray())
+        if (const QJsonValue code = entry.toObject().value(QStringLiteral("language")); code.isString())
+            codes << code.toString();
+    co_return codes;
+}
+
+const Provider<AsyncValue<QStringList>> availableLanguagesProvider{
+    QStringLiteral("availableLanguagesProvider"), [](Ref &ref) -> QCoro::Task<QStringList> {
+        return [](std::shared_ptr<GoogleTranslateService> service) -> QCoro::Task<QStringList> {
+            co_return co_await service->languages();
+        }(ref.read(googleTranslateServiceProvider));
+    }};
+
 const Provider<GoogleTranslateService> googleTranslateServiceProvider{
     QStringLiteral("googleTranslateServiceProvider"),
     [](Ref &ref) { return std::make_shared<GoogleTranslateServiceImpl>(ref.watch(translateApiClientProvider)); }};

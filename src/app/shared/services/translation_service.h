@@ -43,6 +43,8 @@ class GoogleTranslateService {
 public:
     virtual ~GoogleTranslateService() = default;
     virtual QCoro::Task<QString> translate(QString target, QString text) = 0;
+    // The codes of the languages the service translates into (GET .../languages).
+    virtual QCoro::Task<QStringList> languages() = 0;
 };
 
 // The translation API: "en" gives the text back without a request; any other target is a POST of
@@ -51,11 +53,14 @@ class GoogleTranslateServiceImpl final : public GoogleTranslateService {
 public:
     explicit GoogleTranslateServiceImpl(std::shared_ptr<ApiClient> client) : m_client(std::move(client)) {}
     QCoro::Task<QString> translate(QString target, QString text) override;
+    QCoro::Task<QStringList> languages() override;
 
 private:
     std::shared_ptr<ApiClient> m_client;
 };
 
 extern const Provider<GoogleTranslateService> googleTranslateServiceProvider;
+// The language codes the service translates into, asked once; a failure leaves it unknown.
+extern const Provider<AsyncValue<QStringList>> availableLanguagesProvider;
 
 } // namespace qly

@@ -184,12 +184,14 @@ TEST(Updates, AnUpdateRunsWhollyInOneTransactionOrNotAtAll)
     u.server.reset = false;
     EXPECT_EQ(u.updateEvents, 1) << "no failed update told the lists anything";
 
-    // An empty update changes only the key, and still refreshes the lists.
+    // An empty update changes only the key, still refreshes the lists, and says nothing was waiting.
+    u.snackbars.clear();
     u.server.bodies["/api/updates/download/"] = downloadReply("k4", {});
     test::await(updates->downloadUpdates());
     test::settle();
     EXPECT_EQ(u.key(), "k4");
     EXPECT_EQ(u.updateEvents, 2);
+    EXPECT_EQ(u.snackbars, QStringList{"Everything is up to date"});
 
     // The panel's button starts the same command.
     UpdatesView panel(u.f.container);
