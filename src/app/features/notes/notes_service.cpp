@@ -44,14 +44,14 @@ QCoro::Task<QList<Note>> LocalDbNotesServiceImpl::getNotesByTopic(qint64 topicId
 
 QCoro::Task<QList<RawTopic>> LocalDbNotesServiceImpl::getNoteTopics()
 {
-    auto db = m_db;
-    const DbRows rows = co_await db->rawQuery(
-        QStringLiteral("SELECT DISTINCT xenon_note.data_id AS id, xenon_note.text AS text FROM xenon_note "
-                       "INNER JOIN xenon_data ON xenon_note.data_id = xenon_data.id ORDER BY id DESC"));
+    // Made before it is awaited (g++ 12 and temporaries in co_await); it reads the database only
+    // through its own copy of the pointer.
+    QCoro::Task<QList<NoteEntry>> reading = getNoteEntries();
+    const QList<NoteEntry> entries = co_await std::move(reading);
     QList<RawTopic> topics;
-    topics.reserve(rows.size());
-    for (const DbRow &row : rows)
-        topics.append(RawTopic::fromJson(QJsonObject::fromVariantMap(row)));
+    topics.reserve(entries.size());
+    for (const NoteEntry &entry : entries)
+        topics.append(RawTopic(entry.topicId, entry.text));
     co_return topics;
 }
 
