@@ -256,6 +256,12 @@ void BrowseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     const QRect row = option.rect;
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(row, AppTheme::tintAlpha(AppTheme::lightScheme().onSurface, 0.05));
+    if (option.state & QStyle::State_HasFocus) { // the keyboard's row
+        painter->save();
+        painter->setPen(QPen(AppTheme::lightScheme().primary, 2));
+        painter->drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
     if (index.data(BrowseModel::KindRole).toInt() == static_cast<int>(BrowseModel::Kind::loading)) {
         drawRing(painter, QRectF(row.left() + 5, row.top() + (row.height() - 20) / 2.0, 20, 20), m_phase, 2);
         return;
