@@ -24,6 +24,11 @@ QString ApiConfig::toString() const
         .arg(m_baseUrl, m_translateEndpoint, m_publisherDomain);
 }
 
+QByteArray deviceIdKey()
+{
+    return QByteArrayLiteral(QLY_DEVICE_ID_KEY);
+}
+
 QString buildVersion()
 {
     return QStringLiteral(QLY_VERSION);

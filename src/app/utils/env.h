@@ -2,6 +2,7 @@
 
 #include "providers/provider.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace qly {
@@ -52,6 +53,9 @@ private:
 
 // The application's version and build number, as compiled in.
 QString buildVersion();
+// The application key of the device id (a build setting): the id sent is an HMAC of the machine
+// id under this key, so it means nothing outside this program.
+QByteArray deviceIdKey();
 QString buildNumber();
 
 extern const Provider<Environment> environmentProvider;

@@ -1,8 +1,14 @@
 #include "device_service.h"
 #include "plugin_providers.h"
+#include "local_storage.h"
 #include "platform/plugins.h"
+#include "app/utils/env.h"
+#include "app/utils/logger.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QUuid>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -77,11 +83,58 @@ const Provider<DeviceService> deviceServiceProvider{QStringLiteral("deviceServic
     return deviceServiceFor(os ? osName(*os) : QSysInfo::productType(), ref.read(pluginRegistryProvider));
 }};
 
+QString applicationDeviceId(const QString &machineId, const QByteArray &key)
+{
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(machineId.toUtf8(), key, QCryptographicHash::Sha256).toHex());
+}
+
+namespace {
+
+QCoro::Task<Device> machineDevice(std::shared_ptr<DeviceService> service)
+{
+    Device device = co_await service->getDevice();
+    if (device.id.isEmpty())
+        throw std::runtime_error("this machine reports an empty id");
+    co_return device;
+}
+
+// A random id for a machine without one: made once, then read back on every run.
+QCoro::Task<QString> keptRandomId(std::shared_ptr<LocalStorage> storage)
+{
+    const QVariant stored = co_await storage->get(LocalStorageKeys::deviceId);
+    if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
+        co_return stored.toString();
+    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-'));
+    if (!co_await storage->setJson(LocalStorageKeys::deviceId, made)) // kept as text
+        logWarning(QStringLiteral("The device id could not be kept; this run uses one of its own"));
+    co_return made;
+}
+
+} // namespace
+
 const Provider<AsyncValue<Device>> currentDeviceInfoProvider{
     QStringLiteral("currentDeviceInfoProvider"), [](Ref &ref) -> QCoro::Task<Device> {
-        return [](std::shared_ptr<DeviceService> service) -> QCoro::Task<Device> {
-            co_return co_await service->getDevice();
-        }(ref.read(deviceServiceProvider));
+        return [](std::shared_ptr<DeviceService> service, std::shared_ptr<LocalStorage> storage) -> QCoro::Task<Device> {
+            std::optional<Device> device;
+            try {
+                device = co_await machineDevice(service);
+            } catch (const std::exception &e) {
+                logWarning(QStringLiteral("No machine id (%1): a kept random id stands in").arg(QString::fromUtf8(e.what())));
+            }
+            if (device) {
+                device->id = applicationDeviceId(device->id, deviceIdKey());
+                co_return *device;
+            }
+            QString id;
+            try {
+                id = co_await keptRandomId(storage);
+            } catch (const std::exception &e) { // the preferences cannot be read either
+                logWarning(QStringLiteral("The device id cannot be kept: ") + QString::fromUtf8(e.what()));
+                id = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-'));
+            }
+            co_return Device{id, QSysInfo::machineHostName(), currentOS().value_or(OS::linux)};
+        }(ref.read(deviceServiceProvider), ref.read(localStorageProvider));
     }};
 
 } // namespace qly

@@ -65,8 +65,13 @@ public:
 // for one without.
 std::shared_ptr<DeviceService> deviceServiceFor(const QString &platformName, std::shared_ptr<PluginRegistry> plugins);
 
+// What leaves the machine in place of its id: the hex HMAC-SHA256 of the id under `key`, as
+// systemd recommends for application-specific ids.
+QString applicationDeviceId(const QString &machineId, const QByteArray &key);
+
 extern const Provider<DeviceService> deviceServiceProvider;
-// The running machine, worked out once per run.
+// The running machine, worked out once per run. Its id is the application-specific form of the
+// machine's id; a machine without one gets a random id, made once and kept in the preferences.
 extern const Provider<AsyncValue<Device>> currentDeviceInfoProvider;
 
 } // namespace qly

@@ -17,7 +17,15 @@ const Provider<LocalStorage> localStorageProvider{QStringLiteral("localStoragePr
 
 QString storedKey(LocalStorageKeys key)
 {
-    return key == LocalStorageKeys::currentUser ? QStringLiteral("current_user") : QStringLiteral("saw_tutorial");
+    switch (key) {
+    case LocalStorageKeys::currentUser:
+        return QStringLiteral("current_user");
+    case LocalStorageKeys::deviceId:
+        return QStringLiteral("device_id");
+    case LocalStorageKeys::sawTutorial:
+        break;
+    }
+    return QStringLiteral("saw_tutorial");
 }
 
 QJsonObject LocalStorage::decodeObject(const QVariant &stored)

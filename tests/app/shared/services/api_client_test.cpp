@@ -1,5 +1,8 @@
 #include "app/shared/services/api_client.h"
 #include "app/shared/services/device_service.h"
+#include "app/shared/services/local_storage.h"
+#include "app/utils/env.h"
+#include "support/fake_plugins.h"
 #include "support/scripted_server.h"
 #include "support/test_support.h"
 
@@ -10,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -194,4 +198,39 @@ TEST(DeviceService, TheMachineIsKnownByItsIdOnEachDesktop)
         EXPECT_STREQ(e.what(), "Unsupported platform: ios");
     }
     EXPECT_NE(std::dynamic_pointer_cast<DeviceServiceLinuxImpl>(deviceServiceFor("linux", nullptr)), nullptr);
+}
+
+// The machine id never leaves the machine: requests carry an application-specific form of it, or,
+// on a machine without one, a random id made once and kept.
+TEST(DeviceService, WhatLeavesTheMachineIsAnApplicationIdNeverTheMachineId)
+{
+    QTemporaryDir dir;
+    QFile id(dir.filePath("machine-id"));
+    ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+    id.write("3f2a9c0e41d04b6c9e7f00aa11bb22cc\n");
+    id.close();
+    auto preferences = std::make_shared<test::MemoryPreferences>();
+    auto storage = std::make_shared<LocalStoragePrefsImpl>([preferences] { return preferences; });
+    test::await(storage->init());
+    auto deviceOn = [&](QStringList files) {
+        ProviderContainer container({deviceServiceProvider.overrideWithValue(std::make_shared<DeviceServiceLinuxImpl>(files)),
+                                     localStorageProvider.overrideWithValue(storage)});
+        return test::await(container.future(currentDeviceInfoProvider));
+    };
+
+    const Device known = deviceOn({dir.filePath("machine-id")});
+    EXPECT_EQ(known.id, applicationDeviceId("3f2a9c0e41d04b6c9e7f00aa11bb22cc", deviceIdKey()));
+    EXPECT_EQ(known.id.size(), 64);
+    EXPECT_FALSE(known.id.contains("3f2a9c0e")) << "the raw id is not sent";
+    // HMAC-SHA256 as RFC 4231 gives it (test case 2), so the id is the standard construction.
+    EXPECT_EQ(applicationDeviceId("what do ya want for nothing?", "Jefe"),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    EXPECT_EQ(deviceOn({dir.filePath("machine-id")}).id, known.id) << "the same on every run";
+
+    // No machine id: a random one, kept in the preferences and used from then on.
+    const Device none = deviceOn({dir.filePath("missing")});
+    EXPECT_EQ(none.id.size(), 32);
+    EXPECT_NE(none.id, known.id);
+    EXPECT_EQ(deviceOn({dir.filePath("missing")}).id, none.id) << "kept";
+    EXPECT_EQ(test::await(storage->get(LocalStorageKeys::deviceId)).toString(), none.id);
 }
