@@ -14,7 +14,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QDeadlineTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -51,9 +53,75 @@ Reply fetch(const QString &url, const QByteArray &method = "GET")
     return result;
 }
 
+// One raw request on a fresh connection: what came back before the server closed it.
+QByteArray exchange(quint16 port, const QByteArray &request, int waitMs = 5000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(waitMs))
+        return "no connection";
+    socket.write(request);
+    QByteArray answer;
+    QDeadlineTimer deadline(waitMs);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        socket.waitForReadyRead(5);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    return answer;
+}
+
 } // namespace
 
-TEST(PrintPage, TheLoadedTopicIsServedOnLoopbackForEveryPathUntilItsControllerGoes)
+// Only the reader's browser, asking for the page under the address the program opened, gets it:
+// everything else is refused from the request's head, before any body is read.
+TEST(PrintPage, OnlyAPlainRequestForThePageUnderItsOwnAddressIsAnswered)
+{
+    int composed = 0;
+    PrintPageServer server([&] { return QString("<html>page %1</html>").arg(++composed); });
+    server.start(0);
+    const quint16 port = server.port();
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    const struct {
+        const char *name;
+        QByteArray request;
+        QByteArray status;
+        bool page;
+    } cases[] = {
+        {"the page", "GET / HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 200 OK", true},
+        {"under localhost", "GET /?print=1 HTTP/1.1\r\nHost: localhost:" + QByteArray::number(port) + "\r\n\r\n", "HTTP/1.1 200 OK", true},
+        {"HEAD sends no body", "HEAD / HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 200 OK", false},
+        {"a foreign name (DNS rebinding)", "GET / HTTP/1.1\r\nHost: reader.evil.example:" + QByteArray::number(port) + "\r\n\r\n",
+         "HTTP/1.1 421 Misdirected Request", false},
+        {"no name", "GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 421 Misdirected Request", false},
+        {"a web page asking", "GET / HTTP/1.1\r\n" + host + "Origin: https://evil.example\r\n\r\n", "HTTP/1.1 403 Forbidden", false},
+        {"another method", "DELETE / HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 405 Method Not Allowed", false},
+        {"another path", "GET /etc/passwd HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404 Not Found", false},
+        {"a 200 MB body announced", "POST / HTTP/1.1\r\n" + host + "Content-Length: 209715200\r\n\r\n" + QByteArray(65536, 'x'),
+         "HTTP/1.1 413 Content Too Large", false},
+        {"a chunked body", "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", "HTTP/1.1 413 Content Too Large", false},
+        {"not HTTP", "hello there\r\n\r\n", "HTTP/1.1 400 Bad Request", false},
+        {"a head over 16 KB", "GET / HTTP/1.1\r\nX-Long: " + QByteArray(20000, 'a'), "HTTP/1.1 431 Request Header Fields Too Large", false},
+    };
+    for (const auto &c : cases) {
+        const QByteArray answer = exchange(port, c.request);
+        EXPECT_TRUE(answer.startsWith(c.status)) << c.name << ": " << answer.left(80).toStdString();
+        EXPECT_EQ(answer.contains("<html>page"), c.page) << c.name;
+    }
+    EXPECT_EQ(composed, 3) << "composed for each page asked for (HEAD too), never for a refusal";
+    EXPECT_TRUE(exchange(port, "HEAD / HTTP/1.1\r\n" + host + "\r\n").contains("Content-Length: "));
+
+    // A connection that says nothing is closed.
+    PrintPageServer quick([] { return QString("x"); }, 200);
+    quick.start(0);
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, quick.port());
+    ASSERT_TRUE(idle.waitForConnected(2000));
+    EXPECT_TRUE(test::waitUntil([&] { return idle.state() == QAbstractSocket::UnconnectedState; }, 3000));
+}
+
+TEST(PrintPage, TheLoadedTopicIsServedOnLoopbackUntilItsControllerGoes)
 {
     auto launcher = std::make_shared<test::RecordingUrlLauncher>();
     auto registry = std::make_shared<PluginRegistry>();
@@ -76,8 +144,8 @@ TEST(PrintPage, TheLoadedTopicIsServedOnLoopbackForEveryPathUntilItsControllerGo
         EXPECT_LE(*port, 8999);
         EXPECT_TRUE(log.contains("Server started at " + address));
 
-        for (const auto &[path, method] : std::vector<std::pair<QString, QByteArray>>{{"", "GET"}, {"/any/path?x=1", "GET"}, {"/print", "POST"}}) {
-            const Reply reply = fetch(address + path, method);
+        for (const QString &path : {QString(), QString("/"), QString("/?from=menu")}) {
+            const Reply reply = fetch(address + path);
             ASSERT_EQ(reply.error, QNetworkReply::NoError) << path.toStdString();
             EXPECT_EQ(reply.contentType, "text/html; charset=utf-8");
             const QString page = QString::fromUtf8(reply.body);
@@ -86,7 +154,7 @@ TEST(PrintPage, TheLoadedTopicIsServedOnLoopbackForEveryPathUntilItsControllerGo
             EXPECT_TRUE(page.contains(QString("&copy; %1 ").arg(QDate::currentDate().year())));
             EXPECT_TRUE(page.endsWith("<script>window.print();setTimeout(window.close, 10000);</script></body></html>"));
         }
-        EXPECT_TRUE(log.contains("request "));
+        EXPECT_FALSE(log.contains("print page request")) << "requests are not logged as warnings";
         // A 1 MB address gets the page or a clean refusal, and the server goes on serving.
         const Reply huge = fetch(address + "/" + QString(1 << 20, QChar('a')));
         EXPECT_TRUE(huge.error != QNetworkReply::NoError || huge.body.startsWith("<html><title>Kale</title>"));
@@ -172,8 +240,8 @@ TEST(PrintPage, ThePageIsComposedFromItsPiecesInOrder)
 {
     const QString page = composePrintPage(Topic(1, "Garlic & Onion", "<p>Body</p>"), "h1{color:red}", "example.org", 2026);
     EXPECT_EQ(page,
-              "<html><title>Garlic & Onion</title><style>.ref-container{display: none;}* {font-family: 'Trebuchet MS', "
-              "Arial, sans-serif;}body{font-size: 12px;}h1{color:red}</style><body><h1 class=\"main-title\">Garlic & Onion"
+              "<html><title>Garlic &amp; Onion</title><style>.ref-container{display: none;}* {font-family: 'Trebuchet MS', "
+              "Arial, sans-serif;}body{font-size: 12px;}h1{color:red}</style><body><h1 class=\"main-title\">Garlic &amp; Onion"
               "</h1><div class=\"watermark\"><p>Body</p><br /><br />&copy; 2026 example.org<br /><b>Legal Disclaimer</b>"
               "<br />These statements have not been evaluated by the FDA and are not intended to diagnose, treat, cure, or "
               "prevent any disease or health condition. Consulting with a licensed healthcare professional is recommended."

@@ -2,9 +2,8 @@
 #include "app/utils/logger.h"
 
 #include <QHostAddress>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -12,10 +11,11 @@ namespace qly {
 
 QString composePrintPage(const Topic &topic, const QString &css, const QString &publisherDomain, int year)
 {
-    return QStringLiteral("<html><title>") + topic.name() +
+    const QString name = topic.name().toHtmlEscaped(); // a name is text, never markup
+    return QStringLiteral("<html><title>") + name +
            QStringLiteral("</title><style>.ref-container{display: none;}* {font-family: 'Trebuchet MS', Arial, "
                           "sans-serif;}body{font-size: 12px;}") +
-           css + QStringLiteral("</style><body><h1 class=\"main-title\">") + topic.name() +
+           css + QStringLiteral("</style><body><h1 class=\"main-title\">") + name +
            QStringLiteral("</h1><div class=\"watermark\">") + topic.body() +
            QStringLiteral("<br /><br />&copy; %1 %2").arg(QString::number(year), publisherDomain.toHtmlEscaped()) +
            QStringLiteral("<br /><b>Legal Disclaimer</b><br />These statements have not been evaluated by the FDA and are "
@@ -24,26 +24,107 @@ QString composePrintPage(const Topic &topic, const QString &css, const QString &
                           "setTimeout(window.close, 10000);</script></body></html>");
 }
 
+PrintPageServer::PrintPageServer(std::function<QString()> page, int idleMs, QObject *parent)
+    : QObject(parent), m_page(std::move(page)), m_idleMs(idleMs)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &PrintPageServer::accept);
+}
+
 QString PrintPageServer::start(quint16 port)
 {
-    const quint16 bound = listen(QHostAddress::LocalHost, port);
-    if (bound == 0)
+    if (!m_server.listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("the print page server could not listen");
-    const QString address = QStringLiteral("http://%1:%2").arg(QHostAddress(QHostAddress::LocalHost).toString()).arg(bound);
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
     logWarning(QStringLiteral("Server started at ") + address);
     return address;
 }
 
-bool PrintPageServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+void PrintPageServer::accept()
 {
-    logWarning(QStringLiteral("request ") + request.url().toString());
-    makeResponder(request, socket).write(m_page.toUtf8(), QByteArrayLiteral("text/html; charset=utf-8"));
-    return true;
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        // A connection that sends nothing (or never finishes its head) does not stay.
+        auto *idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        idle->start(m_idleMs);
+    }
 }
 
-void PrintPageServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+void PrintPageServer::read(QTcpSocket *socket)
 {
-    handleRequest(request, socket);
+    if (socket->property("answered").toBool()) {
+        socket->readAll(); // one request per connection: whatever follows is dropped
+        return;
+    }
+    // The head only: never more than the cap is held, and no body is ever read.
+    QByteArray head = socket->property("head").toByteArray();
+    head += socket->read(maxHeadBytes + 4 - head.size());
+    const qsizetype end = head.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (head.size() > maxHeadBytes)
+            answer(socket, 431, "Request Header Fields Too Large");
+        else
+            socket->setProperty("head", head);
+        return;
+    }
+    const QList<QByteArray> lines = head.left(end).split('\n');
+    const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
+    if (request.size() != 3 || !request.at(2).startsWith("HTTP/1.")) {
+        answer(socket, 400, "Bad Request");
+        return;
+    }
+    QByteArray host;
+    bool origin = false, body = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "host")
+            host = value.toLower();
+        else if (name == "origin")
+            origin = true;
+        else if ((name == "content-length" && value != "0") || name == "transfer-encoding")
+            body = true;
+    }
+    const QByteArray method = request.at(0);
+    const QByteArray path = request.at(1).split('?').value(0);
+    logInfo(QStringLiteral("print page request: %1 %2").arg(QString::fromLatin1(method), QString::fromLatin1(path.left(200))));
+    const QByteArray port = QByteArray::number(m_server.serverPort());
+    if (body) // refused from its head: the body is never read
+        answer(socket, 413, "Content Too Large");
+    else if (origin) // a page of some site asking; the browser's own navigation sends none
+        answer(socket, 403, "Forbidden");
+    else if (host != "127.0.0.1:" + port && host != "localhost:" + port) // another name: DNS rebinding
+        answer(socket, 421, "Misdirected Request");
+    else if (method != "GET" && method != "HEAD")
+        answer(socket, 405, "Method Not Allowed", {}, "Allow: GET, HEAD\r\n");
+    else if (path != "/")
+        answer(socket, 404, "Not Found");
+    else
+        answer(socket, 200, "OK", m_page ? m_page().toUtf8() : QByteArray(), {}, method == "HEAD");
+}
+
+void PrintPageServer::answer(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &body,
+                             const QByteArray &extraHeaders, bool headOnly)
+{
+    socket->setProperty("answered", true);
+    socket->setProperty("head", QVariant());
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    reply += status == 200 ? QByteArrayLiteral("Content-Type: text/html; charset=utf-8\r\n")
+                           : QByteArrayLiteral("Content-Type: text/plain; charset=utf-8\r\n");
+    const QByteArray content = status == 200 ? body : reason + '\n';
+    reply += "Content-Length: " + QByteArray::number(content.size()) + "\r\n";
+    reply += extraHeaders + "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+    if (!headOnly)
+        reply += content;
+    socket->write(reply);
+    socket->disconnectFromHost(); // after the bytes are written
 }
 
 } // namespace qly

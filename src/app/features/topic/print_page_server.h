@@ -2,8 +2,13 @@
 
 #include "app/shared/models/topic.h"
 
-#include <QAbstractHttpServer>
+#include <QObject>
 #include <QString>
+#include <QTcpServer>
+
+#include <functional>
+
+class QTcpSocket;
 
 namespace qly {
 
@@ -11,23 +16,33 @@ namespace qly {
 // line and the disclaimer, and a script that prints and closes the window.
 QString composePrintPage(const Topic &topic, const QString &css, const QString &publisherDomain, int year);
 
-// Serves one page on the loopback interface: every path, every method.
-class PrintPageServer final : public QAbstractHttpServer {
+// Serves one topic's print page to the reader's browser on 127.0.0.1, and nothing else: GET (or
+// HEAD) of "/" under the address the reader's program opened (Host 127.0.0.1 or localhost with its
+// port), without an Origin (a page of some web site asking) and without a body. Everything else is
+// refused from the request's head alone, before any body is read: a request can make it buffer
+// no more than `maxHeadBytes`. One request per connection; an idle connection closes after
+// `idleMs`. The page is composed when it is asked for, so it prints the topic as stored then.
+class PrintPageServer final : public QObject {
     Q_OBJECT
 public:
-    explicit PrintPageServer(QString page, QObject *parent = nullptr) : QAbstractHttpServer(parent), m_page(std::move(page)) {}
+    static constexpr qsizetype maxHeadBytes = 16 * 1024;
+    static constexpr int defaultIdleMs = 5000;
+
+    explicit PrintPageServer(std::function<QString()> page, int idleMs = defaultIdleMs, QObject *parent = nullptr);
     // Binds 127.0.0.1 at `port`; yields the page's address, or fails with std::runtime_error.
     QString start(quint16 port);
-    // What later requests get: the topic as stored now.
-    void setPage(QString page) { m_page = std::move(page); }
-    const QString &page() const { return m_page; }
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    // The bound port; 0 before a start.
+    quint16 port() const { return m_server.serverPort(); }
 
 private:
-    QString m_page;
+    void accept();
+    void read(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &body = {},
+                const QByteArray &extraHeaders = {}, bool headOnly = false);
+
+    QTcpServer m_server;
+    std::function<QString()> m_page;
+    int m_idleMs;
 };
 
 } // namespace qly

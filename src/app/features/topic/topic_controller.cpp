@@ -116,7 +116,6 @@ QCoro::Task<> TopicController::load()
         co_return;
     if (again) {
         self->showBody(outcome.value().body());
-        self->refreshPrintPage(); // a new title changes it too
     } else {
         spawn(self->startPrintServer(outcome.value()));
     }
@@ -128,15 +127,6 @@ void TopicController::showBody(const QString &body)
         return;
     m_body = body;
     m_bodyListeners.notify(m_body);
-    refreshPrintPage();
-}
-
-void TopicController::refreshPrintPage()
-{
-    if (!m_printServer || !m_loaded)
-        return;
-    m_printServer->setPage(composePrintPage(Topic(m_topicId, m_loaded->name(), m_body), m_printCss,
-                                            m_printing.publisherDomain, QDate::currentDate().year()));
 }
 
 QCoro::Task<> TopicController::startPrintServer(Topic topic)
@@ -150,8 +140,13 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
         if (!printing.assets)
             throw AppException(QStringLiteral("Unknown error occured"));
         css = co_await printing.assets->loadString(QStringLiteral("assets/css.css"));
-        server = std::make_unique<PrintPageServer>(
-            composePrintPage(topic, css, printing.publisherDomain, QDate::currentDate().year()));
+        // Composed when the browser asks: the topic as stored then, marks and updates included.
+        server = std::make_unique<PrintPageServer>([alive, css, domain = printing.publisherDomain, id = topic.id()] {
+            auto self = alive.lock();
+            if (!self || !self->m_loaded)
+                return QString();
+            return composePrintPage(Topic(id, self->m_loaded->name(), self->m_body), css, domain, QDate::currentDate().year());
+        });
         auto self = alive.lock();
         if (!self || !self->mounted())
             co_return; // the tab closed while the topic was loading: the server never serves
@@ -178,8 +173,6 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
     if (!self || !self->mounted())
         co_return; // the new server closes with this frame
     self->m_printServer = std::move(server);
-    self->m_printCss = css;
-    self->refreshPrintPage(); // the text may have changed while the server started
     TopicState next = self->state();
     next.printAvaibility = availability;
     self->setState(next);
@@ -204,9 +197,9 @@ QCoro::Task<> TopicController::print()
 
 std::optional<quint16> TopicController::printPort() const
 {
-    if (!m_printServer || m_printServer->serverPorts().isEmpty())
+    if (!m_printServer || m_printServer->port() == 0)
         return std::nullopt;
-    return m_printServer->serverPorts().first();
+    return m_printServer->port();
 }
 
 void TopicController::resumeWaiting(bool later)

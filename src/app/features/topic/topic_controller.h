@@ -96,8 +96,6 @@ private:
     // page shows until the new text is there.
     QCoro::Task<> load();
     void showBody(const QString &body);
-    // The print page follows the stored text.
-    void refreshPrintPage();
     // Composes the print page and serves it; the state then holds its address or the failure.
     QCoro::Task<> startPrintServer(Topic topic);
 
@@ -116,7 +114,6 @@ private:
     ListenerList<const QString &> m_bodyListeners;
     Printing m_printing;
     std::unique_ptr<PrintPageServer> m_printServer;
-    QString m_printCss;
     Subscription m_updates;
     quint64 m_loads = 0; // the newest load has the last word
     std::vector<std::coroutine_handle<>> m_waitingForTopic;
