@@ -49,25 +49,169 @@ std::pair<QByteArray, QString> runFilter(const QString &program, const QByteArra
 
 } // namespace
 
+namespace {
+
+bool blankChar(QChar c)
+{
+    return c.isSpace() || c == QChar::Nbsp;
+}
+
+// A scan over the page that looks at each character a bounded number of times, so a hostile
+// page (thousands of "<a " before one ">") costs time in proportion to its length. A tag is the
+// text from a "<" to the next ">" with no other "<" in between.
+class MarkupScanner {
+public:
+    explicit MarkupScanner(const QString &html) : m_html(html), m_n(html.size()) {}
+
+    // The length of a piece to set aside that starts at `at` (a "<"), or 0.
+    qsizetype pieceAt(qsizetype at)
+    {
+        if (m_html.mid(at, 4) == QLatin1String("<!--")) {
+            const qsizetype end = commentEndAfter(at + 4);
+            return end < 0 ? 0 : end + 3 - at;
+        }
+        const qsizetype close = tagEnd(at);
+        if (close < 0)
+            return 0;
+        const QStringView tag = QStringView(m_html).mid(at + 1, close - at - 1);
+        const QString name = tagName(tag);
+        if (name == QLatin1String("img"))
+            return close + 1 - at;
+        static const QStringList blankable{QStringLiteral("span"), QStringLiteral("b"), QStringLiteral("i"),
+                                           QStringLiteral("u"),    QStringLiteral("a"), QStringLiteral("p"),
+                                           QStringLiteral("div"),  QStringLiteral("s"), QStringLiteral("mark")};
+        if (!blankable.contains(name))
+            return 0;
+        // An element holding nothing but blanks.
+        qsizetype inner = close + 1;
+        while (inner < m_n) {
+            if (blankChar(m_html[inner])) {
+                ++inner;
+                continue;
+            }
+            bool entity = false;
+            for (const char *e : {"&nbsp;", "&#160;", "&#xa0;"})
+                if (m_html.mid(inner, qsizetype(strlen(e))).compare(QLatin1String(e), Qt::CaseInsensitive) == 0) {
+                    inner += qsizetype(strlen(e));
+                    entity = true;
+                    break;
+                }
+            if (!entity)
+                break;
+        }
+        if (const qsizetype end = closingTagEnd(inner, name); end > 0)
+            return end - at;
+        // A citation anchor: <a ... href="#..."> text without markup </a>.
+        if (name == QLatin1String("a") && citationHref(tag)) {
+            qsizetype text = close + 1;
+            while (text < m_n && m_html[text] != QLatin1Char('<'))
+                ++text;
+            if (const qsizetype end = closingTagEnd(text, name); end > 0)
+                return end - at;
+        }
+        return 0;
+    }
+
+private:
+    // The position of the ">" that ends the tag starting at `at`, or -1.
+    qsizetype tagEnd(qsizetype at)
+    {
+        if (m_close <= at)
+            m_close = indexAfter(QLatin1Char('>'), at + 1);
+        if (m_open <= at)
+            m_open = indexAfter(QLatin1Char('<'), at + 1);
+        if (m_close >= m_n || m_open < m_close)
+            return -1;
+        return m_close;
+    }
+    qsizetype indexAfter(QChar c, qsizetype from) const
+    {
+        const qsizetype found = m_html.indexOf(c, from);
+        return found < 0 ? m_n : found;
+    }
+    // The position of the next "-->" at or after `from`, or -1; remembered, so that a page of
+    // many "<!--" without an end is read once.
+    qsizetype commentEndAfter(qsizetype from)
+    {
+        if (m_noCommentEnd)
+            return -1;
+        if (m_commentEnd < from) {
+            m_commentEnd = m_html.indexOf(QLatin1String("-->"), from);
+            if (m_commentEnd < 0) {
+                m_noCommentEnd = true;
+                return -1;
+            }
+        }
+        return m_commentEnd;
+    }
+    static QString tagName(QStringView tag)
+    {
+        qsizetype end = 0;
+        while (end < tag.size() && tag[end].isLetterOrNumber())
+            ++end;
+        // The name ends where a word does (an underscore would go on with it).
+        if (end == 0 || (end < tag.size() && tag[end] == QLatin1Char('_')))
+            return {};
+        return tag.left(end).toString().toLower();
+    }
+    // An href whose value begins with "#".
+    static bool citationHref(QStringView tag)
+    {
+        for (qsizetype at = tag.indexOf(QLatin1String("href"), 0, Qt::CaseInsensitive); at >= 0;
+             at = tag.indexOf(QLatin1String("href"), at + 4, Qt::CaseInsensitive)) {
+            if (at > 0 && !tag[at - 1].isSpace())
+                continue;
+            qsizetype i = at + 4;
+            while (i < tag.size() && tag[i].isSpace())
+                ++i;
+            if (i >= tag.size() || tag[i] != QLatin1Char('='))
+                continue;
+            ++i;
+            while (i < tag.size() && tag[i].isSpace())
+                ++i;
+            if (i + 1 < tag.size() && (tag[i] == QLatin1Char('"') || tag[i] == QLatin1Char('\'')) && tag[i + 1] == QLatin1Char('#'))
+                return true;
+        }
+        return false;
+    }
+    // The end (one past ">") of "</name" + blanks + ">" right at `at`, or 0.
+    qsizetype closingTagEnd(qsizetype at, const QString &name) const
+    {
+        if (m_html.mid(at, 2) != QLatin1String("</") ||
+            m_html.mid(at + 2, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+            return 0;
+        qsizetype i = at + 2 + name.size();
+        while (i < m_n && m_html[i].isSpace())
+            ++i;
+        return i < m_n && m_html[i] == QLatin1Char('>') ? i + 1 : 0;
+    }
+
+    const QString &m_html;
+    qsizetype m_n;
+    qsizetype m_close = -1;
+    qsizetype m_open = -1;
+    qsizetype m_commentEnd = -1;
+    bool m_noCommentEnd = false;
+};
+
+} // namespace
+
 Protected protectMarkup(const QString &html)
 {
-    static const QRegularExpression kept(
-        QStringLiteral(
-            R"(<!--.*?-->)"                                                           // comments
-            R"(|<(span|b|i|u|a|p|div|s|mark)\b[^>]*>(?:\s|&nbsp;|&#160;|&#xa0;|\x{00A0})*</\1\s*>)" // blank elements
-            R"(|<a\b[^>]*\bhref\s*=\s*["']#[^"']*["'][^>]*>[^<]*</a\s*>)"             // citation anchors
-            R"(|<img\b[^>]*>)"),                                                        // pictures
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     Protected result;
-    qsizetype at = 0;
-    for (auto it = kept.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        result.text += QStringView(html).mid(at, m.capturedStart() - at);
+    MarkupScanner scanner(html);
+    qsizetype copied = 0;
+    for (qsizetype at = html.indexOf(QLatin1Char('<')); at >= 0; at = html.indexOf(QLatin1Char('<'), at + 1)) {
+        const qsizetype length = scanner.pieceAt(at);
+        if (length == 0)
+            continue;
+        result.text += QStringView(html).mid(copied, at - copied);
         result.text += marker(result.pieces.size());
-        result.pieces << m.captured();
-        at = m.capturedEnd();
+        result.pieces << html.mid(at, length);
+        copied = at + length;
+        at = copied - 1;
     }
-    result.text += QStringView(html).mid(at);
+    result.text += QStringView(html).mid(copied);
     return result;
 }
 

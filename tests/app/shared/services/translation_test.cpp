@@ -192,3 +192,71 @@ TEST(Translation, TheLocalServiceTranslatesARealTopicAndKeepsItsMarkup)
     EXPECT_EQ(status, 405);
     EXPECT_EQ(server.answer("POST", "not json").first, 400);
 }
+
+using qly::translation::Protected;
+using qly::translation::protectMarkup;
+using qly::translation::restoreMarkup;
+
+namespace {
+
+// The pattern the markup protection first used: a second, independent statement of what is set
+// aside, to compare the linear scanner against on inputs where it runs fast.
+Protected byPattern(const QString &html)
+{
+    static const QRegularExpression kept(
+        QStringLiteral(R"(<!--.*?-->)"
+                       R"(|<(span|b|i|u|a|p|div|s|mark)\b[^>]*>(?:\s|&nbsp;|&#160;|&#xa0;|\x{00A0})*</\1\s*>)"
+                       R"(|<a\b[^>]*\bhref\s*=\s*["']#[^"']*["'][^>]*>[^<]*</a\s*>)"
+                       R"(|<img\b[^>]*>)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    Protected result;
+    qsizetype at = 0;
+    for (auto it = kept.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        result.text += QStringView(html).mid(at, m.capturedStart() - at);
+        result.text += QStringLiteral("<!--qly:%1-->").arg(result.pieces.size());
+        result.pieces << m.captured();
+        at = m.capturedEnd();
+    }
+    result.text += QStringView(html).mid(at);
+    return result;
+}
+
+} // namespace
+
+// The markup protection agrees with the pattern on pages made of the pieces real topics hold, and
+// takes time in proportion to the page on the shapes that made the pattern backtrack. (Where they
+// differ is on purpose: a tag ends at the first ">" with no "<" before it; the pattern let an
+// opening tag run across other tags, which is what made it backtrack.)
+TEST(Translation, MarkupIsSetAsideInOneLinearPassAsThePatternWould)
+{
+    const QStringList pieces{"<span class=\"bullet_green\">&nbsp;</span>", "<span> </span>", "<b>bold</b>", "<p>text</p>",
+                             "<a href=\"#ref1\">[1]</a>", "<a href='#x' class=\"r\">[2]</a>", "<a href=\"101\">Kale</a>",
+                             "<img src=\"Images/x.png\"/>", "<IMG SRC=a>", "<!-- note -->", "<!--", "-->", "<div>\n</div >",
+                             "<mark>&#160;</MARK>", "plain words ", ">", " & ", "</a>", "<i>&nbsp;</i>",
+                             "<span-x> </span-x>", "<u>&NBSP;</u>", "<s></s>"};
+    quint32 seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 3000; ++round) {
+        QString html;
+        const int count = static_cast<int>(next() % 12);
+        for (int i = 0; i < count; ++i)
+            html += pieces.at(static_cast<int>(next() % pieces.size()));
+        const Protected scanned = protectMarkup(html);
+        const Protected expected = byPattern(html);
+        ASSERT_EQ(scanned.pieces, expected.pieces) << html.toStdString();
+        ASSERT_EQ(scanned.text, expected.text) << html.toStdString();
+        ASSERT_EQ(restoreMarkup(scanned.text, scanned.pieces), html);
+    }
+
+    // The shapes that took the pattern minutes: 2 MB each, answered at once.
+    for (const QString &unit : {QStringLiteral("<a "), QStringLiteral("<!--"), QStringLiteral("<span>"),
+                                QStringLiteral("<a href=\"#"), QStringLiteral("<img")}) {
+        QString html;
+        while (html.size() < (1 << 20))
+            html += unit;
+        html += ">";
+        const Protected scanned = protectMarkup(html);
+        EXPECT_EQ(restoreMarkup(scanned.text, scanned.pieces), html) << unit.toStdString();
+    }
+}
