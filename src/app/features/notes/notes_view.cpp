@@ -86,6 +86,15 @@ private:
     QToolButton *m_delete;
 };
 
+// The small second line of a row (a note's topic or date), in the theme's quieter text colour.
+void asSecondLine(QWidget *line)
+{
+    line->setFont(AppTheme::font(8));
+    QPalette dim = line->palette();
+    dim.setColor(QPalette::WindowText, AppTheme::lightScheme().onSurfaceVariant);
+    line->setPalette(dim);
+}
+
 // Rows stacked at the top of a scrolling area.
 QScrollArea *scrollingColumn(QWidget *column)
 {
@@ -177,10 +186,7 @@ QWidget *NotesView::rows(const QList<NoteEntry> &entries)
         lines->addWidget(new ElidedLabel(entry.text, content));
         auto *topic = new ElidedLabel(entry.topicTitle, content);
         topic->setObjectName(QStringLiteral("rowTopic"));
-        topic->setFont(AppTheme::font(8));
-        QPalette dim = topic->palette();
-        dim.setColor(QPalette::WindowText, AppTheme::lightScheme().onSurfaceVariant);
-        topic->setPalette(dim);
+        asSecondLine(topic);
         lines->addWidget(topic);
         layout->addWidget(new NoteRow(
             content, QStringLiteral("Delete the notes of this topic"),
@@ -243,10 +249,7 @@ QWidget *NotesList::rows(const QList<Note> &notes)
         text->setFont(AppTheme::font(10, QFont::Bold));
         auto *date = new QLabel(english.toString(note.created(), QStringLiteral("MMM, dd, yyyy")), content);
         date->setObjectName(QStringLiteral("rowDate"));
-        date->setFont(AppTheme::font(8));
-        QPalette dim = date->palette();
-        dim.setColor(QPalette::WindowText, AppTheme::lightScheme().onSurfaceVariant);
-        date->setPalette(dim);
+        asSecondLine(date);
         lines->addWidget(text);
         lines->addWidget(date);
         const qint64 id = note.id();

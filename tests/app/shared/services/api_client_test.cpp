@@ -170,13 +170,20 @@ TEST(ApiClient, FailuresBecomeMessagesForTheReader)
         EXPECT_EQ(AppApiException::fromTransportError(TransportError{category, "its own message", std::nullopt}), message);
 }
 
+namespace {
+// A machine id file in `dir` holding `text`.
+void writeMachineId(const QTemporaryDir &dir, const QByteArray &text)
+{
+    QFile id(dir.filePath("machine-id"));
+    ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+    id.write(text);
+}
+} // namespace
+
 TEST(DeviceService, TheMachineIsKnownByItsIdOnEachDesktop)
 {
     QTemporaryDir dir;
-    QFile id(dir.filePath("machine-id"));
-    ASSERT_TRUE(id.open(QIODevice::WriteOnly));
-    id.write("  3f2a9c0e41d04b6c9e7f00aa11bb22cc \n");
-    id.close();
+    writeMachineId(dir, "  3f2a9c0e41d04b6c9e7f00aa11bb22cc \n");
     DeviceServiceLinuxImpl linuxDevice({dir.filePath("missing"), dir.filePath("machine-id")});
     const Device device = test::await(linuxDevice.getDevice());
     EXPECT_EQ(device.id, "3f2a9c0e41d04b6c9e7f00aa11bb22cc");
@@ -205,10 +212,7 @@ TEST(DeviceService, TheMachineIsKnownByItsIdOnEachDesktop)
 TEST(DeviceService, WhatLeavesTheMachineIsAnApplicationIdNeverTheMachineId)
 {
     QTemporaryDir dir;
-    QFile id(dir.filePath("machine-id"));
-    ASSERT_TRUE(id.open(QIODevice::WriteOnly));
-    id.write("3f2a9c0e41d04b6c9e7f00aa11bb22cc\n");
-    id.close();
+    writeMachineId(dir, "3f2a9c0e41d04b6c9e7f00aa11bb22cc\n");
     auto preferences = std::make_shared<test::MemoryPreferences>();
     auto storage = std::make_shared<LocalStoragePrefsImpl>([preferences] { return preferences; });
     test::await(storage->init());
