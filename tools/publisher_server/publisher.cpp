@@ -1,4 +1,5 @@
 #include "publisher.h"
+#include "common/head_guard.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -47,7 +48,14 @@ std::vector<Step> readUpdateSet(const QString &path)
 
 quint16 PublisherServer::start(quint16 port)
 {
-    return listen(QHostAddress::LocalHost, port);
+    auto *guard = new servers::HeadGuardedServer(
+        maxRequestBytes, QStringLiteral("The message is too long (at most %1 KB)").arg(maxRequestBytes >> 10), 10000, this);
+    if (!guard->listen(QHostAddress::LocalHost, port)) {
+        delete guard;
+        return 0;
+    }
+    bind(guard);
+    return guard->serverPort();
 }
 
 std::optional<std::vector<const Step *>> PublisherServer::chainFrom(const QString &key) const
@@ -99,9 +107,19 @@ std::pair<int, QJsonObject> PublisherServer::answer(const QByteArray &method, co
         QJsonObject kept = message;
         kept.insert(QStringLiteral("received"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
         kept.insert(QStringLiteral("device"), QString::fromUtf8(auth));
+        const QByteArray line = QJsonDocument(kept).toJson(QJsonDocument::Compact) + '\n';
+        const QDate today = QDate::currentDate();
+        if (m_feedbackDay != today) {
+            m_feedbackDay = today;
+            m_feedbackToday = 0;
+        }
+        if (m_feedbackToday + line.size() > maxFeedbackBytesPerDay)
+            return {413, failure(QStringLiteral("Enough feedback has arrived today to fill the day's share; please send "
+                                                "yours tomorrow"))};
         QFile file(m_feedbackFile);
-        if (!file.open(QIODevice::Append) || file.write(QJsonDocument(kept).toJson(QJsonDocument::Compact) + '\n') < 0)
+        if (!file.open(QIODevice::Append) || file.write(line) < 0)
             return {500, failure(QStringLiteral("The feedback could not be kept"))};
+        m_feedbackToday += line.size();
         return {200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}}};
     }
     return {404, failure(QStringLiteral("No such operation"))};
@@ -120,6 +138,7 @@ bool PublisherServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
     const auto [status, reply] = answer(method, request.url().path(), key, request.value("Auth"), request.value("Source"),
                                         request.body());
     makeResponder(request, socket).write(QJsonDocument(reply), static_cast<QHttpServerResponder::StatusCode>(status));
+    socket->disconnectFromHost(); // one request per connection: the next one is vetted afresh
     return true;
 }
 

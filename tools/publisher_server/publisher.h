@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractHttpServer>
+#include <QDate>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,11 @@ std::vector<Step> readUpdateSet(const QString &path);
 // and keeps the feedback it receives, one JSON object per line.
 class PublisherServer final : public QAbstractHttpServer {
 public:
+    // No request of the reader's program comes near these: one feedback message, and what the
+    // feedback file may grow by in one day.
+    static constexpr qint64 maxRequestBytes = 64 * 1024;
+    static constexpr qint64 maxFeedbackBytesPerDay = 5 << 20;
+
     PublisherServer(std::vector<Step> steps, QString feedbackFile, QString source = QStringLiteral("Uqkfk oa"))
         : m_steps(std::move(steps)), m_feedbackFile(std::move(feedbackFile)), m_source(std::move(source))
     {
@@ -45,6 +51,8 @@ private:
     std::vector<Step> m_steps;
     QString m_feedbackFile;
     QString m_source;
+    mutable QDate m_feedbackDay;
+    mutable qint64 m_feedbackToday = 0;
 };
 
 } // namespace qly::publisher

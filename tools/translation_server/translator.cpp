@@ -1,4 +1,5 @@
 #include "translator.h"
+#include "common/head_guard.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -311,7 +312,16 @@ TranslationServer::TranslationServer(QString modesDirectory, qint64 maxRequestBy
 
 quint16 TranslationServer::start(quint16 port)
 {
-    return listen(QHostAddress::LocalHost, port);
+    // The request carries the text as JSON: a little room over the text's own cap.
+    auto *guard = new servers::HeadGuardedServer(
+        m_maxRequestBytes + 64 * 1024,
+        QStringLiteral("The text is too long to translate here (at most %1 MB)").arg(m_maxRequestBytes >> 20), 10000, this);
+    if (!guard->listen(QHostAddress::LocalHost, port)) {
+        delete guard;
+        return 0;
+    }
+    bind(guard);
+    return guard->serverPort();
 }
 
 QStringList TranslationServer::available() const
@@ -400,12 +410,14 @@ bool TranslationServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
 {
     if (request.method() == QHttpServerRequest::Method::Get && request.url().path().endsWith(QLatin1String("/languages"))) {
         makeResponder(request, socket).write(QJsonDocument(languages()), QHttpServerResponder::StatusCode::Ok);
+        socket->disconnectFromHost();
         return true;
     }
     const QByteArray method = request.method() == QHttpServerRequest::Method::Post ? QByteArrayLiteral("POST")
                                                                                    : QByteArrayLiteral("OTHER");
     const auto [status, reply] = answer(method, request.body());
     makeResponder(request, socket).write(QJsonDocument(reply), static_cast<QHttpServerResponder::StatusCode>(status));
+    socket->disconnectFromHost(); // one request per connection: the next one is vetted afresh
     return true;
 }
 

@@ -6,8 +6,14 @@
 #include "support/scripted_server.h"
 #include "support/test_support.h"
 #include "translation_server/translator.h"
+#include "publisher_server/publisher.h"
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QTcpSocket>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -259,4 +265,110 @@ TEST(Translation, MarkupIsSetAsideInOneLinearPassAsThePatternWould)
         const Protected scanned = protectMarkup(html);
         EXPECT_EQ(restoreMarkup(scanned.text, scanned.pieces), html) << unit.toStdString();
     }
+}
+
+namespace {
+
+// One raw request on a fresh connection: the answer's status line (or what went wrong).
+QByteArray statusOf(quint16 port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(3000))
+        return "no connection";
+    socket.write(request);
+    QByteArray answer;
+    QDeadlineTimer deadline(5000);
+    while (!answer.contains("\r\n") && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        socket.waitForReadyRead(5);
+        answer += socket.readAll();
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            break;
+    }
+    answer += socket.readAll();
+    return answer.left(answer.indexOf("\r\n"));
+}
+
+qint64 residentKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+} // namespace
+
+// The two local API servers answer only what the reader's program sends: a web page's request
+// (Origin, a form's text/plain), an unannounced or oversized body and an oversized head are
+// refused from the head, before the body is read.
+TEST(LocalServers, RefuseWhatTheReadersProgramNeverSendsBeforeReadingABody)
+{
+    QTemporaryDir dir;
+    publisher::PublisherServer publisherServer({}, dir.filePath("feedback.jsonl"));
+    translation::TranslationServer translationServer;
+    const quint16 ports[] = {publisherServer.start(0), translationServer.start(0)};
+    for (const quint16 port : ports) {
+        ASSERT_NE(port, 0);
+        const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+        const struct {
+            const char *name;
+            QByteArray request;
+            QByteArray status;
+        } cases[] = {
+            {"a web page's form", "POST /api/contact/ HTTP/1.1\r\n" + host + "Content-Type: text/plain\r\nContent-Length: 3\r\n\r\nx=1",
+             "HTTP/1.1 415 Unsupported Media Type"},
+            {"a web page's request", "POST /api/contact/ HTTP/1.1\r\n" + host +
+                                         "Origin: https://evil.example\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+             "HTTP/1.1 403 Forbidden"},
+            {"a chunked body", "POST / HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n",
+             "HTTP/1.1 411 Length Required"},
+            {"200 MB announced", "POST / HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nContent-Length: 209715200\r\n\r\n" +
+                                     QByteArray(1 << 20, ' '),
+             "HTTP/1.1 413 Content Too Large"},
+            {"a head over 16 KB", "GET / HTTP/1.1\r\nX-Long: " + QByteArray(20000, 'a') + "\r\n\r\n",
+             "HTTP/1.1 431 Request Header Fields Too Large"},
+        };
+        for (const auto &c : cases)
+            EXPECT_EQ(statusOf(port, c.request), c.status) << c.name << " on " << port;
+    }
+
+    // A 200 MB body sent after its head: the server drops what it reads and keeps nothing.
+    const qint64 before = residentKb();
+    QTcpSocket big;
+    big.connectToHost(QHostAddress::LocalHost, ports[1]);
+    ASSERT_TRUE(big.waitForConnected(3000));
+    big.write("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 209715200\r\n\r\n");
+    const QByteArray chunk(1 << 20, 'x');
+    for (int i = 0; i < 200 && big.state() == QAbstractSocket::ConnectedState; ++i) {
+        big.write(chunk);
+        while (big.bytesToWrite() > 0 && big.state() == QAbstractSocket::ConnectedState) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            big.waitForBytesWritten(5);
+        }
+    }
+    EXPECT_NE(big.state(), QAbstractSocket::ConnectedState) << "closed long before 200 MB";
+    EXPECT_LT(residentKb() - before, 5 * 1024) << "nothing of the body was kept";
+
+    // Feedback: a message over 64 KB is refused; the day's share is bounded too.
+    EXPECT_EQ(statusOf(ports[0], "POST /api/contact/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n"),
+              "HTTP/1.1 413 Content Too Large");
+    const QByteArray message = QJsonDocument(QJsonObject{{"r_name", "A"}, {"r_from", "a@example.org"}, {"r_subject", "S"},
+                                                         {"r_body", QString(60000, 'b')}}).toJson(QJsonDocument::Compact);
+    int kept = 0;
+    for (int i = 0; i < 200; ++i) {
+        const auto [status, reply] = publisherServer.answer("POST", "/api/contact/", {}, "device", "Uqkfk oa", message);
+        if (status != 200) {
+            EXPECT_EQ(status, 413);
+            EXPECT_TRUE(reply.value("error").toObject().value("detail").toString().contains("today"));
+            break;
+        }
+        ++kept;
+    }
+    EXPECT_GT(kept, 50);
+    EXPECT_LE(QFileInfo(dir.filePath("feedback.jsonl")).size(), publisher::PublisherServer::maxFeedbackBytesPerDay);
 }
