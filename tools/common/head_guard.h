@@ -7,6 +7,8 @@
 // larger than the cap (or not announced at all), a head over 16 KB. Only then is the connection
 // handed over. Each connection carries one request: the servers close it after answering.
 
+#include "app/utils/http_head.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,35 +62,14 @@ private:
                 refuse(socket, 431, "Request Header Fields Too Large", "The request's head is too large");
             return;
         }
-        qint64 length = 0;
-        bool chunked = false, origin = false;
-        QByteArray type;
-        const QList<QByteArray> lines = head.left(end).split('\n');
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "content-length") {
-                bool number = false;
-                length = value.toLongLong(&number);
-                if (!number)
-                    length = -1;
-            }
-            else if (name == "transfer-encoding")
-                chunked = true;
-            else if (name == "origin")
-                origin = true;
-            else if (name == "content-type")
-                type = value.split(';').value(0).trimmed().toLower();
-        }
-        if (origin)
+        const HttpHead request = parseHttpHead(head.left(end));
+        const qint64 length = request.bodyLength();
+        const QByteArray type = request.field("content-type").split(';').value(0).trimmed().toLower();
+        if (request.has("origin"))
             refuse(socket, 403, "Forbidden", "Requests from web pages are not answered");
         else if (!type.isEmpty() && type != "application/json")
             refuse(socket, 415, "Unsupported Media Type", "Requests carry JSON");
-        else if (chunked || length < 0)
+        else if (length < 0)
             refuse(socket, 411, "Length Required", "A request body needs its length");
         else if (length > m_maxBody)
             refuse(socket, 413, "Content Too Large", m_tooLarge);

@@ -1,4 +1,5 @@
 #include "print_page_server.h"
+#include "app/utils/http_head.h"
 #include "app/utils/logger.h"
 
 #include <QHostAddress>
@@ -70,30 +71,16 @@ void PrintPageServer::read(QTcpSocket *socket)
             socket->setProperty("head", head);
         return;
     }
-    const QList<QByteArray> lines = head.left(end).split('\n');
-    const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
-    if (request.size() != 3 || !request.at(2).startsWith("HTTP/1.")) {
+    const HttpHead request = parseHttpHead(head.left(end));
+    if (!request.valid) {
         answer(socket, 400, "Bad Request");
         return;
     }
-    QByteArray host;
-    bool origin = false, body = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "host")
-            host = value.toLower();
-        else if (name == "origin")
-            origin = true;
-        else if ((name == "content-length" && value != "0") || name == "transfer-encoding")
-            body = true;
-    }
-    const QByteArray method = request.at(0);
-    const QByteArray path = request.at(1).split('?').value(0);
+    const QByteArray host = request.field("host").toLower();
+    const bool origin = request.has("origin");
+    const bool body = request.bodyLength() != 0;
+    const QByteArray method = request.method;
+    const QByteArray path = request.target.split('?').value(0);
     logInfo(QStringLiteral("print page request: %1 %2").arg(QString::fromLatin1(method), QString::fromLatin1(path.left(200))));
     const QByteArray port = QByteArray::number(m_server.serverPort());
     if (body) // refused from its head: the body is never read
