@@ -8,6 +8,7 @@
 #include "app/shared/services/api_client.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/device_service.h"
+#include "app/shared/services/translation_service.h"
 #include "bench_support.h"
 
 #include <QApplication>
@@ -102,8 +103,37 @@ void BM_TranslateTypicalTopic(benchmark::State &state)
     state.counters["page_chars"] = static_cast<double>(shownText(view).size());
 }
 
+QCoro::Task<bool> translated(std::shared_ptr<GoogleTranslateService> service, QString text)
+{
+    try {
+        co_await service->translate(QStringLiteral("es"), text);
+    } catch (...) {
+        co_return false; // refused: still an answer
+    }
+    co_return true;
+}
+
+// The shape that made the old markup protection backtrack ("<a " repeated, one ">" at the end),
+// posted to the server as a page: the answer should come in time that grows with the size.
+void BM_TranslateHostilePage(benchmark::State &state)
+{
+    static Setup s;
+    QString html;
+    while (html.size() < state.range(0))
+        html += QStringLiteral("<a ");
+    html += QLatin1Char('>');
+    auto service = s.container.read(googleTranslateServiceProvider);
+    bool answered = false;
+    for (auto _ : state)
+        answered = runToEnd(translated(service, html));
+    state.counters["bytes"] = static_cast<double>(html.size());
+    state.counters["translated"] = answered ? 1 : 0;
+}
+
 } // namespace
 
+BENCHMARK(BM_TranslateHostilePage)->Arg(100 << 10)->Arg(1 << 20)->Arg(1900 << 10)->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TranslateTypicalTopic)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)

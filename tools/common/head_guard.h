@@ -47,7 +47,10 @@ protected:
         idle->setSingleShot(true);
         connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
         idle->start(m_idleMs);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
+            idle->start(m_idleMs); // idle means nothing arrives: a body on its way keeps it open
+            inspect(socket);
+        });
     }
 
 private:
@@ -80,8 +83,6 @@ private:
     void handOver(QTcpSocket *socket)
     {
         socket->setProperty("handedOver", true);
-        if (auto *idle = socket->findChild<QTimer *>(QStringLiteral("headIdle")))
-            idle->stop(); // answering may take long (a translation); the servers close after it
         addPendingConnection(socket);
         Q_EMIT newConnection();
         // What already arrived is read by the HTTP server as if it had just come.
@@ -114,5 +115,13 @@ private:
     QString m_tooLarge;
     int m_idleMs;
 };
+
+// Called by a server once a whole request has arrived: answering may take long (a translation),
+// so the connection's idle clock stops; the server closes the connection after its answer.
+inline void requestArrived(QTcpSocket *socket)
+{
+    if (auto *idle = socket->findChild<QTimer *>(QStringLiteral("headIdle")))
+        idle->stop();
+}
 
 } // namespace qly::servers

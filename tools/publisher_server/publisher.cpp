@@ -127,6 +127,7 @@ std::pair<int, QJsonObject> PublisherServer::answer(const QByteArray &method, co
 
 bool PublisherServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    servers::requestArrived(socket);
     static const std::pair<QHttpServerRequest::Method, const char *> names[] = {
         {QHttpServerRequest::Method::Get, "GET"}, {QHttpServerRequest::Method::Post, "POST"},
         {QHttpServerRequest::Method::Put, "PUT"}, {QHttpServerRequest::Method::Delete, "DELETE"}};

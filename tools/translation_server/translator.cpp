@@ -408,6 +408,7 @@ QJsonObject TranslationServer::languages() const
 
 bool TranslationServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    servers::requestArrived(socket);
     if (request.method() == QHttpServerRequest::Method::Get && request.url().path().endsWith(QLatin1String("/languages"))) {
         makeResponder(request, socket).write(QJsonDocument(languages()), QHttpServerResponder::StatusCode::Ok);
         socket->disconnectFromHost();
