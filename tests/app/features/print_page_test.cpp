@@ -165,8 +165,18 @@ TEST(PrintPage, TheLoadedTopicIsServedOnLoopbackUntilItsControllerGoes)
         view.toolbar()->item("Print")->click();
         ASSERT_TRUE(test::waitUntil([&] { return !launcher->opened.isEmpty(); }));
         EXPECT_EQ(launcher->opened, QList<QUrl>{QUrl(address)});
+
+        // Hidden (another tab chosen), the topic serves nothing; shown again, it serves again.
+        view.hide();
+        EXPECT_FALSE(controller.printPort().has_value());
+        EXPECT_NE(fetch(address).error, QNetworkReply::NoError);
+        view.show();
+        ASSERT_TRUE(test::waitUntil([&] { return controller.state().printAvaibility.hasValue(); }));
+        address = controller.state().printAvaibility.value();
+        port = controller.printPort();
+        EXPECT_EQ(fetch(address).error, QNetworkReply::NoError);
     }
-    // The tab closed: its controller went, and the port with it.
+    // The tab closed: its view went (no listening socket while it is not shown), and the port with it.
     test::settle();
     EXPECT_NE(fetch(address).error, QNetworkReply::NoError);
     QTcpServer again;
@@ -186,11 +196,15 @@ TEST(PrintPage, AServerThatCannotStartLeavesTheTopicReadableAndPrintExplains)
     test::LogCapture log;
     auto controller = f.container.read(topicControllerProvider(100));
     Subscription keep = f.container.listen(topicControllerProvider(100), [](const auto &) {});
-    ASSERT_TRUE(test::waitUntil([&] { return controller->state().printAvaibility.hasError(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return controller->state().topic.hasValue(); }));
+    EXPECT_TRUE(controller->state().printAvaibility.isLoading()) << "no view shows it: nothing is served";
+    EXPECT_FALSE(controller->printPort().has_value());
+    // Print starts the server, whose start fails.
+    EXPECT_EQ(test::failureMessage(controller->print()), "Unknown error occured");
+    ASSERT_TRUE(controller->state().printAvaibility.hasError());
     EXPECT_TRUE(controller->state().topic.hasValue()) << "the topic stays loaded";
     EXPECT_EQ(errorText(controller->state().printAvaibility.error()), "Unknown error occured");
     EXPECT_TRUE(log.contains("init TopicController"));
-    EXPECT_EQ(test::failureMessage(controller->print()), "Unknown error occured");
     ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }));
     EXPECT_EQ(snackbars.last(), "Unknown error occured");
 }
@@ -217,6 +231,7 @@ TEST(PrintPage, ABusyPortMovesTheServerToAnotherAndOnlyManyBusyOnesStopIt)
                                                             f.container.read(annotationsServiceProvider),
                                                             [] { return std::shared_ptr<HomeController>(); }, printing);
         controller->init();
+        controller->setShown(true);
         return controller;
     };
     int asked = 0;

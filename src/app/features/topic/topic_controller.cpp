@@ -114,10 +114,24 @@ QCoro::Task<> TopicController::load()
     self->resumeWaiting(true);
     if (!outcome.hasValue())
         co_return;
-    if (again) {
+    if (again)
         self->showBody(outcome.value().body());
-    } else {
+    else if (self->m_shownViews > 0)
         spawn(self->startPrintServer(outcome.value()));
+}
+
+void TopicController::setShown(bool shown)
+{
+    m_shownViews = std::max(0, m_shownViews + (shown ? 1 : -1));
+    if (m_shownViews > 0 && !m_printServer && !m_printStarting && m_loaded && mounted()) {
+        spawn(startPrintServer(*m_loaded));
+    } else if (m_shownViews == 0 && (m_printServer || m_printStarting) && mounted()) {
+        ++m_printRun;
+        m_printStarting = false;
+        m_printServer.reset(); // its port closes with it
+        TopicState next = state();
+        next.printAvaibility = AsyncValue<QString>::loading();
+        setState(next);
     }
 }
 
@@ -133,6 +147,8 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
 {
     std::weak_ptr<TopicController> alive = weak_from_this();
     const Printing printing = m_printing;
+    m_printStarting = true;
+    const quint64 run = ++m_printRun;
     std::unique_ptr<PrintPageServer> server;
     AsyncValue<QString> availability;
     QString css;
@@ -148,8 +164,8 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
             return composePrintPage(Topic(id, self->m_loaded->name(), self->m_body), css, domain, QDate::currentDate().year());
         });
         auto self = alive.lock();
-        if (!self || !self->mounted())
-            co_return; // the tab closed while the topic was loading: the server never serves
+        if (!self || !self->mounted() || self->m_printRun != run)
+            co_return; // the tab closed or hid while the style sheet loaded: the server never serves
         // A port that another program (or another topic) holds is no reason to give up: a few
         // more are tried before the start fails.
         auto nextPort = printing.nextPort ? printing.nextPort : [] {
@@ -170,8 +186,9 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
         server.reset();
     }
     auto self = alive.lock();
-    if (!self || !self->mounted())
-        co_return; // the new server closes with this frame
+    if (!self || !self->mounted() || self->m_printRun != run)
+        co_return; // gone, or hidden again meanwhile: the new server closes with this frame
+    self->m_printStarting = false;
     self->m_printServer = std::move(server);
     TopicState next = self->state();
     next.printAvaibility = availability;
@@ -182,15 +199,25 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
 // captures twice).
 QCoro::Task<> TopicController::print()
 {
-    const AsyncValue<QString> availability = state().printAvaibility;
     auto open = m_printing.openUrl;
     return runAsync(
-        [availability, open](Progress, Message) -> QCoro::Task<> {
+        [alive = weak_from_this(), open](Progress, Message) -> QCoro::Task<> {
+            auto self = alive.lock();
+            if (!self)
+                co_return;
+            if (!self->m_printServer && !self->m_printStarting && self->m_loaded && !self->state().printAvaibility.hasError()) {
+                QCoro::Task<> starting = self->startPrintServer(*self->m_loaded);
+                self.reset(); // not held while the server starts
+                co_await std::move(starting);
+                self = alive.lock();
+                if (!self)
+                    co_return;
+            }
+            const AsyncValue<QString> availability = self->state().printAvaibility;
             if (availability.hasError())
                 std::rethrow_exception(availability.error());
             if (availability.hasValue() && open)
                 open(availability.value());
-            co_return;
         },
         QStringLiteral("print"));
 }

@@ -73,9 +73,12 @@ public:
     QCoro::Task<> addOrRemoveAnnoation(Annotation candidate);
     // The stored annotation of that kind that the page's selection lies in, if any.
     std::optional<Annotation> markAroundSelection(AnnotationType type) const;
-    // Opens the print page's address in the browser; fails with the server's error when it could
-    // not start; does nothing while it is starting.
+    // Opens the print page's address in the browser, starting its server first when no view shows
+    // the topic; fails with the server's error when it could not start.
     QCoro::Task<> print();
+    // A view of the topic was shown or hidden. The print page is served only while some view
+    // shows the topic (or after a Print): no listening socket for topics nobody sees.
+    void setShown(bool shown);
     // The port of the running print page server, if any.
     std::optional<quint16> printPort() const;
 
@@ -114,6 +117,9 @@ private:
     ListenerList<const QString &> m_bodyListeners;
     Printing m_printing;
     std::unique_ptr<PrintPageServer> m_printServer;
+    int m_shownViews = 0;
+    bool m_printStarting = false;
+    quint64 m_printRun = 0; // a stop while a start runs: the start's server is not kept
     Subscription m_updates;
     quint64 m_loads = 0; // the newest load has the last word
     std::vector<std::coroutine_handle<>> m_waitingForTopic;

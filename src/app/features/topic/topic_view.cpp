@@ -227,7 +227,11 @@ TopicView::TopicView(ProviderContainer container, qint64 topicId, PageLinks link
     m_subscription = m_controller->addListener([this](const TopicState &state) { showState(state); });
 }
 
-TopicView::~TopicView() = default;
+TopicView::~TopicView()
+{
+    if (m_toldShown)
+        m_controller->setShown(false);
+}
 
 void TopicView::showState(const TopicState &state)
 {
@@ -360,6 +364,20 @@ void TopicView::addTopicEntries(QMenu *menu, const QString &link)
             menu->addAction(entry);
         }
     }
+}
+
+void TopicView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!std::exchange(m_toldShown, true))
+        m_controller->setShown(true);
+}
+
+void TopicView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (std::exchange(m_toldShown, false))
+        m_controller->setShown(false);
 }
 
 void TopicView::resizeEvent(QResizeEvent *event)

@@ -75,6 +75,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The topic's print page is served while it is shown.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void showState(const TopicState &state);
@@ -95,6 +98,7 @@ private:
     QPointer<HtmlView> m_html;
     QPointer<TopicToolbar> m_toolbar;
     bool m_loaded = false;
+    bool m_toldShown = false;
 };
 
 } // namespace qly
