@@ -1,6 +1,10 @@
 #include "translator.h"
 #include "common/head_guard.h"
 
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -333,41 +337,63 @@ QStringList TranslationServer::available() const
     return codes;
 }
 
-std::pair<QString, QString> TranslationServer::translateHtml(const QString &mode, const QString &html)
+TranslationServer::~TranslationServer()
 {
+    // Each engine's process belongs to its pair's thread: it is stopped there.
+    for (auto &[mode, worker] : m_workers) {
+        Engine *engine = m_engines[mode].release();
+        QtConcurrent::run(worker.get(), [engine] { delete engine; }).waitForFinished();
+        worker->waitForDone();
+    }
+}
+
+QThreadPool *TranslationServer::workerFor(const QString &mode)
+{
+    auto &worker = m_workers[mode];
+    if (!worker) {
+        worker = std::make_unique<QThreadPool>();
+        worker->setMaxThreadCount(1);
+        worker->setExpiryTimeout(-1); // the engine's process stays with one thread
+        m_engines[mode] = std::make_unique<Engine>(m_modes + QLatin1Char('/') + mode + QStringLiteral(".mode"));
+    }
+    return worker.get();
+}
+
+std::pair<QString, QString> TranslationServer::translateHtml(const QString &mode, const QString &html, QDeadlineTimer deadline)
+{
+    auto left = [&deadline] { return static_cast<int>(std::max<qint64>(1, deadline.remainingTime())); };
     const Protected kept = protectMarkup(html);
-    auto [deformatted, error] = runFilter(QStringLiteral("apertium-deshtml"), kept.text.toUtf8(), m_timeoutMs);
+    auto [deformatted, error] = runFilter(QStringLiteral("apertium-deshtml"), kept.text.toUtf8(), left());
     if (!error.isEmpty())
         return {{}, error};
-    auto &engine = m_engines[mode];
-    if (!engine)
-        engine = std::make_unique<Engine>(m_modes + QLatin1Char('/') + mode + QStringLiteral(".mode"));
-    auto [translated, failed] = engine->translate(deformatted, m_timeoutMs);
+    Engine &engine = *m_engines.at(mode); // made with the pair's thread
+    auto [translated, failed] = engine.translate(deformatted, left());
     if (!failed.isEmpty())
         return {{}, failed};
-    auto [reformatted, lost] = runFilter(QStringLiteral("apertium-rehtml"), translated, m_timeoutMs);
+    auto [reformatted, lost] = runFilter(QStringLiteral("apertium-rehtml"), translated, left());
     if (!lost.isEmpty())
         return {{}, lost};
     return {restoreMarkup(QString::fromUtf8(reformatted), kept.pieces), {}};
 }
 
-std::pair<int, QJsonObject> TranslationServer::answer(const QByteArray &method, const QByteArray &body)
+std::variant<TranslationServer::Reply, TranslationServer::Job> TranslationServer::prepare(const QByteArray &method,
+                                                                                          const QByteArray &body) const
 {
     if (method != "POST")
-        return {405, failure(QStringLiteral("Texts are sent for translation with POST"))};
+        return Reply{405, failure(QStringLiteral("Texts are sent for translation with POST"))};
     if (body.size() > m_maxRequestBytes)
-        return {413, failure(QStringLiteral("The text is too long to translate here (at most %1 MB)").arg(m_maxRequestBytes >> 20))};
+        return Reply{413, failure(QStringLiteral("The text is too long to translate here (at most %1 MB)").arg(m_maxRequestBytes >> 20))};
     const QJsonDocument document = QJsonDocument::fromJson(body);
     const QJsonObject request = document.object();
     if (!document.isObject() || !request.value(QStringLiteral("q")).isString() ||
         !request.value(QStringLiteral("target")).isString())
-        return {400, failure(QStringLiteral("A translation request needs \"q\" and \"target\""))};
+        return Reply{400, failure(QStringLiteral("A translation request needs \"q\" and \"target\""))};
     const QString source = request.value(QStringLiteral("source")).toString(QStringLiteral("en"));
     const QString format = request.value(QStringLiteral("format")).toString(QStringLiteral("html"));
     if (source != QLatin1String("en"))
-        return {400, failure(QStringLiteral("Only English texts can be translated here"))};
+        return Reply{400, failure(QStringLiteral("Only English texts can be translated here"))};
     if (format != QLatin1String("html") && format != QLatin1String("text"))
-        return {400, failure(QStringLiteral("The format must be \"html\" or \"text\""))};
+        return Reply{400, failure(QStringLiteral("The format must be \"html\" or \"text\""))};
     const QString target = request.value(QStringLiteral("target")).toString();
     const QString text = request.value(QStringLiteral("q")).toString();
     QString mode;
@@ -376,18 +402,26 @@ std::pair<int, QJsonObject> TranslationServer::answer(const QByteArray &method, 
             QFile::exists(m_modes + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".mode")))
             mode = QLatin1String(name);
     if (target == QLatin1String("en"))
-        return {200, QJsonObject{{QStringLiteral("data"),
-                                  QJsonObject{{QStringLiteral("translations"),
-                                               QJsonArray{QJsonObject{{QStringLiteral("translatedText"), text}}}}}}}};
+        return Reply{200, QJsonObject{{QStringLiteral("data"),
+                                       QJsonObject{{QStringLiteral("translations"),
+                                                    QJsonArray{QJsonObject{{QStringLiteral("translatedText"), text}}}}}}}};
     if (mode.isEmpty())
-        return {400, failure(QStringLiteral("Translation into \"%1\" is not available on this machine (available: %2)")
-                                 .arg(target, available().join(QStringLiteral(", "))))};
+        return Reply{400, failure(QStringLiteral("Translation into \"%1\" is not available on this machine (available: %2)")
+                                      .arg(target, available().join(QStringLiteral(", "))))};
     // Plain text goes through the same path, escaped on the way in and unescaped on the way out.
-    const QString html = format == QLatin1String("text") ? text.toHtmlEscaped() : text;
-    auto [translated, error] = translateHtml(mode, html);
+    const bool plain = format == QLatin1String("text");
+    return Job{mode, plain ? text.toHtmlEscaped() : text, plain, source};
+}
+
+TranslationServer::Reply TranslationServer::run(const Job &job)
+{
+    const QDeadlineTimer deadline(m_timeoutMs);
+    auto [translated, error] = translateHtml(job.mode, job.html, deadline);
+    if (!error.isEmpty() && deadline.hasExpired())
+        return {503, failure(QStringLiteral("The translation took longer than %1 seconds and was stopped").arg(m_timeoutMs / 1000))};
     if (!error.isEmpty())
         return {500, failure(error)};
-    if (format == QLatin1String("text")) {
+    if (job.plainText) {
         translated.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
         translated.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
         translated.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
@@ -395,7 +429,17 @@ std::pair<int, QJsonObject> TranslationServer::answer(const QByteArray &method, 
     return {200, QJsonObject{{QStringLiteral("data"),
                               QJsonObject{{QStringLiteral("translations"),
                                            QJsonArray{QJsonObject{{QStringLiteral("translatedText"), translated},
-                                                                  {QStringLiteral("detectedSourceLanguage"), source}}}}}}}};
+                                                                  {QStringLiteral("detectedSourceLanguage"), job.source}}}}}}}};
+}
+
+std::pair<int, QJsonObject> TranslationServer::answer(const QByteArray &method, const QByteArray &body)
+{
+    std::variant<Reply, Job> prepared = prepare(method, body);
+    if (auto *reply = std::get_if<Reply>(&prepared))
+        return *reply;
+    const Job job = std::get<Job>(prepared);
+    // On the pair's own thread, as every use of its engine.
+    return QtConcurrent::run(workerFor(job.mode), [this, job] { return run(job); }).result();
 }
 
 QJsonObject TranslationServer::languages() const
@@ -416,9 +460,30 @@ bool TranslationServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
     }
     const QByteArray method = request.method() == QHttpServerRequest::Method::Post ? QByteArrayLiteral("POST")
                                                                                    : QByteArrayLiteral("OTHER");
-    const auto [status, reply] = answer(method, request.body());
-    makeResponder(request, socket).write(QJsonDocument(reply), static_cast<QHttpServerResponder::StatusCode>(status));
-    socket->disconnectFromHost(); // one request per connection: the next one is vetted afresh
+    std::variant<Reply, Job> prepared = prepare(method, request.body());
+    if (auto *reply = std::get_if<Reply>(&prepared)) {
+        makeResponder(request, socket).write(QJsonDocument(reply->second),
+                                             static_cast<QHttpServerResponder::StatusCode>(reply->first));
+        socket->disconnectFromHost(); // one request per connection: the next one is vetted afresh
+        return true;
+    }
+    // The pair's thread translates; this thread goes on serving. The answer is written when it
+    // is ready, if the reader's program still waits for it.
+    const Job job = std::get<Job>(prepared);
+    QPointer<QTcpSocket> target(socket);
+    auto *watcher = new QFutureWatcher<Reply>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, target] {
+        const Reply reply = watcher->result();
+        watcher->deleteLater();
+        if (!target)
+            return;
+        const QByteArray body = QJsonDocument(reply.second).toJson(QJsonDocument::Compact);
+        target->write("HTTP/1.1 " + QByteArray::number(reply.first) + (reply.first == 200 ? " OK" : " Error") +
+                      "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body);
+        target->disconnectFromHost();
+    });
+    watcher->setFuture(QtConcurrent::run(workerFor(job.mode), [this, job] { return run(job); }));
     return true;
 }
 

@@ -6,8 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QDeadlineTimer>
+#include <QThreadPool>
+
 #include <map>
 #include <memory>
+#include <variant>
 
 namespace qly::translation {
 
@@ -40,10 +44,14 @@ private:
 // The translation API on loopback, in the shape of the cloud service's v2 call: a POST of
 // {"q", "source": "en", "target", "format": "html"} answered with
 // {"data": {"translations": [{"translatedText": ...}]}}, or an "error" with a "detail".
+//
+// Each language pair works on a thread of its own, so a long page into one language never holds
+// back a short one into another. A request has `timeoutMs` in all; past it the answer is a 503.
 class TranslationServer final : public QAbstractHttpServer {
 public:
     explicit TranslationServer(QString modesDirectory = QStringLiteral("/usr/share/apertium/modes"),
                                qint64 maxRequestBytes = 2 << 20, int timeoutMs = 30000);
+    ~TranslationServer() override;
     quint16 start(quint16 port);
 
     // The language codes this machine can translate into, with their Apertium modes.
@@ -59,12 +67,27 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    std::pair<QString, QString> translateHtml(const QString &mode, const QString &html);
+    using Reply = std::pair<int, QJsonObject>;
+    // What a request asks of a pair's engine.
+    struct Job {
+        QString mode;
+        QString html;
+        bool plainText = false;
+        QString source;
+    };
+    // The answer when no engine is needed (a refusal, English), or the job.
+    std::variant<Reply, Job> prepare(const QByteArray &method, const QByteArray &body) const;
+    // Runs on the pair's own thread.
+    Reply run(const Job &job);
+    std::pair<QString, QString> translateHtml(const QString &mode, const QString &html, QDeadlineTimer deadline);
+    // The pair's thread (made on the server's thread, with its engine slot).
+    QThreadPool *workerFor(const QString &mode);
 
     QString m_modes;
     qint64 m_maxRequestBytes;
     int m_timeoutMs;
-    std::map<QString, std::unique_ptr<Engine>> m_engines; // by mode
+    std::map<QString, std::unique_ptr<Engine>> m_engines;     // by mode; each used on its pair's thread only
+    std::map<QString, std::unique_ptr<QThreadPool>> m_workers; // by mode, one thread each
 };
 
 } // namespace qly::translation

@@ -13,6 +13,8 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -371,4 +373,42 @@ TEST(LocalServers, RefuseWhatTheReadersProgramNeverSendsBeforeReadingABody)
     }
     EXPECT_GT(kept, 50);
     EXPECT_LE(QFileInfo(dir.filePath("feedback.jsonl")).size(), publisher::PublisherServer::maxFeedbackBytesPerDay);
+}
+
+// Each language pair works on its own thread: a short page into Catalan is answered while a long
+// one into Spanish is still being translated; and a request past its time budget gets a 503.
+TEST(LocalServers, ALongTranslationHoldsBackNoOtherLanguageAndHasABudget)
+{
+    translation::TranslationServer server;
+    if (!server.available().contains("es") || !server.available().contains("ca"))
+        GTEST_SKIP() << "the English-Spanish and English-Catalan pairs are not installed (scripts/install-deps.sh installs them)";
+    const quint16 port = server.start(0);
+    ASSERT_NE(port, 0);
+    QString page;
+    while (page.size() < 400'000)
+        page += "<p>The liver filters the blood and stores iron; kale and spinach are rich in vitamin K.</p>";
+    auto post = [&](QNetworkAccessManager &network, const QString &target, const QString &text) {
+        QNetworkRequest request(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        return network.post(request, QJsonDocument(QJsonObject{{"q", text}, {"source", "en"}, {"target", target},
+                                                               {"format", "html"}}).toJson(QJsonDocument::Compact));
+    };
+    QNetworkAccessManager network;
+    QNetworkReply *large = post(network, "es", page);
+    test::settle(2);
+    QNetworkReply *small = post(network, "ca", "<p>Kale</p>");
+    ASSERT_TRUE(test::waitUntil([&] { return small->isFinished(); }, 30000));
+    EXPECT_FALSE(large->isFinished()) << "the Catalan page did not wait for the Spanish one";
+    EXPECT_EQ(small->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    ASSERT_TRUE(test::waitUntil([&] { return large->isFinished(); }, 50000));
+    EXPECT_EQ(large->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    large->deleteLater();
+    small->deleteLater();
+
+    translation::TranslationServer hurried("/usr/share/apertium/modes", 2 << 20, 200);
+    const auto [status, reply] = hurried.answer("POST", QJsonDocument(QJsonObject{{"q", page}, {"target", "es"}}).toJson());
+    EXPECT_EQ(status, 503);
+    EXPECT_TRUE(reply.value("error").toObject().value("detail").toString().contains("took longer")) << status;
+    const auto [after, answer] = hurried.answer("POST", QJsonDocument(QJsonObject{{"q", "<p>Kale</p>"}, {"target", "es"}}).toJson());
+    EXPECT_NE(after, 0) << "the pair answers again after a stopped request";
 }
