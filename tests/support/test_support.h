@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -129,6 +131,31 @@ T await(QCoro::Task<T> task, int timeoutMs = 10000)
         std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
+}
+
+// This process's resident memory in KB (Linux), for checks that something was not kept.
+inline qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Writes up to `megabytes` MB to a connected socket, a megabyte at a time, until the peer closes it.
+inline void sendUntilClosed(QTcpSocket &socket, int megabytes)
+{
+    const QByteArray chunk(1 << 20, 'x');
+    for (int i = 0; i < megabytes && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+        socket.write(chunk);
+        while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            socket.waitForBytesWritten(5);
+        }
+    }
 }
 
 // The message of the AppException a task fails with, or "no failure".

@@ -110,6 +110,16 @@ TEST(PrintPage, OnlyAPlainRequestForThePageUnderItsOwnAddressIsAnswered)
         EXPECT_EQ(answer.contains("<html>page"), c.page) << c.name;
     }
     EXPECT_EQ(composed, 3) << "composed for each page asked for (HEAD too), never for a refusal";
+
+    // 200 MB sent after an announcing head: refused at once, and nothing of it is kept.
+    const qint64 before = test::residentKb();
+    QTcpSocket big;
+    big.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(big.waitForConnected(3000));
+    big.write("POST / HTTP/1.1\r\n" + host + "Content-Length: 209715200\r\n\r\n");
+    test::sendUntilClosed(big, 200);
+    EXPECT_NE(big.state(), QAbstractSocket::ConnectedState) << "closed long before 200 MB";
+    EXPECT_LT(test::residentKb() - before, 5 * 1024);
     EXPECT_TRUE(exchange(port, "HEAD / HTTP/1.1\r\n" + host + "\r\n").contains("Content-Length: "));
 
     // A connection that says nothing is closed.

@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QToolButton>
 #include <QPainter>
 #include <QTest>
@@ -94,6 +96,13 @@ TEST(TranslationScreens, EveryTopicViewFollowsTheLanguageAndShowsWhatGoesWrong)
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isVisible());
     EXPECT_TRUE(line->text().startsWith("Translated from English, ")) << line->text().toStdString();
+    // The print page prints what the reader reads.
+    ASSERT_TRUE(test::waitUntil([&] { return first->controller().printPort().has_value(); }));
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> printed(network.get(
+        QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/").arg(*first->controller().printPort())))));
+    ASSERT_TRUE(test::waitUntil([&] { return printed->isFinished(); }));
+    EXPECT_TRUE(printed->readAll().contains("Texto traducido"));
 
     // A refusal shows its reason in place of the topic; while a request runs the view keeps what it showed.
     server.status = 400;

@@ -539,6 +539,7 @@ void HtmlView::showTranslatedLine(const std::optional<QString> &code)
 
 void HtmlView::show(const QString &text)
 {
+    Q_EMIT textShown(text);
     if (m_error) {
         delete m_error;
         m_error = nullptr;

@@ -158,6 +158,10 @@ public:
     // The line over a translated page ("Translated from English, show original"), if shown.
     QLabel *translatedLine() const { return m_translatedLine; }
 
+Q_SIGNALS:
+    // The text the page shows now: the text given, or its translation.
+    void textShown(const QString &text);
+
 protected:
     // A page hidden behind another translates only once it is shown.
     void showEvent(QShowEvent *event) override;

@@ -161,7 +161,8 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
             auto self = alive.lock();
             if (!self || !self->m_loaded)
                 return QString();
-            return composePrintPage(Topic(id, self->m_loaded->name(), self->m_body), css, domain, QDate::currentDate().year());
+            return composePrintPage(Topic(id, self->m_loaded->name(), self->m_shownTranslation.value_or(self->m_body)), css,
+                                    domain, QDate::currentDate().year());
         });
         auto self = alive.lock();
         if (!self || !self->mounted() || self->m_printRun != run)

@@ -79,6 +79,9 @@ public:
     // A view of the topic was shown or hidden. The print page is served only while some view
     // shows the topic (or after a Print): no listening socket for topics nobody sees.
     void setShown(bool shown);
+    // What the page shows when it is not the stored text (a translation of it, heading included),
+    // or nothing: the print page prints what the reader reads.
+    void setShownTranslation(std::optional<QString> html) { m_shownTranslation = std::move(html); }
     // The port of the running print page server, if any.
     std::optional<quint16> printPort() const;
 
@@ -118,6 +121,7 @@ private:
     Printing m_printing;
     std::unique_ptr<PrintPageServer> m_printServer;
     int m_shownViews = 0;
+    std::optional<QString> m_shownTranslation;
     bool m_printStarting = false;
     quint64 m_printRun = 0; // a stop while a start runs: the start's server is not kept
     Subscription m_updates;

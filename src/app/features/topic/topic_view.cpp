@@ -267,6 +267,10 @@ void TopicView::showState(const TopicState &state)
                               if (auto controller = weak.lock())
                                   controller->onHtmlViewControllerCreated(c);
                           });
+    // The print page prints what the reader reads: a translation when one is shown.
+    connect(m_html, &HtmlView::textShown, this, [this](const QString &text) {
+        m_controller->setShownTranslation(text == lead() + m_body ? std::nullopt : std::optional<QString>(text));
+    });
     // A mark or a content update changed the stored text: the page shows it where the reader is.
     m_bodySubscription = m_controller->addBodyListener([this](const QString &body) {
         const QString name = m_controller->topic() ? m_controller->topic()->name() : m_name;

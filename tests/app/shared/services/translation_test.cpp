@@ -292,17 +292,6 @@ QByteArray statusOf(quint16 port, const QByteArray &request)
     return answer.left(answer.indexOf("\r\n"));
 }
 
-qint64 residentKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 } // namespace
 
 // The two local API servers answer only what the reader's program sends: a web page's request
@@ -340,21 +329,14 @@ TEST(LocalServers, RefuseWhatTheReadersProgramNeverSendsBeforeReadingABody)
     }
 
     // A 200 MB body sent after its head: the server drops what it reads and keeps nothing.
-    const qint64 before = residentKb();
+    const qint64 before = test::residentKb();
     QTcpSocket big;
     big.connectToHost(QHostAddress::LocalHost, ports[1]);
     ASSERT_TRUE(big.waitForConnected(3000));
     big.write("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 209715200\r\n\r\n");
-    const QByteArray chunk(1 << 20, 'x');
-    for (int i = 0; i < 200 && big.state() == QAbstractSocket::ConnectedState; ++i) {
-        big.write(chunk);
-        while (big.bytesToWrite() > 0 && big.state() == QAbstractSocket::ConnectedState) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            big.waitForBytesWritten(5);
-        }
-    }
+    test::sendUntilClosed(big, 200);
     EXPECT_NE(big.state(), QAbstractSocket::ConnectedState) << "closed long before 200 MB";
-    EXPECT_LT(residentKb() - before, 5 * 1024) << "nothing of the body was kept";
+    EXPECT_LT(test::residentKb() - before, 5 * 1024) << "nothing of the body was kept";
 
     // Feedback: a message over 64 KB is refused; the day's share is bounded too.
     EXPECT_EQ(statusOf(ports[0], "POST /api/contact/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n"),
