@@ -387,6 +387,23 @@ TEST(LocalServers, ALongTranslationHoldsBackNoOtherLanguageAndHasABudget)
     large->deleteLater();
     small->deleteLater();
 
+    // The shapes that made the old markup protection backtrack for minutes: each answered within
+    // its budget (no 503), and a short page meanwhile does not wait for them.
+    for (const int size : {100 << 10, 1 << 20, 1900 << 10}) {
+        QString hostile;
+        while (hostile.size() < size)
+            hostile += "<a ";
+        hostile += ">";
+        QNetworkReply *shape = post(network, "es", hostile);
+        test::settle(2);
+        QNetworkReply *meanwhile = post(network, "ca", "<p>Kale</p>");
+        ASSERT_TRUE(test::waitUntil([&] { return shape->isFinished() && meanwhile->isFinished(); }, 40000)) << size;
+        EXPECT_EQ(shape->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << size;
+        EXPECT_EQ(meanwhile->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << size;
+        shape->deleteLater();
+        meanwhile->deleteLater();
+    }
+
     translation::TranslationServer hurried("/usr/share/apertium/modes", 2 << 20, 200);
     const auto [status, reply] = hurried.answer("POST", QJsonDocument(QJsonObject{{"q", page}, {"target", "es"}}).toJson());
     EXPECT_EQ(status, 503);
