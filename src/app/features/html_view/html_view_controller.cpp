@@ -38,6 +38,7 @@ void DesktopHtmlViewController::prepare(const QString &input, const std::optiona
     init(input);
     m_input = input;
     m_selection.reset();
+    m_around.reset();
     QString text;
     if (m_key.kind == PageKind::topic) {
         // A topic page carries text markers, so that a selection on it can be marked.
@@ -193,11 +194,13 @@ void DesktopHtmlViewController::setStoredText(const QString &lead, const QString
 {
     m_lead = lead;
     m_body = body;
+    m_around.reset();
 }
 
 void DesktopHtmlViewController::setSelectionPoints(std::optional<std::pair<TextPoint, TextPoint>> points)
 {
     m_selection.reset();
+    m_around.reset();
     if (!points)
         return;
     const qsizetype from = alignToStream(m_stream, points->first.marker, points->first.drawn);
@@ -277,19 +280,24 @@ QList<qint64> DesktopHtmlViewController::marksAroundSelection(AnnotationType typ
     QList<qint64> ids;
     if (!m_lead || !m_selection || m_input != *m_lead + m_body)
         return ids;
-    const HtmlDocument document = HtmlDocument::parse(m_input);
+    if (!m_around) {
+        m_around.emplace();
+        const HtmlDocument document = HtmlDocument::parse(m_input);
+        const QString attribute = QString::fromLatin1(annotationIdAttribute);
+        const QStringList enclosing = enclosingValues(*document.body(), m_selection->first, m_selection->second, attribute);
+        document.body()->visitElements([&](const HtmlNode &element) {
+            if (enclosing.contains(element.attribute(attribute)))
+                m_around->append({element.attribute(attribute), element.attribute(QStringLiteral("class"))});
+        });
+    }
+    // Which of them are marks of this kind.
     const QString cls = markClass(type);
-    const QString attribute = QString::fromLatin1(annotationIdAttribute);
-    const QStringList enclosing = enclosingValues(*document.body(), m_selection->first, m_selection->second, attribute);
-    // Which of them are marks of this kind: look the elements up by their id.
-    document.body()->visitElements([&](const HtmlNode &element) {
-        if (!element.hasClass(cls) || !enclosing.contains(element.attribute(attribute)))
-            return;
+    for (const auto &[idText, classes] : *m_around) {
         bool ok = false;
-        const qint64 id = element.attribute(attribute).toLongLong(&ok);
-        if (ok && !ids.contains(id))
+        const qint64 id = idText.toLongLong(&ok);
+        if (ok && classes.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(cls) && !ids.contains(id))
             ids << id;
-    });
+    }
     return ids;
 }
 

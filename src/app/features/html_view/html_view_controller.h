@@ -115,6 +115,9 @@ private:
     std::optional<QString> m_lead;      // set for pages whose body is stored
     QString m_body;
     std::optional<std::pair<qsizetype, qsizetype>> m_selection;
+    // The marks around the selection as (id, class attribute), read once per selection: the
+    // context menu asks for each kind of mark.
+    mutable std::optional<QList<std::pair<QString, QString>>> m_around;
     std::optional<HtmlDocument> m_document;
     std::vector<std::function<void(const QString &)>> m_scrollListeners;
     std::optional<QString> m_pendingScroll;

@@ -99,13 +99,18 @@ QCoro::Task<Device> machineDevice(std::shared_ptr<DeviceService> service)
     co_return device;
 }
 
+QString randomId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-'));
+}
+
 // A random id for a machine without one: made once, then read back on every run.
 QCoro::Task<QString> keptRandomId(std::shared_ptr<LocalStorage> storage)
 {
     const QVariant stored = co_await storage->get(LocalStorageKeys::deviceId);
     if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
         co_return stored.toString();
-    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-'));
+    const QString made = randomId();
     if (!co_await storage->setJson(LocalStorageKeys::deviceId, made)) // kept as text
         logWarning(QStringLiteral("The device id could not be kept; this run uses one of its own"));
     co_return made;
@@ -131,7 +136,7 @@ const Provider<AsyncValue<Device>> currentDeviceInfoProvider{
                 id = co_await keptRandomId(storage);
             } catch (const std::exception &e) { // the preferences cannot be read either
                 logWarning(QStringLiteral("The device id cannot be kept: ") + QString::fromUtf8(e.what()));
-                id = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-'));
+                id = randomId();
             }
             co_return Device{id, QSysInfo::machineHostName(), currentOS().value_or(OS::linux)};
         }(ref.read(deviceServiceProvider), ref.read(localStorageProvider));
