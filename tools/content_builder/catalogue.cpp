@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include <QHash>
+
 namespace builder {
 
 const std::vector<RootEntry> &roots()
@@ -13,7 +15,7 @@ const std::vector<RootEntry> &roots()
           "what cells do with them.",
           "This part of the encyclopedia describes these substances one by one, together with the plant compounds, "
           "such as alkaloids and antioxidants, that are studied for their effects on health."},
-         {15089258 /*vitamin*/, 14662574 /*mineral*/, 14601829 /*amino acid*/, 14740227 /*fatty acid*/,
+         {15089258 /*vitamin*/, 14601829 /*amino acid*/, 14740227 /*fatty acid*/,
           14792703 /*carbohydrate*/, 14732946 /*enzyme*/, 5407119 /*hormone*/, 14724645 /*antioxidant*/,
           14712692 /*alkaloid*/, 14983143 /*phytochemical*/, 15076931 /*trace element*/}},
         {6,
@@ -184,6 +186,170 @@ const std::vector<Correction> &corrections()
         {30292, "liver"},
         {30294, "antioxidant"},
     };
+    return list;
+}
+
+
+const std::vector<SectionEntry> &compositionSections()
+{
+    static const std::vector<SectionEntry> list{
+        {Section::proximates, "Energy and proximates", "nutrient",
+         {"enerc", "water", "protcnt", "fatce", "choavldf", "cho", "starch", "fsugar", "frus", "glus", "sucs", "mals",
+          "lactose", "olsac", "rafs", "stas", "vers", "ajgs", "ash", "cholc"}},
+        {Section::fibre, "Dietary fibre", "roughage", {"fibtg", "fibins", "fibsol"}},
+        {Section::minerals, "Minerals and trace elements", {},
+         {"mnrleq", "mnrlet", "mnrlpet", "mnrlnet", "mnrltx", "ca", "p", "mg", "k", "na", "fe", "zn", "cu", "mn", "mo",
+          "se", "cr", "co", "ni", "li", "al", "as", "cd", "hg", "pb"}},
+        {Section::vitamins, "Vitamins", "vitamin",
+         {"vit", "vita", "retol", "vitb", "thia", "ribf", "nia", "pantac", "vitb6c", "biot", "folsum", "vitc", "vitd",
+          "ergcal", "chocal", "doh25", "vite", "tocph", "tocpha", "tocphb", "tocphg", "tocphd", "toctr", "toctra",
+          "toctrb", "toctrg", "toctrd", "vitk", "vitk1", "vitk2"}},
+        {Section::carotenoids, "Carotenoids", "carotenoid",
+         {"cartoid", "carot", "xantp", "cartbeq", "lutn", "zea", "lycpn", "crypxb", "cartg", "carta", "cartb"}},
+        {Section::plantCompounds, "Polyphenols and other plant compounds", "phytochemical",
+         {"polyph", "dhbenzac34", "hbenzal3", "pcathac", "vanlac", "gallac", "cinmac", "coumaco", "coumacp", "caffac",
+          "chlrac", "ferac", "syrgac", "sinpac", "ellgac", "apigen", "apigen6cgls", "apigen7onshps", "luteol", "kaemf",
+          "querce", "querce3bdgls", "querce3ortns", "querce3bgls", "isormt", "myrct", "rsvrtol", "hespt", "narng",
+          "hespd", "daidzn", "gnstein", "epicatec", "epicategc", "epicatgc3gal", "catec", "galcatecgal", "galcatec",
+          "phystr", "camt", "stgstr", "stostrb", "orgac", "oxalt", "oxals", "oxali", "caconac", "citac", "fumac",
+          "malac", "quinac", "sucac", "tarac", "phytac", "sapon"}},
+        {Section::fattyAcids, "Fatty acids", "fatty acid",
+         {"fasat", "fauns", "faess", "facis", "fatrn", "fams", "fapu", "facn3", "facn6", "facn9", "facn5", "facn7"}},
+        {Section::aminoAcids, "Amino acids", "amino acid",
+         {"amiac", "amiace", "amiacce", "amiacne", "his", "ile", "leu", "lys", "met", "cys", "phe", "thr", "trp", "val",
+          "ala", "arg", "asp", "glu", "gly", "pro", "ser", "tyr"}},
+    };
+    return list;
+}
+
+QString measurementNoteKey(const QString &column)
+{
+    static const QHash<QString, QString> special{
+        {"enerc", "energy"}, {"water", "proximate"}, {"ash", "proximate"}, {"protcnt", "protein"},
+        {"fatce", "total_fat"}, {"cholc", "cholesterol"}, {"olsac", "oligosaccharide"}, {"rafs", "oligosaccharide"},
+        {"stas", "oligosaccharide"}, {"vers", "oligosaccharide"}, {"ajgs", "oligosaccharide"},
+        {"vita", "vitamin_a"}, {"retol", "vitamin_a"}, {"thia", "thiamin_riboflavin_niacin"},
+        {"ribf", "thiamin_riboflavin_niacin"}, {"nia", "thiamin_riboflavin_niacin"}, {"pantac", "pantothenic_acid"},
+        {"vitb6c", "vitamin_b6"}, {"folsum", "folate"}, {"vitc", "vitamin_c"}, {"vitd", "vitamin_d"},
+        {"ergcal", "vitamin_d"}, {"chocal", "vitamin_d"}, {"doh25", "vitamin_d"}, {"vitk", "vitamin_k"},
+        {"vitk1", "vitamin_k"}, {"vitk2", "vitamin_k"}, {"phystr", "plant_sterol"}, {"camt", "plant_sterol"},
+        {"stgstr", "plant_sterol"}, {"stostrb", "plant_sterol"}, {"phytac", "phytate"}, {"sapon", "saponins"},
+    };
+    if (const auto it = special.constFind(column); it != special.constEnd())
+        return *it;
+    if (column.startsWith(QLatin1String("toc")) || column == QLatin1String("vite"))
+        return QStringLiteral("vitamin_e");
+    static const QStringList organic{"orgac", "oxalt", "oxals", "oxali", "caconac", "citac", "fumac", "malac",
+                                     "quinac", "sucac", "tarac"};
+    if (organic.contains(column))
+        return QStringLiteral("organic_acid");
+    for (const SectionEntry &entry : compositionSections()) {
+        if (!entry.columns.contains(column) && !(entry.section == Section::fattyAcids && column.startsWith(QLatin1Char('f'))))
+            continue;
+        switch (entry.section) {
+        case Section::proximates: return QStringLiteral("available_carbohydrate");
+        case Section::fibre: return QStringLiteral("dietary_fibre");
+        case Section::minerals: return QStringLiteral("chemical_element");
+        case Section::vitamins: return {};
+        case Section::carotenoids: return QStringLiteral("carotenoid");
+        case Section::plantCompounds: return QStringLiteral("polyphenol");
+        case Section::fattyAcids: return QStringLiteral("fatty_acid");
+        case Section::aminoAcids: return QStringLiteral("amino_acid");
+        }
+    }
+    return {};
+}
+
+const std::vector<NutrientEntry> &nutrientTopics()
+{
+    static const std::vector<NutrientEntry> list{
+        // Energy and proximates
+        {"protcnt", "protein", 0, {}}, {"fatce", "fat", 0, {}}, {"choavldf", "carbohydrate", 0, {}},
+        {"starch", "starch", 0, {}}, {"frus", "fructose", 0, {}}, {"glus", "glucose", 0, {}},
+        {"sucs", "sucrose", 0, {}}, {"mals", "maltose", 0, {}}, {"rafs", "raffinose", 0, {}},
+        {"cholc", "cholesterol", 0, {}}, {"fibtg", "roughage", 7568818 /*dietary fibre*/, {}},
+        // Minerals and trace elements
+        {"ca", "calcium", 0, {}}, {"p", "phosphorus", 0, {}}, {"mg", "magnesium", 0, {}}, {"k", "potassium", 0, {}},
+        {"na", "sodium", 0, {}}, {"fe", "iron", 0, {}}, {"zn", "zinc", 0, {}}, {"cu", "copper", 0, {}},
+        {"mn", "manganese", 0, {}}, {"mo", "molybdenum", 0, {}}, {"se", "selenium", 0, {}}, {"cr", "chromium", 0, {}},
+        {"co", "cobalt", 0, {}}, {"ni", "nickel", 0, {}}, {"li", "lithium", 0, {}}, {"al", "aluminum", 0, {}},
+        {"as", "arsenic", 14629149 /*the element*/, {}}, {"cd", "cadmium", 0, {}}, {"hg", "mercury", 0, {}},
+        {"pb", "lead", 0, {}},
+        // Vitamins
+        {"vita", "vitamin a", 0, {}}, {"retol", "retinol", 0, {}}, {"thia", "thiamine", 0, {}},
+        {"ribf", "riboflavin", 0, {}}, {"nia", "niacin", 0, {}}, {"pantac", "pantothenic acid", 0, {}},
+        {"vitb6c", "vitamin b6", 0, {}}, {"biot", "biotin", 0, {}}, {"folsum", "folic acid", 0, {}},
+        {"vitc", "vitamin c", 0, {}}, {"vitd", "vitamin d", 0, {}}, {"vite", "vitamin e", 0, {}},
+        {"tocpha", {}, 0, "Alpha-Tocopherol"}, {"vitk", "vitamin k", 0, {}}, {"vitk1", "phylloquinone", 0, {}},
+        {"vitk2", {}, 0, "Menaquinone"},
+        // Carotenoids
+        {"cartoid", "carotenoid", 0, {}}, {"lutn", "lutein", 0, {}}, {"zea", "zeaxanthin", 0, {}},
+        {"lycpn", "lycopene", 0, {}}, {"crypxb", {}, 0, "Beta-Cryptoxanthin"}, {"carta", {}, 0, "Alpha-Carotene"},
+        {"cartb", "beta-carotene", 0, {}},
+        // Polyphenols and other plant compounds
+        {"polyph", {}, 0, "Polyphenol"}, {"gallac", "gallic acid", 0, {}}, {"caffac", {}, 0, "Caffeic Acid"},
+        {"chlrac", {}, 0, "Chlorogenic Acid"}, {"ferac", {}, 0, "Ferulic Acid"}, {"ellgac", {}, 0, "Ellagic Acid"},
+        {"apigen", {}, 0, "Apigenin"}, {"luteol", {}, 0, "Luteolin"}, {"kaemf", {}, 0, "Kaempferol"},
+        {"querce", {}, 0, "Quercetin"}, {"myrct", {}, 0, "Myricetin"}, {"rsvrtol", {}, 0, "Resveratrol"},
+        {"hespd", {}, 0, "Hesperidin"}, {"narng", {}, 0, "Naringenin"}, {"daidzn", {}, 0, "Daidzein"},
+        {"gnstein", {}, 0, "Genistein"}, {"epicatec", {}, 0, "Epicatechin"}, {"catec", "catechin", 0, {}},
+        {"phystr", {}, 0, "Phytosterol"}, {"stostrb", {}, 0, "Beta-Sitosterol"}, {"stgstr", {}, 0, "Stigmasterol"},
+        {"camt", {}, 0, "Campesterol"}, {"oxalt", "oxalic acid", 0, {}}, {"citac", "citric acid", 0, {}},
+        {"malac", {}, 0, "Malic Acid"}, {"tarac", "tartaric acid", 0, {}}, {"sucac", "succinic acid", 0, {}},
+        {"fumac", "fumaric acid", 0, {}}, {"phytac", {}, 0, "Phytate"}, {"sapon", "saponin", 0, {}},
+        // Fatty acids
+        {"fasat", "saturated fatty acid", 0, {}}, {"fams", "monounsaturated fatty acid", 0, {}},
+        {"fapu", "polyunsaturated fatty acid", 0, {}}, {"fatrn", "trans fatty acid", 0, {}},
+        {"facn3", "omega-3 fatty acid", 0, {}}, {"facn6", "omega-6 fatty acid", 0, {}},
+        {"f12d0", "lauric acid", 0, {}}, {"f14d0", "myristic acid", 0, {}}, {"f16d0", "palmitic acid", 0, {}},
+        {"f18d0", "stearic acid", 0, {}}, {"f18d1cn9", "oleic acid", 0, {}}, {"f22d1cn9", {}, 0, "Erucic Acid"},
+        {"f18d2cn6", "linoleic acid", 0, {}}, {"f18d3n3", "alpha-linolenic acid", 0, {}},
+        {"f20d4n6", {}, 0, "Arachidonic Acid"}, {"f20d5n3", "eicosapentaenoic acid", 0, {}},
+        {"f22d6n3", "docosahexaenoic acid", 0, {}},
+        // Amino acids
+        {"his", "histidine", 0, {}}, {"ile", "isoleucine", 0, {}}, {"leu", "leucine", 0, {}}, {"lys", "lysine", 0, {}},
+        {"met", "methionine", 0, {}}, {"cys", "cysteine", 0, {}}, {"phe", "phenylalanine", 0, {}},
+        {"thr", "threonine", 0, {}}, {"trp", "tryptophan", 0, {}}, {"val", "valine", 0, {}}, {"ala", "alanine", 0, {}},
+        {"arg", "arginine", 0, {}}, {"asp", "aspartic acid", 0, {}}, {"glu", "glutamic acid", 0, {}},
+        {"gly", "glycine", 0, {}}, {"pro", "proline", 0, {}}, {"ser", "serine", 0, {}}, {"tyr", "tyrosine", 0, {}},
+    };
+    return list;
+}
+
+const QStringList &toxicElements()
+{
+    static const QStringList list{"as", "cd", "hg", "pb"};
+    return list;
+}
+
+const QStringList &plantFoodGroups()
+{
+    static const QStringList list{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "T"};
+    return list;
+}
+
+const QStringList &animalFoodsInPlantGroups()
+{
+    static const QStringList list{"T013" /*ghee*/};
+    return list;
+}
+
+QString foodTitleCorrection(const QString &foodCode)
+{
+    static const QHash<QString, QString> titles{
+        {"E021", "Indian Gooseberry"}, // printed "Goosberry"
+    };
+    return titles.value(foodCode);
+}
+
+const QStringList &medicinalPlants()
+{
+    static const QStringList list{
+        "garlic", "turmeric", "ginger", "ginseng", "echinacea", "chamomile", "peppermint", "aloe vera", "neem",
+        "fenugreek", "licorice", "valerian", "st john's wort", "milk thistle", "feverfew", "ginkgo", "saw palmetto",
+        "cinnamon", "clove", "cardamom", "senna", "psyllium", "lemon balm", "lavender", "rosemary", "thyme", "sage",
+        "goldenseal", "black cohosh", "dandelion", "nettle", "hibiscus", "evening primrose", "witch hazel",
+        "elderberry", "black pepper"};
     return list;
 }
 

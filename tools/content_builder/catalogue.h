@@ -46,4 +46,38 @@ struct Correction {
 };
 const std::vector<Correction> &corrections();
 
+// The food composition tables' nutrients, by the section of a food's composition table.
+enum class Section { proximates, fibre, minerals, vitamins, carotenoids, plantCompounds, fattyAcids, aminoAcids };
+struct SectionEntry {
+    Section section;
+    QString title;       // the heading in a food's topic
+    QString topicLemma;  // the WordNet noun whose topic the heading links to, or empty
+    QStringList columns; // the tables' column codes; fatty acid codes ("f18d2cn6") need no listing
+};
+const std::vector<SectionEntry> &compositionSections();
+// The key of the tables' note on how the column's nutrient is measured, or empty.
+QString measurementNoteKey(const QString &column);
+
+// A nutrient of the tables that has a topic of its own: the WordNet synset where WordNet knows
+// it (by lemma, or by offset where the lemma's first substance sense is another), else a topic
+// made from the tables alone.
+struct NutrientEntry {
+    QString column;
+    QString lemma;  // WordNet lemma, or empty
+    quint32 synset; // the WordNet synset when the lemma alone would pick another sense, or 0
+    QString title;  // the topic's title when WordNet lacks the substance
+};
+const std::vector<NutrientEntry> &nutrientTopics();
+// The trace elements the tables measure that are poisons rather than nutrients.
+const QStringList &toxicElements();
+
+// Plant foods: the tables' groups of plant foods (by the first letter of the food code), foods of
+// animal origin inside them, and titles where the tables' name is misspelt.
+const QStringList &plantFoodGroups();
+const QStringList &animalFoodsInPlantGroups();
+QString foodTitleCorrection(const QString &foodCode);
+
+// Medicinal plants every reader looks for: WordNet lemmas that must each have a topic.
+const QStringList &medicinalPlants();
+
 } // namespace builder

@@ -475,9 +475,15 @@ TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
 TEST(WorkspaceScreens, ThreeTopicsOnTheLargeLayoutAndTheMenuOnTheSmallOne)
 {
     test::ShippedWorkspace w;
-    const std::pair<qint64, QString> topics[] = {{40675, "Kale"}, {41678, "Turmeric"}, {42565, "Liver"}};
-    for (const auto &[id, name] : topics)
+    std::pair<qint64, QString> topics[] = {{0, "Kale (cabbage)"}, {0, "Turmeric"}, {0, "Liver"}};
+    for (auto &[id, name] : topics) {
+        id = test::await(w.db->rawQuery("SELECT id FROM xenon_data WHERE title = ?", QVariantList() << name))
+                 .value(0)
+                 .value("id")
+                 .toLongLong();
+        ASSERT_GT(id, 0) << name.toStdString();
         w.home->openTopic(id, true);
+    }
     auto shown = [&]() -> DesktopHtmlView * {
         auto *page = qobject_cast<TopicTabPage *>(w.view->body()->pages()->currentWidget());
         TopicView *topic = page ? page->currentTopicView() : nullptr;

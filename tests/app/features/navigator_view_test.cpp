@@ -204,8 +204,10 @@ TEST(NavigatorContent, EveryLabelsSearchFindsThePartItNames)
             const QString term = region.searchTerm();
             const QList<RawTopic> found = test::await(search.search(term));
             const QString expected = named.value(term, term);
+            // A topic whose title other topics share carries words that tell it apart: "Thorax (chest)".
             const bool among = std::any_of(found.begin(), found.end(), [&](const RawTopic &t) {
-                return t.title().compare(expected, Qt::CaseInsensitive) == 0;
+                return t.title().compare(expected, Qt::CaseInsensitive) == 0 ||
+                       t.title().startsWith(expected + " (", Qt::CaseInsensitive);
             });
             EXPECT_TRUE(among) << term.toStdString() << " should find " << expected.toStdString() << " among "
                                << found.size() << " topics";

@@ -71,7 +71,7 @@ double contrast(const QColor &a, const QColor &b)
 TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
 {
     test::ShippedWorkspace c({1400, 900});
-    const qint64 kale = topicNamed(c, "Kale");
+    const qint64 kale = topicNamed(c, "Kale (cabbage)");
     ASSERT_GT(kale, 0);
     c.home->openTopic(kale);
     ASSERT_TRUE(test::waitUntil([&] { return shownTopic(c.view) != nullptr; }));
@@ -161,7 +161,7 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
 
     // The bookmarks panel.
     auto bookmarks = c.container.read(bookmarksControllerProvider);
-    for (const char *title : {"Kale", "Broccoli", "Garlic", "Turmeric"})
+    for (const char *title : {"Kale (cabbage)", "Broccoli (cruciferous vegetable)", "Garlic", "Turmeric"})
         if (const qint64 id = topicNamed(c, title))
             test::await(bookmarks->addBookmark(id));
     c.home->onDestinationSelected(3);

@@ -98,7 +98,7 @@ Shown showTopic(Library &library, qint64 id, const QString &file)
 TEST(TopicScreens, ThreeRealTopicsAndAReferenceDialog)
 {
     Library library;
-    const qint64 plant = library.topicId("Apple");
+    const qint64 plant = library.topicId("Apple (edible fruit)");
     const qint64 disease = library.topicId("Cirrhosis");
     ASSERT_GT(plant, 0);
     ASSERT_GT(disease, 0);
