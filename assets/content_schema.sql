@@ -18,7 +18,10 @@ CREATE TABLE xenon_index (
     data_id INTEGER NOT NULL,
     title TEXT
 );
-CREATE INDEX xenon_index_title ON xenon_index (title);
+-- Both cover the rows they find: the whole index in title order, and a prefix of a title in any
+-- letter case (LIKE 'ca%' reads a range of the NOCASE index instead of every row).
+CREATE INDEX xenon_index_title ON xenon_index (title, data_id);
+CREATE INDEX xenon_index_title_nocase ON xenon_index (title COLLATE NOCASE, data_id);
 CREATE INDEX xenon_index_data_id ON xenon_index (data_id);
 
 CREATE TABLE xenon_bookmark (

@@ -50,7 +50,7 @@ struct Setup : bench::ShippedDatabase {
         container = searchingContainer({localDbProvider.overrideWithValue(db),
                                         assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))},
                                        QStringLiteral("the"), keepWorkspace);
-        const auto typicalRows = runToEnd(db->rawQuery("SELECT id FROM xenon_data WHERE title = 'Apple' ORDER BY id"));
+        const auto typicalRows = runToEnd(db->rawQuery("SELECT data_id AS id FROM xenon_index WHERE title = 'Apple' ORDER BY data_id"));
         typical = typicalRows.value(0).value("id").toLongLong();
         largest = runToEnd(db->rawQuery("SELECT id FROM xenon_data ORDER BY length(body) DESC LIMIT 1"))
                       .value(0)

@@ -50,7 +50,7 @@ struct Setup : bench::ShippedDatabase {
              translateApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
                  QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), device))});
         keepWorkspace = container.listen(homeControllerProvider, [](const auto &) {});
-        typical = runToEnd(db->rawQuery("SELECT id FROM xenon_data WHERE title = 'Apple' ORDER BY id")).value(0).value("id").toLongLong();
+        typical = runToEnd(db->rawQuery("SELECT data_id AS id FROM xenon_index WHERE title = 'Apple' ORDER BY data_id")).value(0).value("id").toLongLong();
     }
     ~Setup()
     {

@@ -251,8 +251,8 @@ TEST(ContentBuilder, MissingSourcesFailNamingTheFileAndMalformedEntriesAreCounte
     EXPECT_TRUE(small.value("SELECT body FROM xenon_data WHERE title = 'Vitamin'").contains("A substance needed in the diet."));
     const QString fruit = small.value("SELECT body FROM xenon_data WHERE title = 'Indian Gooseberry'");
     EXPECT_TRUE(fruit.contains("<i>Emblica officinalis</i>")) << fruit.toStdString();
-    EXPECT_TRUE(fruit.contains("252.01&nbsp;mg</td><td align=\"right\">\u00b1&nbsp;41.8</td>")) << fruit.toStdString();
-    EXPECT_TRUE(fruit.contains("450&nbsp;\u00b5g</td><td align=\"right\"></td>")) << "no deviation shown for a single value";
+    EXPECT_TRUE(fruit.contains("252.01&nbsp;mg</td><td>41.8</td>")) << fruit.toStdString();
+    EXPECT_TRUE(fruit.contains("450&nbsp;\u00b5g</td><td></td>")) << "no deviation shown for a single value";
     EXPECT_TRUE(fruit.contains("<td><b>Malayalam</b></td><td>Nellikka</td>") && fruit.contains("<td><b>Tamil</b></td><td>Nellikka</td>"));
     EXPECT_FALSE(small.value("SELECT count(*) FROM xenon_data WHERE title = 'Beef'").toInt()) << "plant foods only";
     EXPECT_EQ(small.value("SELECT d.title FROM xenon_index i JOIN xenon_data d ON d.id = i.data_id WHERE i.title = 'Amla'"),
@@ -429,8 +429,7 @@ TEST(FoodComposition, EveryPlantFoodIsInOneTopicWithEveryAmountOfTheSource)
             bodies[food] = row[1];
         }
     const QRegularExpression amountRow(QStringLiteral(
-        "<tr><td>(?:<a href=\"\\d+\">)?([^<]+)(?:</a>)?</td><td align=\"right\">([0-9.]+)&nbsp;(kJ|g|mg|\u00b5g)[^<]*</td>"
-        "<td align=\"right\">(?:\u00b1&nbsp;([0-9.]+))?</td></tr>"));
+        "<tr><td>(?:<a href=\"\\d+\">)?([^<]+)(?:</a>)?</td><td>([0-9.]+)&nbsp;(kJ|g|mg|\u00b5g)[^<]*</td><td>([0-9.]*)</td></tr>"));
     int amounts = 0, deviations = 0;
     for (const SourceFood &food : tables.plantFoods) {
         ASSERT_EQ(holders.value(food.code).size(), 1) << food.code.toStdString() << " " << food.name.toStdString();

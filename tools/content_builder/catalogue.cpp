@@ -14,7 +14,8 @@ const std::vector<RootEntry> &roots()
           "amino acids and fatty acids are the building blocks of proteins and membranes; enzymes and hormones steer "
           "what cells do with them.",
           "This part of the encyclopedia describes these substances one by one, together with the plant compounds, "
-          "such as alkaloids and antioxidants, that are studied for their effects on health."},
+          "such as alkaloids and antioxidants, that are studied for their effects on health. Where the food "
+          "composition tables measured a nutrient, its topic lists the plant foods richest in it."},
          {15089258 /*vitamin*/, 14601829 /*amino acid*/, 14740227 /*fatty acid*/,
           14792703 /*carbohydrate*/, 14732946 /*enzyme*/, 5407119 /*hormone*/, 14724645 /*antioxidant*/,
           14712692 /*alkaloid*/, 14983143 /*phytochemical*/, 15076931 /*trace element*/}},
@@ -24,7 +25,8 @@ const std::vector<RootEntry> &roots()
          {"Plant foods are the vegetables, fruits, grains, legumes, nuts, herbs and spices that people eat. They "
           "supply fibre, vitamins, minerals and a wide range of plant compounds.",
           "Each topic gives the plant food's names, its definition, older descriptions from the 1913 dictionary, "
-          "and the related foods of its family."},
+          "and the related foods of its family; the foods analysed for the Indian Food Composition Tables 2017 "
+          "also give their names in the languages of India and what 100 g of them contain."},
          {7707451 /*vegetable*/, 7705931 /*edible fruit*/, 7742704 /*berry*/, 7708798 /*legume*/,
           7737081 /*edible nut*/, 7802417 /*grain*/, 7811416 /*herb*/, 7812184 /*spice*/, 7734744 /*mushroom*/, 12212361 /*vegetable plant*/,
           12651821 /*fruit tree*/, 7858595 /*sweetener*/, 7881800 /*beverage*/, 12205694 /*herbaceous plant*/}},

@@ -473,12 +473,22 @@ private:
             if (target)
                 ++shared[target];
         }
+        // The tables' groups, gathered under one topic of their own.
+        const qint64 foodGroups = addGroup(plantFoodsRoot, "Food Groups", "leaf.png", "Groups");
+        m_groups[foodGroups].introduction = {
+            "The plant foods of the Indian Food Composition Tables 2017 in the tables' own groups: cereals and "
+            "millets, grain legumes, leafy and other vegetables, fruits, roots and tubers, condiments and spices, "
+            "nuts and oil seeds, sugars, mushrooms, edible oils and a few more.",
+            "Each food's topic gives its botanical and local names and what 100 g of it contains, as measured by the "
+            "National Institute of Nutrition."};
         QMap<QString, qint64> groups;
         for (std::size_t i = 0; i < plants.size(); ++i) {
             const IfctFood &food = *plants[i];
             qint64 &group = groups[food.code.left(1)];
-            if (!group)
-                group = addGroup(plantFoodsRoot, m_tables.groupName(food.code), "leaf.png", "Foods of this group");
+            if (!group) {
+                group = addGroup(foodGroups, m_tables.groupName(food.code), "leaf.png", "Foods of this group");
+                m_groups[foodGroups].members.push_back(group);
+            }
             qint64 topic = targets[i];
             if (!topic || shared.value(topic) > 1) {
                 const qint64 parent = topic ? topic : group;
@@ -600,11 +610,13 @@ private:
 
     static QString citation(int n) { return QStringLiteral("<a href=\"#ref%1\">[%1]</a>").arg(n); }
 
+    // A table of figures in its compact form: the reader lays it out (full width, ruled, the
+    // figures' columns right-aligned), so the stored body carries no layout of its own.
     static QString tableStart(const QStringList &headings)
     {
-        QString html = QStringLiteral("<table class=\"composition\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" border=\"1\"><tbody><tr>");
-        for (int i = 0; i < headings.size(); ++i)
-            html += QStringLiteral("<th class=\"composition-head\" align=\"%1\">%2</th>").arg(i == 0 ? "left" : "right", headings[i]);
+        QString html = QStringLiteral("<table class=\"composition\"><tbody><tr>");
+        for (const QString &heading : headings)
+            html += QStringLiteral("<th>%1</th>").arg(heading);
         return html + QStringLiteral("</tr>");
     }
 
@@ -645,8 +657,7 @@ private:
                 const qint64 nutrient = m_nutrientTopic.value(column.code);
                 const QString name = nutrient && nutrient != topic.id ? link(nutrient, column.name) : escape(column.name);
                 const QString deviation = amountText(column.code, food.deviations.value(column.code), false);
-                rows += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
-                            .arg(name, amount, deviation.isEmpty() ? QString() : QStringLiteral("\u00b1&nbsp;") + deviation);
+                rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>").arg(name, amount, deviation);
                 ++m_values;
             }
             if (rows.isEmpty())
@@ -654,11 +665,11 @@ private:
             const qint64 heading = sectionTopic(section.section);
             html += QStringLiteral("<p class=\"composition-section\">%1</p>")
                         .arg(heading && heading != topic.id ? link(heading, section.title) : escape(section.title));
-            html += tableStart({"Nutrient", "Amount", "Standard deviation"}) + rows + QStringLiteral("</tbody></table>");
+            html += tableStart({"Nutrient", "Amount", "\u00b1 SD"}) + rows + QStringLiteral("</tbody></table>");
         }
-        html += QStringLiteral("<div class=\"sidenote\">Amounts are the means of the samples analysed, with the "
-                               "standard deviation among them where there was more than one. Nutrients that were "
-                               "not found or not analysed are left out.</div>");
+        html += QStringLiteral("<div class=\"sidenote\">Amounts are the means of the samples analysed; \u201c\u00b1 SD\u201d "
+                               "gives the standard deviation among them, in the amount's unit, where there was more "
+                               "than one. Nutrients that were not found or not analysed are left out.</div>");
         return html;
     }
 
@@ -697,11 +708,11 @@ private:
                 if (columns.size() > 1)
                     heading += QStringLiteral(": ") + escape(columnName);
                 html += QStringLiteral("<p class=\"composition-section\">%1</p>").arg(heading);
-                html += tableStart({"Plant food", QStringLiteral("%1 per 100 g").arg(escape(columnName))});
+                html += tableStart({"Plant food", QStringLiteral("Per 100 g")});
                 for (std::size_t i = 0; i < ranked.size() && i < std::size_t(richestShown); ++i) {
                     const IfctFood &food = *ranked[i].second;
                     const qint64 holder = m_topicOfFood.value(food.code);
-                    html += QStringLiteral("<tr><td>%1. %2</td><td align=\"right\">%3</td></tr>")
+                    html += QStringLiteral("<tr><td>%1. %2</td><td>%3</td></tr>")
                                 .arg(i + 1)
                                 .arg(holder == topic.id ? escape(m_topics.at(holder).title) : link(holder), amountText(column, food.values.value(column)));
                 }
@@ -712,7 +723,7 @@ private:
                 html += QStringLiteral("<p class=\"composition-section\">Reference daily intake</p>");
                 html += tableStart({"For adults", "A day"});
                 for (const IfctIntake &intake : intakes)
-                    html += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2%3</td></tr>")
+                    html += QStringLiteral("<tr><td>%1</td><td>%2%3</td></tr>")
                                 .arg(escape(intake.label), amountText(column, intake.grams),
                                      intake.perKilogram ? QStringLiteral(" per kg of body weight") : QString());
                 html += QStringLiteral("</tbody></table>");
@@ -783,7 +794,25 @@ private:
             {"noun.substance", {"Chem", "Biochem", "Physiol", "Med", "Pharm"}},
         };
         const QStringList own = fields.value(synset.lexFile, {"Med", "Chem", "Bot", "Zool", "Anat", "Physiol"});
-        static const QRegularExpression field(QStringLiteral("^\\(([A-Z][A-Za-z. &,]{1,40})\\)\\s*"));
+        static const QRegularExpression field(QStringLiteral("^\\(([A-Za-z][A-Za-z. &,]{1,40})\\)\\s*"));
+        // Words that carry meaning, for a sense the entry leaves without a field: it is the same
+        // sense when it shares one with what WordNet says of the topic.
+        auto meaningful = [](const QString &text) {
+            static const QSet<QString> common{"with", "that", "which", "from", "this", "have", "used", "into",
+                                              "other", "such", "some", "being", "their", "more", "than", "when",
+                                              "very", "also", "made", "kind", "form", "part", "various", "many",
+                                              "especially", "usually", "having", "called", "like", "where"};
+            QSet<QString> words;
+            for (QString word : text.toLower().split(QRegularExpression(QStringLiteral("[^a-z]+")), Qt::SkipEmptyParts)) {
+                if (word.size() < 4 || common.contains(word))
+                    continue;
+                if (word.endsWith(QLatin1Char('s')))
+                    word.chop(1);
+                words.insert(word);
+            }
+            return words;
+        };
+        const QSet<QString> topicWords = meaningful(synset.definition + QLatin1Char(' ') + synset.words.join(QLatin1Char(' ')));
         const bool marked = std::any_of(entry.senses.begin(), entry.senses.end(), [](const QString &s) { return field.match(s).hasMatch(); });
         QStringList kept;
         for (const QString &sense : entry.senses) {
@@ -792,9 +821,11 @@ private:
             const auto m = field.match(sense);
             if (m.hasMatch()) {
                 const QStringList words = m.captured(1).split(QRegularExpression(QStringLiteral("[^A-Za-z]+")), Qt::SkipEmptyParts);
-                if (std::none_of(words.begin(), words.end(), [&](const QString &w) { return own.contains(w); }))
+                if (std::none_of(words.begin(), words.end(), [&](const QString &w) {
+                        return own.contains(w.left(1).toUpper() + w.mid(1).toLower());
+                    }))
                     continue;
-            } else if (marked) {
+            } else if (marked && !meaningful(sense).intersects(topicWords)) {
                 continue;
             }
             const QString text = sense.mid(m.hasMatch() ? m.capturedEnd() : 0);

@@ -80,11 +80,10 @@ QMap<QString, CssDeclarations> buildStyles()
           {"z-index", "1000"}, {"bottom", "20px"}, {"white-space", "nowrap"}}},
         {"qvx-topic", {{"margin-top", "30px"}}},
         {"Subheadingzmr", {{"margin", "5px 0"}, {"font-size", "1.8em"}, {"margin-top", "0"}, {"font-weight", "normal"}}},
-        // Tables of figures: flat rules, a shaded head row, a bold caption above each.
+        // Tables of figures: flat rules and a bold caption above each (the renderer lays out their cells).
         {"composition",
          {{"border-collapse", "collapse"}, {"border-style", "solid"}, {"border-color", "#d6d6d6"}, {"margin-top", "2px"},
           {"margin-bottom", "10px"}}},
-        {"composition-head", {{"background", "#eee"}, {"font-weight", "bold"}}},
         {"composition-section", {{"font-weight", "bold"}, {"margin-top", "12px"}, {"margin-bottom", "2px"}}},
         {"local-names", {{"margin-bottom", "8px"}}},
     };

@@ -161,7 +161,7 @@ TEST(HtmlPreparation, SelectionReportsReachTheInstalledCallback)
 
 TEST(HtmlStyles, TheTableAndItsMargins)
 {
-    EXPECT_EQ(htmlStyles().size(), 72);
+    EXPECT_EQ(htmlStyles().size(), 71);
     EXPECT_EQ(getMarginFromCss("inner_bullet"), QMarginsF(46, 0, 20, 0));
     EXPECT_EQ(getMarginFromCss("bullet_inner"), QMarginsF(0, 0, 0, 0));
     EXPECT_EQ(getMarginFromCss("bullet_green"), QMarginsF(11, 0, 20, 0));

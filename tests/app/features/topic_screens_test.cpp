@@ -12,7 +12,12 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTextDocument>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -136,4 +141,71 @@ TEST(TopicScreens, ThreeRealTopicsAndAReferenceDialog)
     const Reference reference = test::await(library.container.read(topicServiceProvider)->referenceById(2));
     EXPECT_EQ(page->browser()->document()->begin().text(), reference.name());
     EXPECT_TRUE(page->isVisible());
+}
+
+namespace {
+
+// The tables of a laid out document, nested ones included.
+void collectTables(QTextFrame *frame, QList<QTextTable *> &tables)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child))
+            tables << table;
+        collectTables(child, tables);
+    }
+}
+
+} // namespace
+
+TEST(TopicScreens, FoodAndNutrientTopicsShowTheirTablesAtEveryWidth)
+{
+    Library library;
+    const struct {
+        const char *title;
+        const char *file;
+        const char *scrollTo; // the part of the page the screenshot shows
+    } topics[] = {
+        {"Ginger (spice)", "topic_ginger", "Composition per 100 g of edible portion"},
+        {"Indian Gooseberry", "topic_indian_gooseberry", "Names in the languages of India"},
+        {"Vitamin C", "topic_vitamin_c", "Richest plant foods"},
+    };
+    for (const auto &t : topics) {
+        const qint64 id = library.topicId(t.title);
+        ASSERT_GT(id, 0) << t.title;
+        const Topic topic = test::await(library.container.read(topicServiceProvider)->byId(id));
+        for (const QSize size : {QSize(900, 700), QSize(420, 760)}) {
+            Navigator navigator;
+            navigator.resize(size);
+            auto *view = new TopicView(library.container, id);
+            navigator.setHome(view);
+            navigator.show();
+            ASSERT_TRUE(test::waitUntil([&] {
+                return view->htmlView() && view->htmlView()->page() && !view->htmlView()->page()->renderedHtml().isEmpty();
+            })) << t.title;
+            test::finishAnimations(view);
+            QTextBrowser *browser = view->htmlView()->page()->browser();
+            QTextDocument *document = browser->document();
+            QList<QTextTable *> tables;
+            collectTables(document->rootFrame(), tables);
+            // Every table of the body is a table on the page, row for row (the boxed notes add
+            // one-cell tables of their own).
+            int rows = 0;
+            for (const QTextTable *table : tables)
+                if (table->columns() > 1)
+                    rows += table->rows();
+            EXPECT_EQ(rows, topic.body().count("<tr>")) << t.title;
+            EXPECT_GE(tables.size(), 2) << t.title;
+            // Nothing runs past the right edge: the tables shrink to the page.
+            EXPECT_LE(document->size().width(), browser->viewport()->width() + 1) << t.title << " at " << size.width();
+            QTextBlock target;
+            for (QTextBlock block = document->begin(); block.isValid() && !target.isValid(); block = block.next())
+                if (block.text().contains(t.scrollTo))
+                    target = block;
+            ASSERT_TRUE(target.isValid()) << t.title << ": " << t.scrollTo;
+            browser->verticalScrollBar()->setValue(int(document->documentLayout()->blockBoundingRect(target).top()) - 8);
+            test::settle(5);
+            EXPECT_TRUE(navigator.grab().save(
+                test::screenshotPath(QString("%1_%2.png").arg(t.file).arg(size.width()))));
+        }
+    }
 }

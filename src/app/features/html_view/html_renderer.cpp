@@ -157,6 +157,37 @@ void boxIntoTable(HtmlNode &element)
     element.append(std::move(table));
 }
 
+// A table of figures ("composition") as the text engine lays it out: full width and ruled, a
+// shaded head row, the name column wide and the figures right-aligned in columns of one width.
+void layOutFigureTable(HtmlNode &table)
+{
+    table.setAttribute(QStringLiteral("width"), QStringLiteral("100%"));
+    table.setAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
+    table.setAttribute(QStringLiteral("cellpadding"), QStringLiteral("3"));
+    table.setAttribute(QStringLiteral("border"), QStringLiteral("1"));
+    std::vector<HtmlNode *> rows;
+    table.forEachElement([&](HtmlNode &element) {
+        if (element.isElement("tr"))
+            rows.push_back(&element);
+    });
+    for (HtmlNode *row : rows) {
+        std::vector<HtmlNode *> cells;
+        for (const auto &child : row->children)
+            if (child->isElement("td") || child->isElement("th"))
+                cells.push_back(child.get());
+        const int figures = cells.size() > 2 ? 22 : 30;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            HtmlNode &cell = *cells[i];
+            cell.setAttribute(QStringLiteral("align"), i == 0 ? QStringLiteral("left") : QStringLiteral("right"));
+            if (cell.isElement("th")) {
+                cell.setAttribute(QStringLiteral("bgcolor"), QStringLiteral("#eeeeee"));
+                cell.setAttribute(QStringLiteral("width"),
+                                  QStringLiteral("%1%").arg(i == 0 ? 100 - figures * int(cells.size() - 1) : figures));
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -354,6 +385,13 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
     });
     for (HtmlNode *element : boxed)
         boxIntoTable(*element);
+    std::vector<HtmlNode *> figureTables;
+    document.body()->forEachElement([&](HtmlNode &element) {
+        if (element.isElement("table") && element.hasClass(QStringLiteral("composition")))
+            figureTables.push_back(&element);
+    });
+    for (HtmlNode *table : figureTables)
+        layOutFigureTable(*table);
     limitTableNesting(*document.body(), 0);
 
     // What the last passes change, collected from the final tree.

@@ -71,6 +71,10 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
     }
     if (const int rc = sqlite3_busy_timeout(db, 5000); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
+    // A search reads every topic: with room for the whole content in SQLite's page cache it
+    // reads the file once, not on every search (the cache grows only as pages are read).
+    if (const int rc = sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     // Read first: a file that is not a content database, or a damaged one, must be left exactly
     // as it was.
     const auto check = runStatement(db, QStringLiteral("PRAGMA quick_check"), {});

@@ -95,12 +95,21 @@ void bindAll(sqlite3 *db, sqlite3_stmt *statement, const QVariantList &arguments
             throw failureOf(db, rc);
 }
 
-DbRow rowOf(sqlite3_stmt *statement)
+QStringList columnNames(sqlite3_stmt *statement)
+{
+    QStringList names;
+    const int columns = sqlite3_column_count(statement);
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(statement, c));
+    return names;
+}
+
+DbRow rowOf(sqlite3_stmt *statement, const QStringList &names)
 {
     DbRow row;
-    const int columns = sqlite3_column_count(statement);
-    for (int c = 0; c < columns; ++c)
-        row.insert(QString::fromUtf8(sqlite3_column_name(statement, c)), columnValue(statement, c));
+    for (int c = 0; c < names.size(); ++c)
+        row.insert(names[c], columnValue(statement, c)); // the names are shared by every row
     return row;
 }
 
@@ -119,8 +128,12 @@ LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const Q
         }
         bindAll(db, statement.get(), arguments);
         int rc = SQLITE_OK;
-        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
-            outcome.rows.push_back(rowOf(statement.get()));
+        QStringList names;
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+            if (names.isEmpty())
+                names = columnNames(statement.get());
+            outcome.rows.push_back(rowOf(statement.get(), names));
+        }
         if (rc != SQLITE_DONE)
             throw failureOf(db, rc);
         outcome.lastInsertId = sqlite3_last_insert_rowid(db);

@@ -6,6 +6,7 @@
 #include "local_db.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <exception>
@@ -22,8 +23,11 @@ DatabaseException failureOf(sqlite3 *db, int rc);
 // Binds every value of `arguments`; a value SQLite does not take fails with its message.
 void bindAll(sqlite3 *db, sqlite3_stmt *statement, const QVariantList &arguments);
 
-// The current row of `statement`, column name to value.
-DbRow rowOf(sqlite3_stmt *statement);
+// The names of the statement's result columns.
+QStringList columnNames(sqlite3_stmt *statement);
+
+// The current row of `statement`, column name (from `columnNames`) to value.
+DbRow rowOf(sqlite3_stmt *statement, const QStringList &names);
 
 // Runs one statement with its values; its failure travels in the outcome.
 LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments);
