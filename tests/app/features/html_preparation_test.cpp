@@ -203,6 +203,23 @@ TEST(HtmlRenderer, LeadingPicturesBecomeImagesAndOtherPicturesDrawNothing)
     EXPECT_FALSE(page.html.contains("assets/Images")) << "pictures outside the rule are dropped";
 }
 
+TEST(HtmlRenderer, TablesOfFiguresAreRuledFullWidthWithTheFiguresRightAligned)
+{
+    const RenderedPage page = renderPage(
+        R"(<table class="composition"><tbody><tr><th>Nutrient</th><th>Amount</th><th>SD</th></tr>)"
+        R"(<tr><td>Iron</td><td>2.9&nbsp;mg</td><td>0.4</td></tr></tbody></table>)"
+        R"(<table class="local-names"><tbody><tr><td>Hindi</td><td>Amla</td></tr></tbody></table>)"
+        R"(<table class="composition"><tbody><tr><th>Plant food</th><th>Per 100 g</th></tr></tbody></table>)",
+        AppTheme::lightScheme(), nullptr);
+    const QString &html = page.html;
+    EXPECT_EQ(html.count(R"(width="100%" cellspacing="0" cellpadding="3" border="1")"), 2) << html.toStdString();
+    EXPECT_TRUE(html.contains(R"(<th align="left" bgcolor="#eeeeee" width="56%">Nutrient</th>)")) << html.toStdString();
+    EXPECT_TRUE(html.contains(R"(<th align="right" bgcolor="#eeeeee" width="22%">Amount</th>)"));
+    EXPECT_TRUE(html.contains(R"(<td align="left">Iron</td><td align="right">2.9&nbsp;mg</td><td align="right">0.4</td>)"));
+    EXPECT_TRUE(html.contains(R"(<th align="left" bgcolor="#eeeeee" width="70%">Plant food</th>)")) << "two columns: 70 and 30";
+    EXPECT_TRUE(html.contains(R"(<td>Hindi</td><td>Amla</td>)")) << "other tables keep their own layout";
+}
+
 TEST(HtmlRenderer, BoxedBlocksBecomeOneCellTablesAndUnselectableTextIsBracketed)
 {
     const RenderedPage page = renderPage(
