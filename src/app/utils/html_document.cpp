@@ -1,4 +1,5 @@
 #include "html_document.h"
+#include "html_bounds.h"
 
 #include <gumbo.h>
 
@@ -121,11 +122,12 @@ std::unique_ptr<HtmlNode> convert(const GumboNode *root)
             stack.push_back({static_cast<const GumboNode *>(children.data[i]), into, depth});
     };
     pushChildren(root, top.get(), 1);
+    int elements = 0;
     while (!stack.empty()) {
         const Pending item = stack.back();
         stack.pop_back();
         const bool element = item.node->type == GUMBO_NODE_ELEMENT || item.node->type == GUMBO_NODE_TEMPLATE;
-        if (element && item.depth > HtmlDocument::maxDepth) {
+        if (element && (item.depth > HtmlDocument::maxDepth || ++elements > HtmlDocument::maxElements)) {
             HtmlNode *keeper = item.into;
             while (keeper->parent && holdsNoText(*keeper))
                 keeper = keeper->parent;
@@ -336,7 +338,7 @@ std::unique_ptr<HtmlNode> HtmlNode::textNode(const QString &text)
 
 HtmlDocument HtmlDocument::parse(const QString &html)
 {
-    const QByteArray utf8 = html.toUtf8();
+    const QByteArray utf8 = boundNesting(html, maxSourceDepth, maxUnclosedFormatting).toUtf8();
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), static_cast<std::size_t>(utf8.size()));

@@ -56,6 +56,13 @@ public:
     // ancestor at this depth: every pass over the tree can then recurse safely. Real pages
     // nest a few dozen levels at most.
     static constexpr int maxDepth = 200;
+    // What the parser itself is given (see boundNesting): the elements its input may open, and
+    // the formatting elements it may keep open to reopen in every new block.
+    static constexpr int maxSourceDepth = 256;
+    // Elements beyond this many give their content to their parent, as deep ones do: every later
+    // pass, and the text engine, then works on a tree of bounded size.
+    static constexpr int maxElements = 150000;
+    static constexpr int maxUnclosedFormatting = 12;
 
     // Any input gives a document; parse errors are not recorded (the parser's record of them
     // grows with the square of a broken input).

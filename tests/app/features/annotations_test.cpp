@@ -320,8 +320,11 @@ TEST(Annotations, AMarkEntryAddsUnlessTheSelectionLiesInAMarkOfItsKindThere)
         for (QAction *action : menu.actions())
             if (action->text() == label) {
                 const QString before = storedBody(f);
+                const QString shown = s.view.htmlView()->page()->renderedHtml();
                 action->trigger();
-                return test::waitUntil([&] { return storedBody(f) != before; });
+                // Stored, and then shown: the page is prepared again on a worker.
+                return test::waitUntil([&] { return storedBody(f) != before; }) &&
+                       test::waitUntil([&] { return s.view.htmlView()->page()->renderedHtml() != shown; });
             }
         return false;
     };

@@ -126,7 +126,7 @@ TEST(TranslationScreens, EveryTopicViewFollowsTheLanguageAndShowsWhatGoesWrong)
     EXPECT_EQ(server.received.size(), sent);
     EXPECT_FALSE(line->isVisible());
     for (TopicView *view : topicViews(c.view))
-        EXPECT_TRUE(shownText(view).contains("Pathway")) << shownText(view).left(80).toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return shownText(view).contains("Pathway"); })) << shownText(view).left(80).toStdString();
 }
 
 TEST(TranslationScreens, TheMenuListsTheLanguagesInOrderAndHighlightsTheChosenOne)

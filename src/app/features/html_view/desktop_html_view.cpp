@@ -20,6 +20,7 @@
 #include <QTextFrame>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -118,7 +119,8 @@ std::optional<DesktopHtmlViewController::TextPoint> PageBrowser::textPoint(int p
     if (after == m_markers.begin())
         return std::nullopt;
     const auto &[at, marker] = *std::prev(after);
-    return DesktopHtmlViewController::TextPoint{marker, m_rawText.mid(at, position - at)};
+    // The renderer's break opportunities are not part of the page's text.
+    return DesktopHtmlViewController::TextPoint{marker, m_rawText.mid(at, position - at).remove(QChar(RenderedPage::breakOpportunity))};
 }
 
 void PageBrowser::indexUnselectable()
@@ -198,7 +200,10 @@ QString PageBrowser::selectedPageText() const
         }
         flush();
     }
-    return runs.join(QLatin1Char(' ')).replace(QChar(0x2029), QLatin1Char(' ')).replace(QChar::Nbsp, QLatin1Char(' '));
+    return runs.join(QLatin1Char(' '))
+        .replace(QChar(0x2029), QLatin1Char(' '))
+        .replace(QChar::Nbsp, QLatin1Char(' '))
+        .remove(QChar(RenderedPage::breakOpportunity));
 }
 
 QMimeData *PageBrowser::createMimeDataFromSelection() const
@@ -213,7 +218,8 @@ QMimeData *PageBrowser::createMimeDataFromSelection() const
 DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QString text, PageLinks links,
                                  ControllerCallback onController, QWidget *parent)
     : QWidget(parent), m_container(std::move(container)), m_text(std::move(text)), m_links(std::move(links)),
-      m_onController(std::move(onController)), m_browser(new PageBrowser(this)), m_progress(new QProgressBar(this))
+      m_onController(std::move(onController)), m_browser(new PageBrowser(this)), m_progress(new QProgressBar(this)),
+      m_notice(new QLabel(this))
 {
     m_controllerSubscription = m_container.listen(desktopHtmlViewControllerProvider(key), [](const auto &) {});
     m_controller = m_container.read(desktopHtmlViewControllerProvider(key));
@@ -230,7 +236,11 @@ DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QStri
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(3);
     m_progress->hide();
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(12, 6, 12, 6);
+    m_notice->hide();
     layout->addWidget(m_progress);
+    layout->addWidget(m_notice);
     layout->addWidget(m_browser);
     m_browser->document()->setDocumentMargin(10);
     connect(m_browser->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -247,7 +257,11 @@ DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QStri
     schedulePreparation();
 }
 
-DesktopHtmlView::~DesktopHtmlView() = default;
+DesktopHtmlView::~DesktopHtmlView()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+}
 
 void DesktopHtmlView::fitContent(int maximumHeight)
 {
@@ -297,7 +311,7 @@ void DesktopHtmlView::schedulePreparation()
     // After the current frame, with the values of this build.
     QTimer::singleShot(0, this, [this] {
         m_preparationScheduled = false;
-        m_controller->prepare(m_text, m_term, AppTheme::lightScheme());
+        startPreparation();
         if (!m_scrollRegistered) {
             m_scrollRegistered = true;
             QPointer<DesktopHtmlView> self(this);
@@ -309,10 +323,42 @@ void DesktopHtmlView::schedulePreparation()
     });
 }
 
+void DesktopHtmlView::startPreparation()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    const quint64 generation = ++m_generation;
+    m_preparing = true;
+    // A page that takes a moment shows the thin busy bar; a quick one never flashes it.
+    QTimer::singleShot(100, this, [this, generation] {
+        if (m_preparing && generation == m_generation)
+            m_progress->show();
+    });
+    auto assets = m_container.read(assetLoaderProvider);
+    QtConcurrent::run([kind = m_controller->key().kind, text = m_text, term = m_term, scheme = AppTheme::lightScheme(),
+                       assets, cancel = m_cancel] {
+        return preparePage(kind, text, term, scheme, assets.get(), [cancel] { return cancel->load(); });
+    }).then(this, [this, generation](PreparedPage page) {
+        if (generation != m_generation)
+            return; // a newer run is under way
+        m_preparing = false;
+        m_controller->adopt(std::move(page));
+    });
+}
+
 void DesktopHtmlView::render(const QString &prepared)
 {
-    AssetLoader *assets = m_container.read(assetLoaderProvider).get();
-    RenderedPage page = renderPage(prepared, AppTheme::lightScheme(), assets);
+    m_preparing = false;
+    const int marks = m_controller->searchMarks();
+    m_notice->setVisible(marks >= DesktopHtmlViewController::maximumSearchMarks && m_term);
+    if (m_notice->isVisible())
+        m_notice->setText(tr("The first %L1 matches of \u201c%2\u201d are marked; the page has more.")
+                              .arg(marks)
+                              .arg(m_term.value_or(QString())));
+    std::optional<RenderedPage> ready = m_controller->takeRendered(prepared);
+    RenderedPage page = ready ? std::move(*ready)
+                              : renderPage(prepared, AppTheme::lightScheme(), m_container.read(assetLoaderProvider).get());
     m_rendered = page.html;
     m_browser->setImages(std::move(page.images));
     constexpr int longDocument = 150000;
@@ -326,6 +372,7 @@ void DesktopHtmlView::render(const QString &prepared)
             m_browser->document()->size(); // laid out whole, so the old position exists again
             m_browser->verticalScrollBar()->setValue(scroll);
         }
+        m_progress->hide();
         return;
     }
     // Long documents: the thin bar shows while the text engine lays the page out.

@@ -10,6 +10,7 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -101,6 +102,9 @@ public:
 
     PageBrowser *browser() const { return m_browser; }
     QProgressBar *progressBar() const { return m_progress; }
+    QLabel *notice() const { return m_notice; }
+    // Whether a preparation run is under way.
+    bool preparing() const { return m_preparing; }
     DesktopHtmlViewController &controller() const { return *m_controller; }
     const QString &renderedHtml() const { return m_rendered; }
     // The search term the page marks, if any.
@@ -113,6 +117,8 @@ private:
     // Follows the search panel: a changed term marks the page again (a hidden page once shown).
     void followSearchTerm();
     void schedulePreparation();
+    // Prepares the page's text on a worker; the result becomes the controller's state here.
+    void startPreparation();
     void render(const QString &prepared);
     void reportSelection();
     // Tells the page controller where the selection lies among the text markers.
@@ -140,6 +146,11 @@ private:
     bool m_preparationScheduled = false;
     bool m_scrollRegistered = false;
     int m_fitContent = 0;
+    // The preparation run on a worker: a newer run, or the view going, cancels the older one.
+    quint64 m_generation = 0;
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    bool m_preparing = false;
+    QLabel *m_notice; // what the page leaves out (search marks beyond the most it shows)
 };
 
 // The translation stage: shows the text, or its translation while a target language is chosen.

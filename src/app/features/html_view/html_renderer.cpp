@@ -188,6 +188,45 @@ void layOutFigureTable(HtmlNode &table)
     }
 }
 
+// Break opportunities in every run of text longer than the text engine lays out quickly; the
+// run goes on across elements (a word split by marks or links is still one run).
+void breakLongRuns(HtmlNode &body)
+{
+    int run = 0;
+    std::vector<std::pair<HtmlNode *, std::size_t>> path{{&body, 0}};
+    while (!path.empty()) {
+        auto &[node, next] = path.back();
+        if (next >= node->children.size()) {
+            path.pop_back();
+            continue;
+        }
+        HtmlNode &child = *node->children[next++];
+        if (child.kind == HtmlNode::Kind::element) {
+            path.emplace_back(&child, 0);
+            continue;
+        }
+        if (child.kind != HtmlNode::Kind::text)
+            continue;
+        QString broken;
+        qsizetype copied = 0;
+        const QString &text = child.text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).isSpace()) {
+                run = 0;
+                continue;
+            }
+            if (++run <= RenderedPage::longestUnbrokenRun)
+                continue;
+            broken += QStringView(text).mid(copied, i - copied);
+            broken += QChar(RenderedPage::breakOpportunity);
+            copied = i;
+            run = 1;
+        }
+        if (copied > 0)
+            child.text = broken + text.mid(copied);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -392,6 +431,7 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
     });
     for (HtmlNode *table : figureTables)
         layOutFigureTable(*table);
+    breakLongRuns(*document.body());
     limitTableNesting(*document.body(), 0);
 
     // What the last passes change, collected from the final tree.

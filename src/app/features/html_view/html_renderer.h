@@ -21,6 +21,10 @@ struct RenderedPage {
     QHash<QString, QImage> images; // by the "qly-image:N" address used in the html
     static constexpr auto unselectableStart = "qly-unselectable-start";
     static constexpr auto unselectableEnd = "qly-unselectable-end";
+    // Put into text that runs on without a space for longer than this, so that the text engine
+    // can break its lines there (it lays out one unbroken run in time that grows with its square).
+    static constexpr char16_t breakOpportunity = 0x200B; // ZERO WIDTH SPACE
+    static constexpr int longestUnbrokenRun = 80;
 };
 
 RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, AssetLoader *assets);

@@ -5,6 +5,7 @@
 #include "app/utils/exception.h"
 #include "app/utils/extensions.h"
 #include "app/utils/theme.h"
+#include "html_renderer.h"
 
 
 namespace qly {
@@ -29,35 +30,34 @@ QCoro::Task<> HtmlViewController::loadCSSIntoDevice(std::shared_ptr<AssetLoader>
 }
 
 namespace {
-void markTerm(HtmlNode &node, const QString &term);
+void markTerm(HtmlNode &node, const QString &term, int &marked);
 } // namespace
 
 void DesktopHtmlViewController::prepare(const QString &input, const std::optional<QString> &searchTerm,
                                         const ColorScheme &scheme)
 {
-    init(input);
-    m_input = input;
+    adopt(preparePage(m_key.kind, input, searchTerm, scheme));
+}
+
+void DesktopHtmlViewController::adopt(PreparedPage page)
+{
+    m_input = std::move(page.input);
+    m_html = std::move(page.html);
+    m_document = std::move(page.document);
+    m_stream = std::move(page.stream);
+    m_marked = page.searchMarks;
+    m_tooLarge = page.tooLarge;
+    m_rendered = std::move(page.rendered);
     m_selection.reset();
     m_around.reset();
-    QString text;
-    if (m_key.kind == PageKind::topic) {
-        // A topic page carries text markers, so that a selection on it can be marked.
-        const bool term = searchTerm && searchTerm->size() >= 2;
-        HtmlDocument marked = term ? HtmlDocument::parse(input) : std::move(*m_document);
-        m_stream = insertTextMarkers(*marked.body());
-        if (term)
-            for (auto &child : marked.body()->children)
-                if (child->kind == HtmlNode::Kind::element)
-                    markTerm(*child, *searchTerm);
-        text = marked.serialize();
-        if (!term)
-            m_document = std::move(marked); // markers carry no id: anchor look-ups are unchanged
-    } else {
-        // Without a term the text goes on as it came; with one, as the marked document.
-        text = searchTerm ? highlightSearch(searchTerm) : input;
-    }
-    m_html = fixHtml(std::move(text), scheme);
     setState(m_html);
+}
+
+std::optional<RenderedPage> DesktopHtmlViewController::takeRendered(const QString &prepared)
+{
+    if (!m_rendered || prepared != m_html)
+        return std::nullopt;
+    return std::exchange(m_rendered, std::nullopt);
 }
 
 void DesktopHtmlViewController::init(const QString &html)
@@ -79,16 +79,19 @@ qsizetype nextWordStart(const QString &text, const QString &term, qsizetype from
     return -1;
 }
 
-// Wraps every occurrence of `term` that begins a word in the text nodes under `node`. Each child
-// list is built anew, so the pass takes time in proportion to the text and its matches.
-void markTerm(HtmlNode &node, const QString &term)
+// Wraps every occurrence of `term` that begins a word in the text nodes under `node`, up to
+// `maximumSearchMarks` in all (`marked` counts them). Each child list is built anew, so the pass
+// takes time in proportion to the text and its matches.
+void markTerm(HtmlNode &node, const QString &term, int &marked)
 {
     std::vector<std::unique_ptr<HtmlNode>> children;
     children.reserve(node.children.size());
     for (auto &child : node.children) {
         if (child->kind == HtmlNode::Kind::element)
-            markTerm(*child, term);
-        qsizetype at = child->kind == HtmlNode::Kind::text ? nextWordStart(child->text, term, 0) : -1;
+            markTerm(*child, term, marked);
+        qsizetype at = child->kind == HtmlNode::Kind::text && marked < DesktopHtmlViewController::maximumSearchMarks
+                           ? nextWordStart(child->text, term, 0)
+                           : -1;
         if (at < 0) {
             children.push_back(std::move(child));
             continue;
@@ -103,7 +106,7 @@ void markTerm(HtmlNode &node, const QString &term)
             span->append(HtmlNode::textNode(text.mid(at, term.size())));
             children.push_back(std::move(span));
             from = at + term.size();
-            at = nextWordStart(text, term, from);
+            at = ++marked < DesktopHtmlViewController::maximumSearchMarks ? nextWordStart(text, term, from) : -1;
         }
         if (from < text.size())
             children.push_back(HtmlNode::textNode(text.mid(from)));
@@ -148,6 +151,59 @@ QString withoutSpacers(const QString &text)
 
 } // namespace
 
+PreparedPage preparePage(PageKind kind, const QString &input, const std::optional<QString> &searchTerm,
+                         const ColorScheme &scheme, AssetLoader *assets, const std::function<bool()> &cancelled)
+{
+    PreparedPage page;
+    page.input = input;
+    auto stop = [&] { return cancelled && cancelled(); };
+    if (input.size() > DesktopHtmlViewController::maximumPageText) {
+        // Above the limit the page says so instead of showing a text that would take the text
+        // engine minutes to lay out.
+        page.tooLarge = true;
+        const auto megabytes = [](double characters) { return QString::number(characters / (1024 * 1024), 'f', 1); };
+        page.html = QStringLiteral("<p class=\"sidenote\">This page is too large to show: its text is %1 MB, and a page "
+                                   "may hold at most %2 MB.</p>")
+                        .arg(megabytes(double(input.size())), megabytes(double(DesktopHtmlViewController::maximumPageText)));
+        page.document = HtmlDocument::parse(page.html);
+    } else {
+        HtmlDocument document = HtmlDocument::parse(input);
+        if (stop())
+            return page;
+        QString text;
+        if (kind == PageKind::topic) {
+            // A topic page carries text markers, so that a selection on it can be marked.
+            const bool term = searchTerm && searchTerm->size() >= 2;
+            HtmlDocument marked = term ? HtmlDocument::parse(input) : std::move(document);
+            page.stream = insertTextMarkers(*marked.body());
+            if (term)
+                for (auto &child : marked.body()->children)
+                    if (child->kind == HtmlNode::Kind::element)
+                        markTerm(*child, *searchTerm, page.searchMarks);
+            if (stop())
+                return page;
+            text = marked.serialize();
+            page.document = term ? std::move(document) : std::move(marked); // markers carry no id
+        } else {
+            // Without a term the text goes on as it came; with one, as the marked document.
+            if (searchTerm && searchTerm->size() >= 2) {
+                HtmlDocument marked = HtmlDocument::parse(input);
+                for (auto &child : marked.body()->children)
+                    if (child->kind == HtmlNode::Kind::element)
+                        markTerm(*child, *searchTerm, page.searchMarks);
+                text = marked.serialize();
+            } else {
+                text = searchTerm ? document.serialize() : input;
+            }
+            page.document = std::move(document);
+        }
+        page.html = DesktopHtmlViewController::fixHtml(std::move(text), scheme);
+    }
+    if (assets && !stop())
+        page.rendered = renderPage(page.html, scheme, assets);
+    return page;
+}
+
 QString DesktopHtmlViewController::highlightSearch(const std::optional<QString> &term) const
 {
     if (!term || term->size() < 2)
@@ -155,9 +211,10 @@ QString DesktopHtmlViewController::highlightSearch(const std::optional<QString> 
     // The marks go into a copy: the page's own document stays as the text came (anchor look-ups).
     HtmlDocument marked = HtmlDocument::parse(m_html);
     // Only inside the body's elements: text standing directly in the body is left alone.
+    int count = 0;
     for (auto &child : marked.body()->children)
         if (child->kind == HtmlNode::Kind::element)
-            markTerm(*child, *term);
+            markTerm(*child, *term, count);
     return marked.serialize();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/features/annotations/annotation.h"
 #include "app/utils/html_document.h"
+#include "html_renderer.h"
 #include "app/utils/text_marks.h"
 #include "providers/provider.h"
 #include "providers/state_notifier.h"
@@ -49,19 +50,51 @@ inline std::size_t qHash(const PageKey &key, std::size_t seed = 0)
     return qHashMulti(seed, static_cast<int>(key.kind), key.id);
 }
 
+// One preparation run's result: what the controller holds afterwards.
+struct PreparedPage {
+    QString input;                        // the text prepared
+    QString html;                         // the prepared HTML (the controller's state)
+    std::optional<HtmlDocument> document; // the text as a document, for anchor look-ups
+    TextStream stream;                    // topic pages: the text stream and its markers
+    int searchMarks = 0;
+    bool tooLarge = false;                // the page shows a message instead of its text
+    std::optional<RenderedPage> rendered; // the renderer's conversion, when asked for
+};
+
+// The whole preparation of a page's text as a pure function of its inputs, safe on any thread:
+// parsing, the text markers, the search marks (up to DesktopHtmlViewController::maximumSearchMarks),
+// the bullet and spacer rules, and with `assets` the renderer's conversion. `cancelled` is asked
+// between the passes; a cancelled run returns early with a result nobody should use.
+PreparedPage preparePage(PageKind kind, const QString &input, const std::optional<QString> &searchTerm,
+                         const ColorScheme &scheme, AssetLoader *assets = nullptr,
+                         const std::function<bool()> &cancelled = {});
+
 // Prepares the HTML of one topic or reference for the renderer and carries the page's scroll
 // and selection callbacks. Its state is the prepared HTML, published once per preparation run.
 class DesktopHtmlViewController final : public HtmlViewController, public StateNotifier<QString> {
 public:
     explicit DesktopHtmlViewController(PageKey key) : StateNotifier(QString()), m_key(key) {}
 
+    // Search marks a page carries at most; the reader is told when a term matches more often.
+    static constexpr int maximumSearchMarks = 10000;
+    // The longest text a page shows (in UTF-16 units, about 1.5 MB); a longer one is replaced by
+    // a message that gives both sizes. The largest topics are a few hundred kilobytes.
+    static constexpr qsizetype maximumPageText = 1536 * 1024;
+
     const PageKey &key() const { return m_key; }
+    // The search marks of the last preparation run.
+    int searchMarks() const { return m_marked; }
     const QString &html() const { return m_html; }
     const HtmlDocument *document() const { return m_document ? &*m_document : nullptr; }
 
-    // One preparation run: init, the search marks (when a term is given), fixHtml; the result
-    // becomes the state in one step.
+    // One preparation run here and now (preparePage without the renderer); the result becomes
+    // the state in one step.
     void prepare(const QString &input, const std::optional<QString> &searchTerm, const ColorScheme &scheme);
+    // Takes a preparation run's result (made on a worker) as the state.
+    void adopt(PreparedPage page);
+    // The renderer's conversion that came with the state `prepared`, once.
+    std::optional<RenderedPage> takeRendered(const QString &prepared);
+    bool tooLarge() const { return m_tooLarge; }
 
     // The steps of a run. None of them publishes.
     void init(const QString &html);
@@ -109,6 +142,9 @@ private:
     std::optional<HtmlDocument> storedDocument() const;
 
     PageKey m_key;
+    int m_marked = 0;
+    bool m_tooLarge = false;
+    std::optional<RenderedPage> m_rendered;
     QString m_html;
     QString m_input;                    // the text of the last preparation run
     TextStream m_stream;                // its text stream, with its markers

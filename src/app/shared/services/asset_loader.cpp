@@ -58,10 +58,24 @@ QString AssetLoader::pathOf(const QString &asset) const
     return QDir::cleanPath(m_directory + QLatin1Char('/') + insideAssets(asset));
 }
 
+std::optional<QByteArray> AssetLoader::cached(const QString &asset)
+{
+    const QMutexLocker lock(&m_cacheLock);
+    if (auto it = m_cache.constFind(asset); it != m_cache.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+void AssetLoader::remember(const QString &asset, const QByteArray &bytes)
+{
+    const QMutexLocker lock(&m_cacheLock);
+    m_cache.insert(asset, bytes);
+}
+
 QCoro::Task<QByteArray> AssetLoader::load(QString asset, bool cache)
 {
-    if (auto it = m_cache.constFind(asset); it != m_cache.constEnd())
-        co_return *it;
+    if (auto hit = cached(asset))
+        co_return *hit;
     const auto self = shared_from_this(); // the cache is written after the read
 
     const QString path = pathOf(asset);
@@ -69,7 +83,7 @@ QCoro::Task<QByteArray> AssetLoader::load(QString asset, bool cache)
     if (!result.error.isEmpty())
         throw AppException(QStringLiteral("Unable to load asset: %1 (%2)").arg(asset, result.error));
     if (cache)
-        m_cache.insert(asset, result.bytes);
+        remember(asset, result.bytes);
     co_return result.bytes;
 }
 
@@ -80,19 +94,19 @@ QCoro::Task<QString> AssetLoader::loadString(QString asset)
 
 QByteArray AssetLoader::loadNow(const QString &asset)
 {
-    if (auto it = m_cache.constFind(asset); it != m_cache.constEnd())
-        return *it;
+    if (auto hit = cached(asset))
+        return *hit;
     const ReadResult result = readFile(pathOf(asset));
     if (!result.error.isEmpty())
         throw AppException(QStringLiteral("Unable to load asset: %1 (%2)").arg(asset, result.error));
-    m_cache.insert(asset, result.bytes);
+    remember(asset, result.bytes);
     return result.bytes;
 }
 
 std::optional<QByteArray> AssetLoader::loadContentPicture(const QString &asset)
 {
-    if (auto it = m_cache.constFind(asset); it != m_cache.constEnd())
-        return *it;
+    if (auto hit = cached(asset))
+        return hit;
     const QString relative = insideAssets(asset);
     if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')) || relative.contains(QLatin1Char('\\')) ||
         relative.contains(QLatin1Char(':')) || relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
@@ -111,7 +125,7 @@ std::optional<QByteArray> AssetLoader::loadContentPicture(const QString &asset)
     const QByteArray bytes = reader.read(contentPictureLimit + 1);
     if (bytes.size() > contentPictureLimit || reader.error() != QFileDevice::NoError)
         return std::nullopt;
-    m_cache.insert(asset, bytes);
+    remember(asset, bytes);
     return bytes;
 }
 

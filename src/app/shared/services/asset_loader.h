@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include "providers/task.h"
@@ -29,8 +30,8 @@ public:
     QCoro::Task<QString> loadString(QString asset);
     // Reads at once, for small assets that views need while they are built.
     QByteArray loadNow(const QString &asset);
-    // A picture that page content names ("assets/Images/x.png"): read at once from inside the
-    // asset folder only. Nothing (never a failure) for a path that leaves the folder (`..`, an
+    // A picture that page content names ("assets/Images/x.png"): read at once (from any thread)
+    // from inside the asset folder only. Nothing (never a failure) for a path that leaves the folder (`..`, an
     // absolute path, a scheme, a link out), for anything but a file, and above the size limit.
     std::optional<QByteArray> loadContentPicture(const QString &asset);
     static constexpr qint64 contentPictureLimit = 8 * 1024 * 1024;
@@ -39,7 +40,11 @@ public:
     static QString defaultDirectory();
 
 private:
+    std::optional<QByteArray> cached(const QString &asset);
+    void remember(const QString &asset, const QByteArray &bytes);
+
     QString m_directory;
+    QMutex m_cacheLock; // pages are prepared on workers: their pictures come from here too
     QHash<QString, QByteArray> m_cache;
 };
 
