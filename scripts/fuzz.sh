@@ -4,8 +4,9 @@
 #
 #   scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
 #
-# Crashes, time-outs (over 2 s) and memory blow-ups (over 500 MB, with a small quarantine so that
-# the sanitizer's own bookkeeping does not count) are written to
+# Inputs go up to 4 MB; half of the mutations write hostile shapes (fuzz/shapes.h), and
+# fuzz/html.dict gives libFuzzer the tags and entities of HTML. Crashes, time-outs (over 20 s: a
+# 4 MB page under the sanitizers takes seconds) and memory blow-ups (over 2 GB) are written to
 # build-fuzz/findings; add each one to fuzz/corpus once it is fixed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,6 +21,6 @@ mkdir -p "$work" "$findings"
 cp -n "$here/fuzz/corpus/"* "$work/" 2>/dev/null || true
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:quarantine_size_mb=16
 # One child process at a time that goes on after a finding, so that a run counts all of them.
-exec "$here/build-fuzz/fuzz/pipeline_fuzzer" "$work" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=500 \
-    -malloc_limit_mb=500 -max_len=65536 -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$@"
+exec "$here/build-fuzz/fuzz/pipeline_fuzzer" "$work" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+    -malloc_limit_mb=2048 -max_len=4194304 -len_control=0 -dict="$here/fuzz/html.dict" -fork=1 -ignore_crashes=1 \
+    -ignore_timeouts=1 -ignore_ooms=1 -print_final_stats=1 -artifact_prefix="$findings/" "$@"
