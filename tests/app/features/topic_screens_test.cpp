@@ -7,6 +7,9 @@
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
 #include "app/shared/views/navigator.h"
+#include "app/utils/html_bounds.h"
+#include "app/utils/html_document.h"
+#include "app/utils/theme.h"
 #include "support/content_fixture.h"
 #include "support/test_support.h"
 
@@ -208,4 +211,29 @@ TEST(TopicScreens, FoodAndNutrientTopicsShowTheirTablesAtEveryWidth)
                 test::screenshotPath(QString("%1_%2.png").arg(t.file).arg(size.width()))));
         }
     }
+}
+
+TEST(TopicScreens, TheShippedTopicsPassTheBoundsUntouched)
+{
+    // The bounds that keep hostile pages cheap leave every shipped topic exactly as it was: the
+    // parser is given the stored text itself, no element is flattened, no run of text is broken.
+    Library library;
+    const DbRows rows = test::await(library.db->rawQuery("SELECT id, title, body FROM xenon_data"));
+    ASSERT_GT(rows.size(), 4000);
+    auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
+    QStringList changed;
+    qsizetype largest = 0;
+    for (const DbRow &row : rows) {
+        const QString text = "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" + row.value("body").toString();
+        largest = std::max(largest, text.size());
+        if (boundNesting(text, HtmlDocument::maxSourceDepth, HtmlDocument::maxUnclosedFormatting) != text)
+            changed << row.value("title").toString() + " (bounds)";
+        const PreparedPage page = preparePage(PageKind::topic, text, QString("the"), AppTheme::lightScheme(), assets.get());
+        if (page.tooLarge || page.searchMarks >= DesktopHtmlViewController::maximumSearchMarks)
+            changed << row.value("title").toString() + " (limits)";
+        if (page.rendered->html.contains(QChar(RenderedPage::breakOpportunity)))
+            changed << row.value("title").toString() + " (breaks)";
+    }
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(", ").toStdString();
+    EXPECT_LT(largest * 20, DesktopHtmlViewController::maximumPageText) << "the largest topic is far below the limit";
 }

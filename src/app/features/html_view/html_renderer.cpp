@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QSet>
+
 #include <set>
 
 namespace qly {
@@ -189,19 +191,27 @@ void layOutFigureTable(HtmlNode &table)
 }
 
 // Break opportunities in every run of text longer than the text engine lays out quickly; the
-// run goes on across elements (a word split by marks or links is still one run).
+// run goes on across inline elements (a word split by marks or links is still one run) and ends
+// with a block, a cell or a line break.
 void breakLongRuns(HtmlNode &body)
 {
+    static const QSet<QString> inlineElements{"a", "abbr", "b", "bdi", "bdo", "cite", "code", "data", "dfn", "em",
+                                              "font", "i", "kbd", "mark", "nobr", "q", "s", "samp", "small", "span",
+                                              "strike", "strong", "sub", "sup", "time", "tt", "u", "var"};
     int run = 0;
     std::vector<std::pair<HtmlNode *, std::size_t>> path{{&body, 0}};
     while (!path.empty()) {
         auto &[node, next] = path.back();
         if (next >= node->children.size()) {
+            if (!inlineElements.contains(node->tag))
+                run = 0;
             path.pop_back();
             continue;
         }
         HtmlNode &child = *node->children[next++];
         if (child.kind == HtmlNode::Kind::element) {
+            if (!inlineElements.contains(child.tag))
+                run = 0;
             path.emplace_back(&child, 0);
             continue;
         }

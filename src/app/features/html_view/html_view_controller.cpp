@@ -152,12 +152,13 @@ QString withoutSpacers(const QString &text)
 } // namespace
 
 PreparedPage preparePage(PageKind kind, const QString &input, const std::optional<QString> &searchTerm,
-                         const ColorScheme &scheme, AssetLoader *assets, const std::function<bool()> &cancelled)
+                         const ColorScheme &scheme, AssetLoader *assets, const std::function<bool()> &cancelled,
+                         qsizetype largestText)
 {
     PreparedPage page;
     page.input = input;
     auto stop = [&] { return cancelled && cancelled(); };
-    if (input.size() > DesktopHtmlViewController::maximumPageText) {
+    if (input.size() > (largestText < 0 ? DesktopHtmlViewController::maximumPageText : largestText)) {
         // Above the limit the page says so instead of showing a text that would take the text
         // engine minutes to lay out.
         page.tooLarge = true;

@@ -65,9 +65,10 @@ struct PreparedPage {
 // parsing, the text markers, the search marks (up to DesktopHtmlViewController::maximumSearchMarks),
 // the bullet and spacer rules, and with `assets` the renderer's conversion. `cancelled` is asked
 // between the passes; a cancelled run returns early with a result nobody should use.
+// `largestText` is the page's size limit (a benchmark lifts it to measure the passes).
 PreparedPage preparePage(PageKind kind, const QString &input, const std::optional<QString> &searchTerm,
                          const ColorScheme &scheme, AssetLoader *assets = nullptr,
-                         const std::function<bool()> &cancelled = {});
+                         const std::function<bool()> &cancelled = {}, qsizetype largestText = -1);
 
 // Prepares the HTML of one topic or reference for the renderer and carries the page's scroll
 // and selection callbacks. Its state is the prepared HTML, published once per preparation run.
