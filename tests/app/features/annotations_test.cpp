@@ -376,7 +376,7 @@ TEST(Annotations, HostileSelectionsAreStoredUnchangedAndAnUnknownKindFailsOnlyIt
     TopicView cabbage(f.container, 101);
     cabbage.show();
     ASSERT_TRUE(test::waitUntil([&] { return cabbage.findChild<QLabel *>() && cabbage.findChild<QLabel *>()->text() == "No data found"; }));
-    EXPECT_TRUE(s.view.htmlView()->page()->renderedHtml().contains("underline"));
+    EXPECT_TRUE(test::waitUntil([&] { return s.view.htmlView()->page()->renderedHtml().contains("underline"); }));
 }
 
 TEST(Annotations, MarkingKeepsTheReaderWhereTheyWereOnALongTopic)
