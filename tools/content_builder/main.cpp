@@ -315,22 +315,24 @@ private:
         std::vector<qint64> members;
     };
 
-    qint64 addGroup(qint64 parent, const QString &title, const QString &picture, const QString &heading)
+    qint64 addGroup(qint64 parent, const QString &title, const QString &picture, const QString &heading,
+                    const QStringList &introduction = {})
     {
         const qint64 id = m_nextId++;
         add(id, parent, title, nullptr, m_topics.at(parent).depth + 1, picture);
         m_groups[id].heading = heading;
+        m_groups[id].introduction = introduction;
         return id;
     }
 
     void placeMedicinalPlants()
     {
-        const qint64 group = addGroup(plantFoodsRoot, "Medicinal Plants", "leaf.png", "Plants in this part");
-        m_groups[group].introduction = {
-            "Plants that people have long used to treat illness and to stay well: bulbs, roots, leaves, flowers, seeds "
-            "and barks taken as foods, teas or extracts.",
-            "Each topic describes the plant from the sources and, where the food composition tables analysed it, what "
-            "it contains."};
+        const qint64 group = addGroup(
+            plantFoodsRoot, "Medicinal Plants", "leaf.png", "Plants in this part",
+            {"Plants that people have long used to treat illness and to stay well: bulbs, roots, leaves, flowers, "
+             "seeds and barks taken as foods, teas or extracts.",
+             "Each topic describes the plant from the sources and, where the food composition tables analysed it, "
+             "what it contains."});
         for (const QString &lemma : medicinalPlants()) {
             const Synset *plant = senseOf(lemma, {"noun.plant"});
             const Synset *food = senseOf(lemma, {"noun.food"});
@@ -377,18 +379,19 @@ private:
         QSet<QString> columns;
         for (const IfctColumn &column : m_tables.columns())
             columns.insert(column.code);
-        m_mineralsGroup = addGroup(nutrientsRoot, "Minerals and Trace Elements", "nutrient.png", "Elements in this part");
-        m_groups[m_mineralsGroup].introduction = {
-            "Minerals are the chemical elements besides carbon, hydrogen, nitrogen and oxygen that the body needs from "
-            "food: calcium, phosphorus and magnesium for bones and teeth, sodium and potassium for the balance of "
-            "fluids, iron for the blood, and zinc, copper, manganese, selenium and others in small amounts for the "
-            "enzymes that depend on them."};
-        const qint64 toxic = addGroup(toxinsRoot, "Toxic Trace Elements", "flask.png", "Elements in this part");
-        m_groups[toxic].introduction = {
-            "Some trace elements reach plant foods from soil, water and air and harm the body even in small amounts: "
-            "arsenic, cadmium, lead and mercury. They serve no purpose in the body and build up in it over time.",
-            "The food composition tables measured them in every food they analysed; each topic lists the plant foods "
-            "in which the most was found."};
+        m_mineralsGroup = addGroup(
+            nutrientsRoot, "Minerals and Trace Elements", "nutrient.png", "Elements in this part",
+            {"Minerals are the chemical elements besides carbon, hydrogen, nitrogen and oxygen that the body needs "
+             "from food: calcium, phosphorus and magnesium for bones and teeth, sodium and potassium for the balance "
+             "of fluids, iron for the blood, and zinc, copper, manganese, selenium and others in small amounts for "
+             "the enzymes that depend on them."});
+        const qint64 toxic = addGroup(
+            toxinsRoot, "Toxic Trace Elements", "flask.png", "Elements in this part",
+            {"Some trace elements reach plant foods from soil, water and air and harm the body even in small "
+             "amounts: arsenic, cadmium, lead and mercury. They serve no purpose in the body and build up in it over "
+             "time.",
+             "The food composition tables measured them in every food they analysed; each topic lists the plant "
+             "foods in which the most was found."});
         for (const NutrientEntry &entry : nutrientTopics()) {
             if (!columns.contains(entry.column)) {
                 ++m_missingColumns;
@@ -474,13 +477,13 @@ private:
                 ++shared[target];
         }
         // The tables' groups, gathered under one topic of their own.
-        const qint64 foodGroups = addGroup(plantFoodsRoot, "Food Groups", "leaf.png", "Groups");
-        m_groups[foodGroups].introduction = {
-            "The plant foods of the Indian Food Composition Tables 2017 in the tables' own groups: cereals and "
-            "millets, grain legumes, leafy and other vegetables, fruits, roots and tubers, condiments and spices, "
-            "nuts and oil seeds, sugars, mushrooms, edible oils and a few more.",
-            "Each food's topic gives its botanical and local names and what 100 g of it contains, as measured by the "
-            "National Institute of Nutrition."};
+        const qint64 foodGroups = addGroup(
+            plantFoodsRoot, "Food Groups", "leaf.png", "Groups",
+            {"The plant foods of the Indian Food Composition Tables 2017 in the tables' own groups: cereals and "
+             "millets, grain legumes, leafy and other vegetables, fruits, roots and tubers, condiments and spices, "
+             "nuts and oil seeds, sugars, mushrooms, edible oils and a few more.",
+             "Each food's topic gives its botanical and local names and what 100 g of it contains, as measured by "
+             "the National Institute of Nutrition."});
         QMap<QString, qint64> groups;
         for (std::size_t i = 0; i < plants.size(); ++i) {
             const IfctFood &food = *plants[i];
