@@ -168,24 +168,25 @@ PreparedPage preparePage(PageKind kind, const QString &input, const std::optiona
                         .arg(megabytes(double(input.size())), megabytes(double(DesktopHtmlViewController::maximumPageText)));
         page.document = HtmlDocument::parse(page.html);
     } else {
-        HtmlDocument document = HtmlDocument::parse(input);
-        if (stop())
-            return page;
         QString text;
         if (kind == PageKind::topic) {
-            // A topic page carries text markers, so that a selection on it can be marked.
-            const bool term = searchTerm && searchTerm->size() >= 2;
-            HtmlDocument marked = term ? HtmlDocument::parse(input) : std::move(document);
+            // A topic page carries text markers, so that a selection on it can be marked. Neither
+            // the markers nor the search marks carry an id: the marked document serves the anchor
+            // look-ups as the plain one would.
+            HtmlDocument marked = HtmlDocument::parse(input);
+            if (stop())
+                return page;
             page.stream = insertTextMarkers(*marked.body());
-            if (term)
+            if (searchTerm && searchTerm->size() >= 2)
                 for (auto &child : marked.body()->children)
                     if (child->kind == HtmlNode::Kind::element)
                         markTerm(*child, *searchTerm, page.searchMarks);
             if (stop())
                 return page;
             text = marked.serialize();
-            page.document = term ? std::move(document) : std::move(marked); // markers carry no id
+            page.document = std::move(marked);
         } else {
+            HtmlDocument document = HtmlDocument::parse(input);
             // Without a term the text goes on as it came; with one, as the marked document.
             if (searchTerm && searchTerm->size() >= 2) {
                 HtmlDocument marked = HtmlDocument::parse(input);

@@ -1,0 +1,90 @@
+// Hostile page bodies of every shape, shown through the real page view: the window keeps
+// answering while a page prepares, and every page shows its text or says why it cannot. The
+// window's responsiveness is timed, so these run alone (see tests/CMakeLists.txt).
+
+#include "app/features/home/home_controller.h"
+#include "app/features/html_view/desktop_html_view.h"
+#include "app/features/html_view/html_view_controller.h"
+#include "app/shared/views/navigator.h"
+#include "shapes.h"
+#include "support/content_fixture.h"
+#include "support/test_support.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+TEST(HostilePages, EveryShapeOpensInThePageViewWhileTheWindowKeepsResponding)
+{
+    test::ContentFixture f("INSERT INTO xenon_data (id, parent, title, body) VALUES (1, 0, 'Page', '<p>x</p>');");
+    for (const shapes::Shape &shape : shapes::all()) {
+        f.home->search(shape.term ? QString::fromLatin1(shape.term) : QString());
+        for (const qsizetype size : {100'000, 1'000'000, 5'000'000}) {
+            const QString body = shape.make(size);
+            const std::string name = std::string(shape.name) + " at " + std::to_string(size / 1000) + " KB";
+            Navigator navigator;
+            navigator.resize(900, 700);
+            auto *view = new DesktopHtmlView(f.container, PageKey{PageKind::topic, 1}, QStringLiteral("<p>x</p>"));
+            navigator.setHome(view);
+            navigator.show();
+            ASSERT_TRUE(test::waitUntil([&] { return !view->renderedHtml().isEmpty() && !view->preparing(); })) << name;
+            // A timer on the window's thread: the longest wait between two of its ticks while the
+            // page prepares (the text engine's own layout afterwards is not counted).
+            QElapsedTimer clock;
+            clock.start();
+            qint64 last = 0, longest = 0;
+            bool preparingBefore = false;
+            QTimer tick;
+            tick.setInterval(5);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const qint64 now = clock.elapsed();
+                if (preparingBefore && view->preparing())
+                    longest = std::max(longest, now - last);
+                last = now;
+                preparingBefore = view->preparing();
+            });
+            tick.start();
+            const QString before = view->renderedHtml();
+            view->setText(body);
+            ASSERT_TRUE(test::waitUntil([&] { return view->renderedHtml() != before && !view->preparing(); }, 120000)) << name;
+            tick.stop();
+            EXPECT_LT(longest, 50) << name << ": the window waited " << longest << " ms";
+            const bool tooLarge = body.size() > DesktopHtmlViewController::maximumPageText;
+            EXPECT_EQ(view->controller().tooLarge(), tooLarge) << name;
+            if (tooLarge)
+                EXPECT_TRUE(view->browser()->toPlainText().contains("This page is too large to show")) << name;
+            else // the body itself (some shapes hold markup and no text)
+                EXPECT_TRUE(view->renderedHtml().contains("<body>") && !view->browser()->toPlainText().contains("too large"))
+                    << name;
+            if (shape.term && !tooLarge)
+                EXPECT_EQ(view->notice()->isVisible(), view->controller().searchMarks() >= DesktopHtmlViewController::maximumSearchMarks)
+                    << name;
+        }
+    }
+}
+
+TEST(HostilePages, APageWithMoreMatchesThanItMarksSaysSo)
+{
+    test::ContentFixture f("INSERT INTO xenon_data (id, parent, title, body) VALUES (1, 0, 'Page', '<p>x</p>');");
+    f.home->search("le");
+    Navigator navigator;
+    navigator.resize(900, 700);
+    auto *view = new DesktopHtmlView(f.container, PageKey{PageKind::topic, 1}, shapes::repeated("<p>le le le lemon</p>", 21 * 5000));
+    navigator.setHome(view);
+    navigator.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !view->renderedHtml().isEmpty() && !view->preparing(); }, 60000));
+    EXPECT_EQ(view->controller().searchMarks(), DesktopHtmlViewController::maximumSearchMarks);
+    EXPECT_EQ(view->renderedHtml().count("search-match"), DesktopHtmlViewController::maximumSearchMarks);
+    EXPECT_TRUE(view->notice()->isVisible());
+    EXPECT_EQ(view->notice()->text(), QString("The first 10,000 matches of \u201cle\u201d are marked; the page has more."));
+    navigator.grab().save(test::screenshotPath("page_search_marks_capped.png"));
+    // A term found less often marks every match, and the notice goes.
+    f.home->search("lemon");
+    ASSERT_TRUE(test::waitUntil([&] { return view->markedTerm() == QString("lemon") && !view->preparing() && !view->notice()->isVisible(); }, 60000));
+    EXPECT_EQ(view->controller().searchMarks(), 5000);
+}
