@@ -223,13 +223,17 @@ private:
         while (m_open.size() > keep) {
             if (closesFormatting && formattingElements().contains(m_open.back()))
                 unclosed(m_open.back(), -1);
+            --m_openCount[m_open.back()];
             m_open.pop_back();
         }
     }
 
-    // The index of the innermost open `names` element inside the scope, or -1.
+    // The index of the innermost open `names` element inside the scope, or -1. Most tags find
+    // none of their kind open and answer at once.
     qsizetype findInScope(const QStringList &names, const QStringList &scope) const
     {
+        if (std::none_of(names.begin(), names.end(), [&](const QString &name) { return m_openCount.value(name) > 0; }))
+            return -1;
         for (std::size_t i = m_open.size(); i-- > 0;) {
             if (names.contains(m_open[i]))
                 return static_cast<qsizetype>(i);
@@ -265,6 +269,7 @@ private:
         if (static_cast<int>(m_open.size()) >= m_maxDepth || (formatting && m_formattingTotal >= m_maxFormatting))
             return false;
         m_open.push_back(name);
+        ++m_openCount[name];
         if (formatting)
             unclosed(name, +1);
         return true;
@@ -274,6 +279,8 @@ private:
     {
         if (formattingElements().contains(name))
             unclosed(name, -1);
+        if (m_openCount.value(name) <= 0)
+            return; // a stray end tag: the parser ignores it
         for (std::size_t i = m_open.size(); i-- > 0;) {
             if (m_open[i] == name) {
                 // Cells and captions end the formatting opened inside them.
@@ -290,6 +297,7 @@ private:
     QString m_out;
     bool m_changed = false;
     std::vector<QString> m_open;
+    QHash<QString, int> m_openCount; // open elements by name
     QHash<QString, int> m_formatting;
     int m_formattingTotal = 0;
 };

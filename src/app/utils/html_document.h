@@ -61,8 +61,8 @@ public:
     static constexpr int maxSourceDepth = 256;
     // Elements beyond this many give their content to their parent, as deep ones do: every later
     // pass, and the text engine, then works on a tree of bounded size.
-    static constexpr int maxElements = 150000;
-    static constexpr int maxUnclosedFormatting = 12;
+    static constexpr int maxElements = 100000;
+    static constexpr int maxUnclosedFormatting = 8;
 
     // Any input gives a document; parse errors are not recorded (the parser's record of them
     // grows with the square of a broken input).
