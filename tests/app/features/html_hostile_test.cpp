@@ -4,6 +4,7 @@
 #include "app/features/html_view/html_renderer.h"
 #include "app/features/html_view/html_view_controller.h"
 #include "app/shared/services/asset_loader.h"
+#include "app/utils/html_bounds.h"
 #include "app/utils/html_document.h"
 #include "app/utils/theme.h"
 #include "support/fake_plugins.h"
@@ -235,4 +236,36 @@ TEST(HtmlPreparation, SpacerRemovalMatchesThePatternOnAnyText)
         EXPECT_EQ(DesktopHtmlViewController::fixHtml(text, AppTheme::lightScheme()), QString(text).remove(spacer))
             << text.toStdString();
     }
+}
+
+TEST(HostileHtml, TheParsersInputIsBoundedAndOrdinaryMarkupPassesUnchanged)
+{
+    const auto bound = [](const QString &html) { return boundNesting(html, 4, 2); };
+    struct Case {
+        const char *name;
+        QString input;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"shallow markup", "<div><p>a <b>b</b></p><ul><li>x<li>y</ul></div>", "<div><p>a <b>b</b></p><ul><li>x<li>y</ul></div>"},
+        {"deep nesting cut at the bound", "<div><div><div><div><div><div>x", "<div><div><div><div>x"},
+        {"closed elements make room again", "<div><div><div><div></div><div>x", "<div><div><div><div></div><div>x"},
+        {"implied ends keep paragraphs and items flat", "<p>a<p>b<p>c<p>d<p>e<ul><li>1<li>2<li>3<li>4<li>5",
+         "<p>a<p>b<p>c<p>d<p>e<ul><li>1<li>2<li>3<li>4<li>5"},
+        {"formatting left open is capped", "<p><b>1</p><p><i>2</p><p><u>3</p>", "<p><b>1</p><p><i>2</p><p>3</p>"},
+        {"closed formatting does not count", "<b>1</b><i>2</i><u>3</u><s>4</s>", "<b>1</b><i>2</i><u>3</u><s>4</s>"},
+        {"markup in comments, scripts and quotes is text", "<!--<div><div><div><div><div>--><script><div><div><div><div><div></script><p title=\"<div><div><div>\">x</p>",
+         "<!--<div><div><div><div><div>--><script><div><div><div><div><div></script><p title=\"<div><div><div>\">x</p>"},
+        {"void elements open nothing", "<br><br><br><br><br><img><hr><div>x</div>", "<br><br><br><br><br><img><hr><div>x</div>"},
+        {"stray end tags change nothing", "</div></div></span><div><div><div><div><div>x", "</div></div></span><div><div><div><div>x"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(bound(c.input), c.expected) << c.name;
+    // Attributes beyond the 64th are left out of their tag.
+    QString attributes;
+    for (int i = 0; i < 70; ++i)
+        attributes += QString(" a%1=\"%1\"").arg(i);
+    const QString bounded = boundNesting("<p" + attributes + ">x</p>", 256, 8);
+    EXPECT_TRUE(bounded.contains("a63=\"63\"") && !bounded.contains("a64=")) << bounded.toStdString();
+    EXPECT_TRUE(bounded.endsWith(">x</p>"));
 }
