@@ -815,7 +815,9 @@ private:
             }
             return words;
         };
-        const QSet<QString> topicWords = meaningful(synset.definition + QLatin1Char(' ') + synset.words.join(QLatin1Char(' ')));
+        // The topic's own names do not count: a sense that only names the word ("a rod of iron") is
+        // another sense.
+        const QSet<QString> topicWords = meaningful(synset.definition) - meaningful(synset.words.join(QLatin1Char(' ')));
         const bool marked = std::any_of(entry.senses.begin(), entry.senses.end(), [](const QString &s) { return field.match(s).hasMatch(); });
         QStringList kept;
         for (const QString &sense : entry.senses) {
