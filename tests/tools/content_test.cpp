@@ -588,12 +588,14 @@ TEST(ContentDatabase, TheDictionarysWrongChoicesAreMended)
         {"Garlic Mustard", "Allium"},
         {"Garlic Mustard", "jig or farce"},
         {"Garlic", "jig or farce"},
+        {"Iron", "to rule with a rod of iron"},
     };
     for (const auto &c : senses) {
         ASSERT_FALSE(body(c.title).isEmpty()) << c.title;
         EXPECT_FALSE(body(c.title).contains(c.absent)) << c.title << ": " << c.absent;
     }
     EXPECT_TRUE(body("Garlic").contains("A plant of the genus Allium")) << "the botanical sense stays";
+    EXPECT_TRUE(body("Apple (edible fruit)").contains("The fleshy pome or fruit")) << "an unmarked sense sharing WordNet's words stays";
     // No citation or fragment stands as a definition; no note stops mid-sentence.
     EXPECT_EQ(db.value("SELECT count(*) FROM xenon_data WHERE body LIKE '%Quoted by %'"), "0");
     const QRegularExpression fragment(QStringLiteral("<p>(?:\\([^)]*\\) )?(\\S+ ?\\S*)\\.<a href=\"#ref\\d+\">"));
