@@ -466,8 +466,9 @@ TEST(FoodComposition, EveryPlantFoodIsInOneTopicWithEveryAmountOfTheSource)
         }
         EXPECT_EQ(shown.size(), std::count_if(food.values.begin(), food.values.end(), [](double v) { return v != 0; }))
             << food.code.toStdString() << ": only the source's amounts";
-        if (!food.scientific.isEmpty())
+        if (!food.scientific.isEmpty()) {
             EXPECT_TRUE(body.contains("<i>" + food.scientific.toHtmlEscaped() + "</i>")) << food.code.toStdString();
+        }
     }
     EXPECT_GT(amounts, 30000);
     EXPECT_GT(deviations, 10000);
@@ -547,8 +548,9 @@ TEST(FoodComposition, TheIndexFindsEveryFoodByItsBotanicalAndLocalNames)
     for (const SourceFood &food : source().plantFoods) {
         const QSet<QString> &entries = index.value(foodTopics.value(food.code));
         EXPECT_TRUE(entries.contains(food.name.toLower())) << food.code.toStdString();
-        if (!food.scientific.isEmpty())
+        if (!food.scientific.isEmpty()) {
             EXPECT_TRUE(entries.contains(food.scientific.toLower())) << food.code.toStdString();
+        }
         // "H. Adrak; Mal., Tam. Inji.": every name after its language codes.
         QString local = food.local.section('[', 0, 0);
         for (QString part : local.split(';', Qt::SkipEmptyParts)) {
@@ -604,8 +606,8 @@ TEST(ContentDatabase, TheDictionarysWrongChoicesAreMended)
     for (const QStringList &row : db.rows("SELECT title, body FROM xenon_data")) {
         const qsizetype historical = row[1].indexOf("<p class=\"zmrsubsubheading\">Historical definition</p>");
         if (historical >= 0) {
-            const QString senses = row[1].mid(historical).section("<div", 0, 0).section("<p class=\"zmrsubsubheading\">", 1, 1);
-            const auto m = fragment.match(senses);
+            const QString kept = row[1].mid(historical).section("<div", 0, 0).section("<p class=\"zmrsubsubheading\">", 1, 1);
+            const auto m = fragment.match(kept);
             EXPECT_FALSE(m.hasMatch()) << row[0].toStdString() << ": " << m.captured(0).toStdString();
         }
         for (auto it = note.globalMatch(row[1]); it.hasNext(); ++notes) {

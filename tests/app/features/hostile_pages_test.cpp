@@ -56,14 +56,16 @@ TEST(HostilePages, EveryShapeOpensInThePageViewWhileTheWindowKeepsResponding)
             EXPECT_LT(longest, 50) << name << ": the window waited " << longest << " ms";
             const bool tooLarge = body.size() > DesktopHtmlViewController::maximumPageText;
             EXPECT_EQ(view->controller().tooLarge(), tooLarge) << name;
-            if (tooLarge)
+            if (tooLarge) {
                 EXPECT_TRUE(view->browser()->toPlainText().contains("This page is too large to show")) << name;
-            else // the body itself (some shapes hold markup and no text)
+            } else { // the body itself (some shapes hold markup and no text)
                 EXPECT_TRUE(view->renderedHtml().contains("<body>") && !view->browser()->toPlainText().contains("too large"))
                     << name;
-            if (shape.term && !tooLarge)
+            }
+            if (shape.term && !tooLarge) {
                 EXPECT_EQ(view->notice()->isVisible(), view->controller().searchMarks() >= DesktopHtmlViewController::maximumSearchMarks)
                     << name;
+            }
         }
     }
 }
