@@ -116,6 +116,15 @@ void markTerm(HtmlNode &node, const QString &term, int &marked)
     node.children = std::move(children);
 }
 
+// The search marks of a page: only inside the body's elements (text standing directly in the
+// body is left alone).
+void markBody(HtmlNode &body, const QString &term, int &marked)
+{
+    for (auto &child : body.children)
+        if (child->kind == HtmlNode::Kind::element)
+            markTerm(*child, term, marked);
+}
+
 // Takes out every run "<tag>&nbsp;<tag>" (a tag being "<" up to the next ">"), leftmost first,
 // in one pass over the text.
 QString withoutSpacers(const QString &text)
@@ -178,9 +187,7 @@ PreparedPage preparePage(PageKind kind, const QString &input, const std::optiona
                 return page;
             page.stream = insertTextMarkers(*marked.body());
             if (searchTerm && searchTerm->size() >= 2)
-                for (auto &child : marked.body()->children)
-                    if (child->kind == HtmlNode::Kind::element)
-                        markTerm(*child, *searchTerm, page.searchMarks);
+                markBody(*marked.body(), *searchTerm, page.searchMarks);
             if (stop())
                 return page;
             text = marked.serialize();
@@ -190,9 +197,7 @@ PreparedPage preparePage(PageKind kind, const QString &input, const std::optiona
             // Without a term the text goes on as it came; with one, as the marked document.
             if (searchTerm && searchTerm->size() >= 2) {
                 HtmlDocument marked = HtmlDocument::parse(input);
-                for (auto &child : marked.body()->children)
-                    if (child->kind == HtmlNode::Kind::element)
-                        markTerm(*child, *searchTerm, page.searchMarks);
+                markBody(*marked.body(), *searchTerm, page.searchMarks);
                 text = marked.serialize();
             } else {
                 text = searchTerm ? document.serialize() : input;
@@ -212,11 +217,8 @@ QString DesktopHtmlViewController::highlightSearch(const std::optional<QString> 
         return m_document ? m_document->serialize() : HtmlDocument::parse(m_html).serialize();
     // The marks go into a copy: the page's own document stays as the text came (anchor look-ups).
     HtmlDocument marked = HtmlDocument::parse(m_html);
-    // Only inside the body's elements: text standing directly in the body is left alone.
     int count = 0;
-    for (auto &child : marked.body()->children)
-        if (child->kind == HtmlNode::Kind::element)
-            markTerm(*child, *term, count);
+    markBody(*marked.body(), *term, count);
     return marked.serialize();
 }
 
