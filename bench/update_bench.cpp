@@ -3,7 +3,7 @@
 // a copy of the shipped database, with the overlay's progress told. 10,000 and 100,000
 // statements: the time should grow in step with the count.
 
-#include "app/features/updates/updates_service.h"
+#include "app/features/updates/updates_controller.h"
 #include "app/shared/services/api_client.h"
 #include "app/shared/services/device_service.h"
 #include "app/utils/event_bus.h"

@@ -37,8 +37,8 @@ long residentKilobytes()
     return 0;
 }
 
-struct Workspace : bench::ShippedDatabase {
-    Workspace()
+struct BenchWorkspace : bench::ShippedDatabase {
+    BenchWorkspace()
     {
         const QString assetDir = assetDirectory();
         container = ProviderContainer({localDbProvider.overrideWithValue(db),
@@ -95,15 +95,15 @@ struct Workspace : bench::ShippedDatabase {
     int next = 0;
 };
 
-Workspace &workspace()
+BenchWorkspace &workspace()
 {
-    static Workspace w;
+    static BenchWorkspace w;
     return w;
 }
 
 void BM_OpenTopicOnANewTabBesideTenTabs(benchmark::State &state)
 {
-    Workspace &w = workspace();
+    BenchWorkspace &w = workspace();
     for (auto _ : state) {
         w.openAndWait(w.nextTopic(), true);
         state.PauseTiming();
@@ -118,7 +118,7 @@ void BM_OpenTopicOnANewTabBesideTenTabs(benchmark::State &state)
 
 void BM_SwitchBetweenOpenTabs(benchmark::State &state)
 {
-    Workspace &w = workspace();
+    BenchWorkspace &w = workspace();
     int page = 1;
     for (auto _ : state) {
         page = page % 10 + 1;
@@ -131,7 +131,7 @@ void BM_SwitchBetweenOpenTabs(benchmark::State &state)
 
 void BM_ResidentMemoryWithTenTabs(benchmark::State &state)
 {
-    Workspace &w = workspace();
+    BenchWorkspace &w = workspace();
     for (auto _ : state)
         benchmark::DoNotOptimize(w.home->state().openedTabs.size());
     state.counters["rss_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;

@@ -1,5 +1,5 @@
 #include "app.h"
-#include "app/features/settings/user_service.h"
+#include "app/features/settings/current_user_controller.h"
 #include "app_view.h"
 #include "app/features/app_init_error/app_init_error_view.h"
 #include "app/features/home/home_view.h"

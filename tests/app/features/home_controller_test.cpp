@@ -33,8 +33,8 @@ public:
 };
 
 // A workspace controller as the application makes it, kept alive as the home view keeps it.
-struct Workspace {
-    explicit Workspace(std::chrono::milliseconds backPressWindow = 2s)
+struct HomeFixture {
+    explicit HomeFixture(std::chrono::milliseconds backPressWindow = 2s)
         : container({searchControllerProvider.overrideWith([searches = searches](Ref &) {
                          auto controller = std::make_shared<SearchListController>(
                              searches, SearchListController::Config{false, false}, 20ms);
@@ -162,7 +162,7 @@ TEST(HomeController, OpensInTheTabHoldingTheTopicTheMainTabOrANewTab)
          4, false, {OpenedTab({1, 2, 3, 4}, 3)}, 1},
     };
     for (const Case &c : cases) {
-        Workspace w;
+        HomeFixture w;
         c.setup(*w.home);
         w.home->toggleSideBar(true);
         w.home->openTopic(c.topic, c.newTab);
@@ -175,7 +175,7 @@ TEST(HomeController, OpensInTheTabHoldingTheTopicTheMainTabOrANewTab)
 
 TEST(HomeController, BackAndForwardMoveInTheSelectedTabsHistoryWithinItsLimits)
 {
-    Workspace w;
+    HomeFixture w;
     w.home->openTopic(1);
     w.home->openTopic(2);
     w.home->openTopic(3);
@@ -228,7 +228,7 @@ TEST(HomeController, ClosingATabSelectsItsLeftNeighbourInTheNewRow)
         {"a position with no tab", 3, 3, 3, {10, 11, 12}},
     };
     for (const Case &c : cases) {
-        Workspace w;
+        HomeFixture w;
         threeTabs(*w.home);
         w.home->tabController()->animateTo(c.selected);
         w.home->removeTopicTab(c.closed);
@@ -240,7 +240,7 @@ TEST(HomeController, ClosingATabSelectsItsLeftNeighbourInTheNewRow)
         EXPECT_EQ(w.pageCount(), c.remaining.size() + 1) << c.name;
     }
 
-    Workspace w;
+    HomeFixture w;
     threeTabs(*w.home);
     w.home->removeTopicTabById(99);
     EXPECT_EQ(w.tabs().size(), 3) << "no tab holds 99";
@@ -267,7 +267,7 @@ TEST(HomeController, ClosingATabSelectsItsLeftNeighbourInTheNewRow)
 
 TEST(HomeController, NextAndPreviousStopAtTheEndsOfTheRow)
 {
-    Workspace w;
+    HomeFixture w;
     EXPECT_FALSE(w.home->canGoToNextTab());
     EXPECT_FALSE(w.home->canGoToPreviousTab());
     threeTabs(*w.home);
@@ -286,7 +286,7 @@ TEST(HomeController, NextAndPreviousStopAtTheEndsOfTheRow)
 
 TEST(HomeController, SearchShowsTheSearchPanelAndMenuSelectionsAreAnnounced)
 {
-    Workspace w;
+    HomeFixture w;
     int railTaps = 0;
     Subscription taps = w.container.read(eventBusProvider)->on<NavigationRailTappedEvent>([&](const auto &) { ++railTaps; });
     EXPECT_EQ(w.home->highlightTerm(), std::nullopt);
@@ -309,7 +309,7 @@ TEST(HomeController, SearchShowsTheSearchPanelAndMenuSelectionsAreAnnounced)
 
 TEST(HomeController, TogglesFlipOrSetTheSideMenuAndTheNotesPanel)
 {
-    Workspace w;
+    HomeFixture w;
     w.home->toggleSideBar();
     EXPECT_TRUE(w.home->state().sideMenuOpen);
     w.home->toggleSideBar();
@@ -329,7 +329,7 @@ TEST(HomeController, TogglesFlipOrSetTheSideMenuAndTheNotesPanel)
 TEST(HomeController, TwoBackRequestsWithinTheWindowCloseAndHistoryGoesFirst)
 {
     const auto window = 300ms;
-    Workspace w(window);
+    HomeFixture w(window);
     QStringList snackbars;
     Subscription messages = w.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
         if (e.kind() == NavigationEvent::Kind::snackBar)

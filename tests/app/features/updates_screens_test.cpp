@@ -5,7 +5,7 @@
 #include "app/features/search_list/search_list_service.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_view.h"
-#include "app/features/updates/updates_service.h"
+#include "app/features/updates/updates_controller.h"
 #include "app/features/updates/updates_view.h"
 #include "app/shared/services/api_client.h"
 #include "app/shared/services/device_service.h"

@@ -1,6 +1,6 @@
 #include "bookmarks_view.h"
 #include "bookmarks_controller.h"
-#include "app/features/topic/topic_opener.h"
+#include "app/shared/workspace/topic_opener.h"
 #include "app/shared/views/app_loading_indicator.h"
 #include "app/utils/exception.h"
 #include "app/utils/theme.h"

@@ -1,5 +1,5 @@
 #include "browse_view.h"
-#include "app/features/topic/topic_opener.h"
+#include "app/shared/workspace/topic_opener.h"
 #include "app/features/topic/topic_service.h"
 #include "app/utils/theme.h"
 

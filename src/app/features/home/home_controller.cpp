@@ -15,15 +15,9 @@ const AutoDisposeProvider<HomeController> homeControllerProvider{
         return controller;
     }};
 
-std::function<std::shared_ptr<HomeController>()> homeControllerReader(Ref &ref)
-{
-    return [weak = ref.weak_from_this()]() -> std::shared_ptr<HomeController> {
-        auto alive = weak.lock();
-        if (!alive || !alive->mounted())
-            return nullptr;
-        return alive->read(homeControllerProvider);
-    };
-}
+const AutoDisposeProvider<Workspace> workspaceProvider{
+    QStringLiteral("workspaceProvider"),
+    [](Ref &ref) -> std::shared_ptr<Workspace> { return ref.watch(homeControllerProvider); }};
 
 HomeController::HomeController(std::shared_ptr<EventBus> bus, std::weak_ptr<Ref> ref,
                                std::chrono::milliseconds backPressWindow)
@@ -245,6 +239,40 @@ void HomeController::search(const QString &term)
     if (auto ref = m_ref.lock(); ref && ref->mounted())
         ref->read(searchControllerProvider)->queryChanged(term, true);
     onDestinationSelected(1);
+}
+
+WorkspaceState HomeController::workspaceState() const
+{
+    WorkspaceState workspace;
+    workspace.selectedTopic = state().currentSelectedTopic(selectedPage());
+    workspace.translation = state().translation;
+    workspace.markedTerm = highlightTerm();
+    workspace.sideMenuEntry = state().navigationRailIndex;
+    workspace.shownTopics.reserve(state().openedTabs.size());
+    for (const OpenedTab &tab : state().openedTabs)
+        workspace.shownTopics.append(tab.openedTopic());
+    return workspace;
+}
+
+Subscription HomeController::watchWorkspace(std::function<void(const WorkspaceState &)> listener, bool fireImmediately)
+{
+    // The state is made of the workspace's own state, its page selection and the search's query:
+    // a change of any of them tells the listener.
+    auto tell = [weak = weak_from_this(), listener = std::move(listener)] {
+        if (auto self = weak.lock(); self && self->mounted())
+            listener(self->workspaceState());
+    };
+    auto sources = std::make_shared<std::array<Subscription, 3>>();
+    (*sources)[0] = addListener([tell](const HomeState &) { tell(); }, false);
+    (*sources)[1] = addPageListener([tell](int) { tell(); });
+    if (auto ref = m_ref.lock(); ref && ref->mounted())
+        (*sources)[2] = ref->read(searchControllerProvider)->addListener([tell](const SearchListState &) { tell(); }, false);
+    if (fireImmediately)
+        tell();
+    return Subscription([sources] {
+        for (Subscription &source : *sources)
+            source.cancel();
+    });
 }
 
 std::optional<QString> HomeController::highlightTerm() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home_state.h"
+#include "app/shared/workspace/workspace.h"
 #include "app/utils/navigation.h"
 #include "providers/provider.h"
 #include "providers/state_notifier.h"
@@ -28,6 +29,7 @@ inline constexpr std::array<const char *, 7> sideMenuTabs{"Browse topics", "Sear
 // selection, the side menu and the panels. Runs on the UI thread only.
 class HomeController final : public StateNotifier<HomeState>,
                              public NavigationController,
+                             public Workspace,
                              public std::enable_shared_from_this<HomeController> {
 public:
     // `ref` reaches the search panel's query; `backPressWindow` is how long a back request waits
@@ -36,15 +38,16 @@ public:
                    std::chrono::milliseconds backPressWindow = std::chrono::seconds(2));
     ~HomeController() override;
 
-    void openTopic(qint64 topicId, bool newTab = false);
+    void openTopic(qint64 topicId, bool newTab = false) override;
     void openTopicOnNewTab(qint64 topicId) { openTopic(topicId, true); }
-    void openNoteTopic(qint64 topicId);
+    void openNoteTopic(qint64 topicId) override;
     void removeTopicTab(qint64 position);
     void removeTopicTabById(qint64 topicId);
-    void closeCurrentTab();
+    void closeTopic(qint64 topicId) override { removeTopicTabById(topicId); }
+    void closeCurrentTab() override;
     void changeOpenedTopicIndex(qint64 index);
-    void openedTopicGoBack();
-    void openedTopicGoForward();
+    void openedTopicGoBack() override;
+    void openedTopicGoForward() override;
     bool canTopicGoBack() const;
     bool canTopicGoForward() const;
     void nextTab();
@@ -62,11 +65,11 @@ public:
     // Called with the selected page whenever it changes, also when the selection is replaced.
     Subscription addPageListener(std::function<void(int)> listener);
 
-    void toggleSideBar(std::optional<bool> open = std::nullopt);
-    void toogleNotesSidebar(std::optional<bool> open = std::nullopt);
-    void onDestinationSelected(qint64 index);
-    void search(const QString &term);
-    void translate(const Translation &translation);
+    void toggleSideBar(std::optional<bool> open = std::nullopt) override;
+    void toogleNotesSidebar(std::optional<bool> open = std::nullopt) override;
+    void onDestinationSelected(qint64 index) override;
+    void search(const QString &term) override;
+    void translate(const Translation &translation) override;
     // Whether the application may close: a back request goes back in the selected tab's history
     // first; else a second request within the window closes.
     QCoro::Task<bool> onWillPop();
@@ -74,6 +77,10 @@ public:
 
     // The term the pages mark: the search panel's query while "Search" is the selected entry.
     std::optional<QString> highlightTerm() const;
+
+    WorkspaceState workspaceState() const override;
+    Subscription watchWorkspace(std::function<void(const WorkspaceState &)> listener,
+                                bool fireImmediately = true) override;
 
     void dispose() override;
 
@@ -98,8 +105,5 @@ private:
 
 extern const AutoDisposeProvider<HomeController> homeControllerProvider;
 
-// For objects made by providers that call the workspace now and then: reads the controller at
-// each call through their own Ref, so they never keep it alive. Null once the Ref has gone.
-std::function<std::shared_ptr<HomeController>()> homeControllerReader(Ref &ref);
 
 } // namespace qly

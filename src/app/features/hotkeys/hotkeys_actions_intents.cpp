@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include "app/features/bookmarks/bookmarks_controller.h"
-#include "app/features/home/home_controller.h"
+#include "app/shared/workspace/workspace.h"
 
 #include <QKeySequence>
 
@@ -96,39 +96,39 @@ QString keyLabel(Qt::Key key)
 namespace {
 
 // Close, back and forward: one operation of the workspace each.
-class HomeControllerAction : public KeyAction {
+class WorkspaceAction : public KeyAction {
 public:
-    HomeControllerAction(std::shared_ptr<HomeController> home, void (HomeController::*operation)())
-        : m_home(std::move(home)), m_operation(operation)
+    WorkspaceAction(std::shared_ptr<Workspace> workspace, void (Workspace::*operation)())
+        : m_workspace(std::move(workspace)), m_operation(operation)
     {
     }
-    void invoke() override { (m_home.get()->*m_operation)(); }
+    void invoke() override { (m_workspace.get()->*m_operation)(); }
 
 private:
-    std::shared_ptr<HomeController> m_home;
-    void (HomeController::*m_operation)();
+    std::shared_ptr<Workspace> m_workspace;
+    void (Workspace::*m_operation)();
 };
 
-class CloseTopicTabAction final : public HomeControllerAction {
+class CloseTopicTabAction final : public WorkspaceAction {
 public:
-    explicit CloseTopicTabAction(std::shared_ptr<HomeController> home)
-        : HomeControllerAction(std::move(home), &HomeController::closeCurrentTab)
+    explicit CloseTopicTabAction(std::shared_ptr<Workspace> workspace)
+        : WorkspaceAction(std::move(workspace), &Workspace::closeCurrentTab)
     {
     }
 };
 
-class BackTopicTabAction final : public HomeControllerAction {
+class BackTopicTabAction final : public WorkspaceAction {
 public:
-    explicit BackTopicTabAction(std::shared_ptr<HomeController> home)
-        : HomeControllerAction(std::move(home), &HomeController::openedTopicGoBack)
+    explicit BackTopicTabAction(std::shared_ptr<Workspace> workspace)
+        : WorkspaceAction(std::move(workspace), &Workspace::openedTopicGoBack)
     {
     }
 };
 
-class ForwardTopicTabAction final : public HomeControllerAction {
+class ForwardTopicTabAction final : public WorkspaceAction {
 public:
-    explicit ForwardTopicTabAction(std::shared_ptr<HomeController> home)
-        : HomeControllerAction(std::move(home), &HomeController::openedTopicGoForward)
+    explicit ForwardTopicTabAction(std::shared_ptr<Workspace> workspace)
+        : WorkspaceAction(std::move(workspace), &Workspace::openedTopicGoForward)
     {
     }
 };
@@ -136,45 +136,45 @@ public:
 // Selects Search in the side menu; the side bar then puts the cursor in its field.
 class FocusSearchAction final : public KeyAction {
 public:
-    explicit FocusSearchAction(std::shared_ptr<HomeController> home) : m_home(std::move(home)) {}
-    void invoke() override { m_home->onDestinationSelected(1); }
+    explicit FocusSearchAction(std::shared_ptr<Workspace> workspace) : m_workspace(std::move(workspace)) {}
+    void invoke() override { m_workspace->onDestinationSelected(1); }
 
 private:
-    std::shared_ptr<HomeController> m_home;
+    std::shared_ptr<Workspace> m_workspace;
 };
 
 class BookmarkTopicTabAction final : public KeyAction {
 public:
     explicit BookmarkTopicTabAction(ProviderContainer container)
         : m_bookmarksAlive(container.listen(bookmarksControllerProvider, [](const auto &) {})),
-          m_homeAlive(container.listen(homeControllerProvider, [](const auto &) {})),
-          m_bookmarks(container.read(bookmarksControllerProvider)), m_home(container.read(homeControllerProvider))
+          m_workspaceAlive(container.listen(workspaceProvider, [](const auto &) {})),
+          m_bookmarks(container.read(bookmarksControllerProvider)), m_workspace(container.read(workspaceProvider))
     {
     }
     void invoke() override
     {
-        if (const auto topic = m_home->state().currentSelectedTopic(m_home->selectedPage()))
+        if (const auto topic = m_workspace->workspaceState().selectedTopic)
             m_bookmarks->addOrRemoveBookmark(*topic);
     }
 
 private:
     Subscription m_bookmarksAlive;
-    Subscription m_homeAlive;
+    Subscription m_workspaceAlive;
     std::shared_ptr<BookmarksController> m_bookmarks;
-    std::shared_ptr<HomeController> m_home;
+    std::shared_ptr<Workspace> m_workspace;
 };
 
 } // namespace
 
 KeyActions globalKeyActions(ProviderContainer container)
 {
-    auto home = container.read(homeControllerProvider);
+    auto workspace = container.read(workspaceProvider);
     return {
-        {typeid(CloseTopicTabIntent), std::make_shared<CloseTopicTabAction>(home)},
-        {typeid(BackTopicTabIntent), std::make_shared<BackTopicTabAction>(home)},
-        {typeid(ForwardTopicTabIntent), std::make_shared<ForwardTopicTabAction>(home)},
+        {typeid(CloseTopicTabIntent), std::make_shared<CloseTopicTabAction>(workspace)},
+        {typeid(BackTopicTabIntent), std::make_shared<BackTopicTabAction>(workspace)},
+        {typeid(ForwardTopicTabIntent), std::make_shared<ForwardTopicTabAction>(workspace)},
         {typeid(BookmarkTopicTabIntent), std::make_shared<BookmarkTopicTabAction>(container)},
-        {typeid(FocusSearchIntent), std::make_shared<FocusSearchAction>(home)},
+        {typeid(FocusSearchIntent), std::make_shared<FocusSearchAction>(workspace)},
     };
 }
 

@@ -1,5 +1,4 @@
 #include "hotkeys_help.h"
-#include "app/features/settings/settings_view.h"
 #include "hotkeys_actions_intents.h"
 #include "app/utils/platform.h"
 #include "app/utils/theme.h"
@@ -82,13 +81,6 @@ HotKeysHelp::HotKeysHelp(QWidget *parent) : QWidget(parent)
         m_entries << intentLabel(intent) + QStringLiteral(": ") + combos.join(QStringLiteral(", "));
         column->addLayout(row);
     }
-}
-
-HotKeysSettings::HotKeysSettings(QWidget *parent) : QWidget(parent)
-{
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new SettingsOption(QStringLiteral("Hotkeys"), new HotKeysHelp));
 }
 
 } // namespace qly

@@ -17,11 +17,4 @@ private:
     QStringList m_entries;
 };
 
-// The settings section "Hotkeys": its title over the help.
-class HotKeysSettings final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HotKeysSettings(QWidget *parent = nullptr);
-};
-
 } // namespace qly

@@ -2,9 +2,8 @@
 #include "html_renderer.h"
 #include "html_view_controller.h"
 #include "app/shared/services/asset_loader.h"
-#include "app/features/home/home_controller.h"
-#include "app/features/search_list/search_list_controller.h"
 #include "app/shared/services/translation_service.h"
+#include "app/shared/workspace/workspace.h"
 #include "app/utils/debouncer.h"
 #include "app/utils/exception.h"
 #include "app/utils/theme.h"
@@ -224,10 +223,10 @@ DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QStri
     m_controllerSubscription = m_container.listen(desktopHtmlViewControllerProvider(key), [](const auto &) {});
     m_controller = m_container.read(desktopHtmlViewControllerProvider(key));
     m_debouncer = m_container.read(pageTapDebouncerProvider);
-    m_term = m_container.read(homeControllerProvider)->highlightTerm();
-    m_homeSubscription = m_container.read(homeControllerProvider)->addListener([this](const HomeState &) { followSearchTerm(); }, false);
-    m_searchSubscription = m_container.read(searchControllerProvider)->addListener(
-        [this](const SearchListState &) { followSearchTerm(); }, false);
+    auto workspace = m_container.read(workspaceProvider);
+    m_term = workspace->workspaceState().markedTerm;
+    m_workspaceSubscription = workspace->watchWorkspace(
+        [this](const WorkspaceState &state) { followSearchTerm(state.markedTerm); }, false);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -282,9 +281,8 @@ void DesktopHtmlView::setText(const QString &text)
     schedulePreparation();
 }
 
-void DesktopHtmlView::followSearchTerm()
+void DesktopHtmlView::followSearchTerm(std::optional<QString> term)
 {
-    std::optional<QString> term = m_container.read(homeControllerProvider)->highlightTerm();
     if (term == m_term)
         return;
     m_term = std::move(term);
@@ -501,7 +499,7 @@ HtmlView::HtmlView(ProviderContainer container, PageKey key, QString html, PageL
     layout->setContentsMargins(0, 0, 0, 0);
     show(m_html); // until a translation arrives, the text as it is
     // Every shown page follows the workspace's language.
-    m_languageWatch = m_container.read(homeControllerProvider)->addListener([this](const HomeState &state) {
+    m_languageWatch = m_container.read(workspaceProvider)->watchWorkspace([this](const WorkspaceState &state) {
         const std::optional<QString> code = state.translation ? std::optional<QString>(state.translation->code) : std::nullopt;
         // A new language, or the same one chosen again after its translation failed.
         if (code != m_language || (code && m_error && m_error->isVisible()))
@@ -574,7 +572,7 @@ void HtmlView::showTranslatedLine(const std::optional<QString> &code)
                                             .arg(scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name()));
         connect(m_translatedLine, &QLabel::linkActivated, this, [this] {
             // Back to the original, for every page, as the language menu's English would.
-            m_container.read(homeControllerProvider)->translate(Translation{QStringLiteral("English"), QStringLiteral("en")});
+            m_container.read(workspaceProvider)->translate(Translation{QStringLiteral("English"), QStringLiteral("en")});
         });
         static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_translatedLine);
     }

@@ -115,7 +115,7 @@ protected:
 
 private:
     // Follows the search panel: a changed term marks the page again (a hidden page once shown).
-    void followSearchTerm();
+    void followSearchTerm(std::optional<QString> term);
     void schedulePreparation();
     // Prepares the page's text on a worker; the result becomes the controller's state here.
     void startPreparation();
@@ -132,8 +132,7 @@ private:
     std::shared_ptr<DesktopHtmlViewController> m_controller;
     std::shared_ptr<Debouncer> m_debouncer;
     Subscription m_controllerSubscription;
-    Subscription m_homeSubscription;
-    Subscription m_searchSubscription;
+    Subscription m_workspaceSubscription;
     bool m_termStale = false;
     Subscription m_stateSubscription;
     PageBrowser *m_browser;

@@ -1,5 +1,5 @@
 #include "navigator_view.h"
-#include "app/features/home/home_controller.h"
+#include "app/shared/workspace/workspace.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/views/icon_button.h"
 #include "app/shared/views/image_map.h"
@@ -72,7 +72,7 @@ QToolButton *arrowButton(const QString &ligature, const QString &name, QWidget *
 } // namespace
 
 NavigatorView::NavigatorView(ProviderContainer container, QWidget *parent)
-    : QWidget(parent), m_container(std::move(container)), m_home(m_container.read(homeControllerProvider)),
+    : QWidget(parent), m_container(std::move(container)), m_workspace(m_container.read(workspaceProvider)),
       m_scroll(new QScrollArea(this)), m_pager(new QWidget), m_turn(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("navigatorView"));
@@ -167,7 +167,7 @@ void NavigatorView::onTap(int page, int region)
 {
     logInfo(QStringLiteral("onTap: %1").arg(region));
     const NavigatorViewImagePoint &point = navigatorViewImages().at(page).regions().at(region);
-    m_home->search(point.searchTerm());
+    m_workspace->search(point.searchTerm());
     if (const auto id = point.id()) {
         const QList<NavigatorViewImage> &images = navigatorViewImages();
         for (int i = 0; i < images.size(); ++i) {
@@ -177,7 +177,7 @@ void NavigatorView::onTap(int page, int region)
             }
         }
     }
-    m_home->toggleSideBar(true);
+    m_workspace->toggleSideBar(true);
 }
 
 bool NavigatorView::eventFilter(QObject *watched, QEvent *event)

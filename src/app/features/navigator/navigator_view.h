@@ -13,7 +13,7 @@ class QVariantAnimation;
 
 namespace qly {
 
-class HomeController;
+class Workspace;
 class ImageMap;
 
 // One picture of the navigator: its title over the picture, shown at its size or smaller.
@@ -64,7 +64,7 @@ private:
     void place();
 
     ProviderContainer m_container;
-    std::shared_ptr<HomeController> m_home;
+    std::shared_ptr<Workspace> m_workspace;
     QScrollArea *m_scroll;
     QWidget *m_pager;
     QList<NavigatorImagePage *> m_pages;

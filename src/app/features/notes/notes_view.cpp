@@ -1,6 +1,6 @@
 #include "notes_view.h"
 #include "notes_controller.h"
-#include "app/features/home/home_controller.h"
+#include "app/shared/workspace/workspace.h"
 #include "app/shared/views/async_value_builder.h"
 #include "app/shared/views/icon_button.h"
 #include "app/shared/views/textfield.h"
@@ -191,7 +191,7 @@ QWidget *NotesView::rows(const QList<NoteEntry> &entries)
         layout->addWidget(new NoteRow(
             content, QStringLiteral("Delete the notes of this topic"),
             [container, id] { spawn(container.read(notesControllerProvider)->deleteNoteByTopic(id)); },
-            [container, id] { container.read(homeControllerProvider)->openNoteTopic(id); },
+            [container, id] { container.read(workspaceProvider)->openNoteTopic(id); },
             AppTheme::tintAlpha(AppTheme::lightScheme().onSurface, 0.05), column));
     }
     layout->addStretch(1);
@@ -211,7 +211,7 @@ NotesSidebarHeader::NotesSidebarHeader(ProviderContainer container, QWidget *par
     QToolButton *close = iconButton(QStringLiteral("close"), QStringLiteral("Close"), 22, this);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this,
-            [container] { container.read(homeControllerProvider)->toogleNotesSidebar(false); });
+            [container] { container.read(workspaceProvider)->toogleNotesSidebar(false); });
     row->addWidget(close);
 }
 

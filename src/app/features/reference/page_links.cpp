@@ -1,7 +1,7 @@
 #include "page_links.h"
 #include "reference_view.h"
 #include "app/features/topic/topic_service.h"
-#include "app/features/home/home_controller.h"
+#include "app/shared/workspace/workspace.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/logger.h"
 #include "app/utils/zone.h"
@@ -19,7 +19,7 @@ QCoro::Task<> openNumber(QPointer<QWidget> origin, ProviderContainer container, 
     if (!topic)
         showReferenceDialog(container, origin, id);
     else
-        container.read(homeControllerProvider)->openTopic(id, newTab);
+        container.read(workspaceProvider)->openTopic(id, newTab);
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "search_list.h"
 #include "search_list_controller.h"
-#include "app/features/home/home_controller.h"
-#include "app/features/topic/topic_opener.h"
+#include "app/shared/workspace/topic_opener.h"
+#include "app/shared/workspace/workspace.h"
 #include "app/shared/views/circular_progress_indicator.h"
 #include "app/shared/views/textfield.h"
 #include "app/utils/constants.h"
@@ -138,7 +138,7 @@ void SearchResultsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 // ------------------------------------------------------------------ SearchList
 
 SearchList::SearchList(ProviderContainer container, std::shared_ptr<SearchListController> controller, QWidget *parent)
-    : QWidget(parent), m_controller(std::move(controller)), m_home(container.read(homeControllerProvider))
+    : QWidget(parent), m_controller(std::move(controller)), m_workspace(container.read(workspaceProvider))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -231,11 +231,11 @@ SearchList::SearchList(ProviderContainer container, std::shared_ptr<SearchListCo
     });
 
     // Rows of topics shown in a tab are marked, and follow the tabs.
-    m_homeSubscription = m_home->addListener([this](const HomeState &) {
-        m_model->setOpened([home = std::weak_ptr<HomeController>(m_home)](qint64 id) {
-            auto alive = home.lock();
-            return alive && alive->state().topicOpened(id);
-        });
+    m_workspaceSubscription = m_workspace->watchWorkspace([this](const WorkspaceState &state) {
+        if (state.shownTopics == m_shownTopics && m_model->hasOpened())
+            return;
+        m_shownTopics = state.shownTopics;
+        m_model->setOpened([shown = m_shownTopics](qint64 id) { return shown.contains(id); });
     });
     // A side-menu selection takes the index back from one letter to its sections, after this frame.
     m_railSubscription = container.read(eventBusProvider)->on<NavigationRailTappedEvent>([this, weak](const auto &) {
@@ -258,10 +258,7 @@ void SearchList::activate(const QModelIndex &index, bool newTab)
     const auto kind = static_cast<SearchResultsModel::RowKind>(index.data(SearchResultsModel::KindRole).toInt());
     const qint64 topic = index.data(SearchResultsModel::TopicIdRole).toLongLong();
     if (kind == SearchResultsModel::RowKind::topic || kind == SearchResultsModel::RowKind::viewAll) {
-        if (newTab)
-            m_home->openTopicOnNewTab(topic);
-        else
-            m_home->openTopic(topic);
+        m_workspace->openTopic(topic, newTab);
     } else if (kind == SearchResultsModel::RowKind::seeMore) {
         const int group = index.data(SearchResultsModel::GroupRole).toInt();
         const auto &groups = m_controller->state().topics();

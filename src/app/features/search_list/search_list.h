@@ -19,7 +19,7 @@ class QVBoxLayout;
 namespace qly {
 
 class AppTextField;
-class HomeController;
+class Workspace;
 class SearchListController;
 
 // The rows of a search list: in flat mode one row per topic; in grouped mode a heading per
@@ -35,6 +35,7 @@ public:
     void show(const SearchListState &state, bool grouped);
     // Which topics are shown in a workspace tab (their rows are marked).
     void setOpened(std::function<bool(qint64)> opened);
+    bool hasOpened() const { return static_cast<bool>(m_opened); }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
@@ -90,7 +91,8 @@ private:
     void scrollToTop();
 
     std::shared_ptr<SearchListController> m_controller;
-    std::shared_ptr<HomeController> m_home;
+    std::shared_ptr<Workspace> m_workspace;
+    QList<qint64> m_shownTopics;
     AppTextField *m_field;
     QProgressBar *m_progress;
     QStackedWidget *m_body;
@@ -103,7 +105,7 @@ private:
     QVBoxLayout *m_letterLayout;
     bool m_syncing = false;
     Subscription m_stateSubscription;
-    Subscription m_homeSubscription;
+    Subscription m_workspaceSubscription;
     Subscription m_railSubscription;
 };
 

@@ -1,6 +1,6 @@
 #include "settings_view.h"
-#include "settings_service.h"
-#include "user_service.h"
+#include "settings_controller.h"
+#include "current_user_controller.h"
 #include "app/features/hotkeys/hotkeys_help.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/package_info_providers.h"
@@ -405,6 +405,13 @@ PackageInfoLabel::PackageInfoLabel(ProviderContainer container, QWidget *parent)
 QString PackageInfoLabel::text() const
 {
     return m_label->text();
+}
+
+HotKeysSettings::HotKeysSettings(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new SettingsOption(QStringLiteral("Hotkeys"), new HotKeysHelp));
 }
 
 } // namespace qly

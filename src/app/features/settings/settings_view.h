@@ -19,6 +19,13 @@ public:
     SettingsOption(const QString &title, QWidget *body, QWidget *parent = nullptr);
 };
 
+// The settings section "Hotkeys": its title over the hotkeys help.
+class HotKeysSettings final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HotKeysSettings(QWidget *parent = nullptr);
+};
+
 // The profile form: first name, last name and e-mail, saved together.
 class UserSettings final : public QWidget {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include "app/utils/logger.h"
 #include "platform/plugins.h"
 #include "app/features/html_view/html_view_controller.h"
-#include "app/features/home/home_controller.h"
+#include "app/shared/workspace/workspace.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/exception.h"
 #include "app/utils/zone.h"
@@ -33,7 +33,7 @@ const AutoDisposeFamily<qint64, TopicController> topicControllerProvider{[](Ref 
     };
     auto controller = std::make_shared<TopicController>(id, ref.read(eventBusProvider), ref.read(topicServiceProvider),
                                                         ref.read(annotationsServiceProvider),
-                                                        homeControllerReader(ref), std::move(printing));
+                                                        workspaceReader(ref), std::move(printing));
     controller->init();
     ref.onDispose([weak = std::weak_ptr<TopicController>(controller)] {
         if (auto alive = weak.lock())
@@ -62,7 +62,7 @@ QString TopicState::toString() const
 
 TopicController::TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
                                  std::shared_ptr<AnnotationsService> annotations,
-                                 std::function<std::shared_ptr<HomeController>()> workspace, Printing printing)
+                                 std::function<std::shared_ptr<Workspace>()> workspace, Printing printing)
     : StateNotifier(TopicState{}), m_topicId(topicId), m_bus(std::move(bus)), m_topics(std::move(topics)),
       m_annotations(std::move(annotations)), m_workspace(std::move(workspace)), m_printing(std::move(printing))
 {

@@ -19,7 +19,7 @@ class PrintPageServer;
 class DesktopHtmlViewController;
 class EventBus;
 class TopicService;
-class HomeController;
+class Workspace;
 
 struct TopicState {
     std::optional<QString> textSelection;
@@ -50,7 +50,7 @@ public:
 
     TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
                     std::shared_ptr<AnnotationsService> annotations,
-                    std::function<std::shared_ptr<HomeController>()> workspace, Printing printing = {});
+                    std::function<std::shared_ptr<Workspace>()> workspace, Printing printing = {});
     ~TopicController() override;
 
     // Starts loading; called once after creation.
@@ -109,7 +109,7 @@ private:
     std::shared_ptr<EventBus> m_bus;
     std::shared_ptr<TopicService> m_topics;
     std::shared_ptr<AnnotationsService> m_annotations;
-    std::function<std::shared_ptr<HomeController>()> m_workspace; // read at each use
+    std::function<std::shared_ptr<Workspace>()> m_workspace; // read at each use
     std::weak_ptr<DesktopHtmlViewController> m_page;
     // Resumes every coroutine waiting for the topic, whatever the outcome; each one checks
     // what it finds once it runs again.

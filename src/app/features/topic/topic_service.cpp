@@ -1,6 +1,6 @@
 #include "topic_service.h"
 #include "app/shared/services/local_db.h"
-#include "app/features/home/home_controller.h"
+#include "app/shared/workspace/workspace.h"
 
 #include <QTimer>
 #include "app/utils/event_bus.h"
@@ -130,12 +130,12 @@ QCoro::Task<Topic> LocalDbTopicServiceImpl::updateTopicContent(qint64 id, QStrin
 
 const Provider<TopicService> topicServiceProvider{QStringLiteral("topicServiceProvider"), [](Ref &ref) {
     auto db = ref.watch(localDbProvider);
-    return std::make_shared<LocalDbTopicServiceImpl>(db, [home = homeControllerReader(ref)](qint64 id) {
+    return std::make_shared<LocalDbTopicServiceImpl>(db, [home = workspaceReader(ref)](qint64 id) {
         // On the next turn: the asker may be a tab's view that is still being built for the
         // workspace's current change.
         QTimer::singleShot(0, [home, id] {
             if (auto workspace = home())
-                workspace->removeTopicTabById(id);
+                workspace->closeTopic(id);
         });
     });
 }};

@@ -1,5 +1,5 @@
 #include "translations_menu.h"
-#include "app/features/home/home_controller.h"
+#include "app/shared/workspace/workspace.h"
 #include "app/shared/services/translation_service.h"
 #include "app/shared/views/circular_progress_indicator.h"
 #include "app/utils/exception.h"
@@ -48,7 +48,7 @@ TranslationsMenu::TranslationsMenu(ProviderContainer container, QWidget *parent)
             return;
         const Translation chosen{item->data(languageRole).toString(), item->data(codeRole).toString()};
         hide();
-        m_container.read(homeControllerProvider)->translate(chosen);
+        m_container.read(workspaceProvider)->translate(chosen);
     };
     connect(m_list, &QListWidget::itemClicked, this, choose);
     connect(m_list, &QListWidget::itemActivated, this, choose);
@@ -69,7 +69,7 @@ TranslationsMenu::TranslationsMenu(ProviderContainer container, QWidget *parent)
             rebuild();
         },
         true);
-    m_homeWatch = m_container.read(homeControllerProvider)->addListener([this](const HomeState &state) {
+    m_workspaceWatch = m_container.read(workspaceProvider)->watchWorkspace([this](const WorkspaceState &state) {
         if (state.translation != m_current) {
             m_current = state.translation;
             rebuild();

@@ -44,7 +44,7 @@ private:
     Subscription m_availableWatch;
     std::optional<Translation> m_current;
     Subscription m_translationsWatch;
-    Subscription m_homeWatch;
+    Subscription m_workspaceWatch;
 };
 
 } // namespace qly

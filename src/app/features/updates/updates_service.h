@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/shared/services/local_db.h"
-#include "app/utils/navigation.h"
 #include "providers/async_value.h"
 #include "providers/provider.h"
 
@@ -61,28 +60,7 @@ private:
     UpdateLimits m_limits;
 };
 
-// Downloads and applies the waiting updates under the loading overlay.
-class UpdatesController final : public NavigationController {
-public:
-    UpdatesController(std::shared_ptr<UpdatesService> service, std::shared_ptr<EventBus> bus)
-        : m_service(std::move(service)), m_bus(std::move(bus))
-    {
-    }
-    // Downloads and applies what waits; with nothing waiting the reader hears "Everything is up to
-    // date" instead of a download that brought nothing.
-    QCoro::Task<> downloadUpdates();
-
-protected:
-    std::shared_ptr<EventBus> eventBus() const override { return m_bus; }
-    QString controllerName() const override { return QStringLiteral("UpdatesController"); }
-
-private:
-    std::shared_ptr<UpdatesService> m_service;
-    std::shared_ptr<EventBus> m_bus;
-};
-
 extern const Provider<UpdatesService> updatesServiceProvider;
-extern const Provider<UpdatesController> updatesControllerProvider;
 // The number of waiting updates (or nothing); asked again after every update.
 extern const AutoDisposeProvider<AsyncValue<std::optional<int>>> updatesCountProvider;
 

@@ -1,5 +1,5 @@
 #include "updates_view.h"
-#include "updates_service.h"
+#include "updates_controller.h"
 #include "app/shared/views/buttons.h"
 #include "app/utils/zone.h"
 

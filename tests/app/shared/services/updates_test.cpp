@@ -1,4 +1,4 @@
-#include "app/features/updates/updates_service.h"
+#include "app/features/updates/updates_controller.h"
 #include "app/features/bookmarks/bookmarks_service.h"
 #include "app/features/updates/updates_view.h"
 #include "app/shared/services/api_client.h"

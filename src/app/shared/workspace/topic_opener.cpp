@@ -1,5 +1,5 @@
 #include "topic_opener.h"
-#include "app/features/home/home_controller.h"
+#include "workspace.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -89,11 +89,7 @@ void TopicOpener::open(const QModelIndex &index, bool newTab)
     const std::optional<qint64> topic = m_topicAt(index);
     if (!topic)
         return;
-    auto home = m_container.read(homeControllerProvider);
-    if (newTab)
-        home->openTopicOnNewTab(*topic);
-    else
-        home->openTopic(*topic);
+    m_container.read(workspaceProvider)->openTopic(*topic, newTab);
 }
 
 } // namespace qly

@@ -1,0 +1,40 @@
+#include "updates_controller.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/logger.h"
+
+namespace qly {
+
+const Provider<UpdatesController> updatesControllerProvider{QStringLiteral("updatesControllerProvider"), [](Ref &ref) {
+    return std::make_shared<UpdatesController>(ref.read(updatesServiceProvider), ref.read(eventBusProvider));
+}};
+
+// Hands runAsync's task straight on (g++ 12 and temporaries in co_await).
+QCoro::Task<> UpdatesController::downloadUpdates()
+{
+    return runAsync(
+        // The controller itself is not captured: only what outlives any suspension.
+        [service = m_service, bus = m_bus](Progress progress, Message message) -> QCoro::Task<> {
+            message->setValue(QStringLiteral("Downloading updates..."));
+            UpdateSet update = co_await service->downloadUpdates();
+            if (update.statements.isEmpty()) {
+                // Still applied: the key may move on, and the lists are told.
+                QCoro::Task<> keyOnly = service->applyUpdates(std::move(update), {});
+                co_await std::move(keyOnly);
+                bus->emit(NavigationEvent::snackBar(AppSnackbar::text(QStringLiteral("Everything is up to date"))));
+                co_return;
+            }
+            message->setValue(QStringLiteral("Applying updates..."));
+            std::function<void(int, int)> report = [progress](int position, int total) {
+                const double fraction = total > 0 ? double(position) / double(total) : 0.0;
+                progress->setValue(fraction);
+                logInfo(QStringLiteral("Progress: ") + QString::number(fraction));
+            };
+            // Made before it is awaited: g++ 12 destroys a function object made inside a co_await twice.
+            QCoro::Task<> applying = service->applyUpdates(std::move(update), std::move(report));
+            co_await std::move(applying);
+            bus->emit(NavigationEvent::snackBar(AppSnackbar::text(QStringLiteral("Updates have been downloaded successfully"))));
+        },
+        QStringLiteral("downloadUpdates"));
+}
+
+} // namespace qly
