@@ -307,6 +307,51 @@ TEST(HomeController, SearchShowsTheSearchPanelAndMenuSelectionsAreAnnounced)
     EXPECT_EQ(w.home->state().translation, (Translation{"Spanish", "es"}));
 }
 
+// What the features see through the workspace interface follows the tabs, the selected page,
+// the side menu, the search's query and the language, and stops once the watch is cancelled.
+TEST(HomeController, TheWorkspaceStateFollowsEverythingItIsMadeOf)
+{
+    HomeFixture w;
+    std::shared_ptr<Workspace> workspace = w.container.read(workspaceProvider);
+    ASSERT_EQ(workspace.get(), static_cast<Workspace *>(w.home.get()));
+    QList<WorkspaceState> seen;
+    Subscription watch = workspace->watchWorkspace([&](const WorkspaceState &state) { seen << state; });
+    ASSERT_EQ(seen.size(), 1) << "told at once";
+    EXPECT_EQ(seen.last(), WorkspaceState{}) << "nothing open: the navigator page";
+
+    workspace->openTopic(10);
+    workspace->openTopic(11, true);
+    EXPECT_EQ(seen.last().selectedTopic, 11);
+    EXPECT_EQ(seen.last().shownTopics, (QList<qint64>{10, 11}));
+    EXPECT_TRUE(seen.last().shows(10));
+    workspace->openTopic(12); // on the main tab: 10 goes back in its history
+    EXPECT_EQ(seen.last().shownTopics, (QList<qint64>{12, 11}));
+    EXPECT_FALSE(seen.last().shows(10));
+    EXPECT_EQ(seen.last().selectedTopic, 12);
+    w.home->nextTab(); // only the page moves
+    EXPECT_EQ(seen.last().selectedTopic, 11);
+    workspace->closeTopic(10); // the main tab has it in its history
+    EXPECT_EQ(seen.last().shownTopics, QList<qint64>{11});
+
+    workspace->search("Spleen");
+    EXPECT_EQ(seen.last().sideMenuEntry, 1);
+    EXPECT_EQ(seen.last().markedTerm, "Spleen");
+    w.container.read(searchControllerProvider)->queryChanged("Liver", true); // typed in the panel
+    EXPECT_EQ(seen.last().markedTerm, "Liver");
+    workspace->onDestinationSelected(3);
+    EXPECT_EQ(seen.last().markedTerm, std::nullopt);
+
+    const qsizetype before = seen.size();
+    workspace->translate(Translation{"Spanish", "es"});
+    workspace->translate(Translation{"Spanish", "es"});
+    EXPECT_EQ(seen.size(), before + 2) << "the same language chosen again is told again";
+    EXPECT_EQ(seen.last().translation, (Translation{"Spanish", "es"}));
+
+    watch.cancel();
+    workspace->openTopic(13, true);
+    EXPECT_EQ(seen.size(), before + 2);
+}
+
 TEST(HomeController, TogglesFlipOrSetTheSideMenuAndTheNotesPanel)
 {
     HomeFixture w;

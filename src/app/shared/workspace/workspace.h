@@ -38,7 +38,7 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
 
-    // Opens the topic in the tab that has it in its history, else in the selected one; with
+    // Opens the topic in the tab that has it in its history, else in the main (first) tab; with
     // `newTab`, on a tab of its own.
     virtual void openTopic(qint64 topicId, bool newTab = false) = 0;
     // Opens the topic with the notes panel beside it.
