@@ -3,7 +3,7 @@
 //
 //   durability_child <asset file> <home folder> bookmark|note|annotation <topic id>
 
-#include "app/features/annotations/annotation.h"
+#include "app/features/annotations/annotations_service.h"
 #include "app/features/bookmarks/bookmarks_service.h"
 #include "app/features/notes/notes_service.h"
 #include "app/shared/services/local_db.h"

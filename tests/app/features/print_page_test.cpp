@@ -1,5 +1,5 @@
 #include "app/features/topic/print_page_server.h"
-#include "app/features/annotations/annotation.h"
+#include "app/features/annotations/annotations_service.h"
 #include "app/features/home/home_controller.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_service.h"

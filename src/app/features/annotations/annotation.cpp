@@ -1,17 +1,9 @@
 #include "annotation.h"
 #include "app/shared/models/note.h"
-#include "app/shared/services/local_db.h"
-#include "app/utils/exception.h"
-#include "app/utils/text_marks.h"
 
 #include <stdexcept>
 
 namespace qly {
-
-
-const Provider<AnnotationsService> annotationsServiceProvider{
-    QStringLiteral("annotationsServiceProvider"),
-    [](Ref &ref) { return std::make_shared<LocalDbAnnotationsServiceImpl>(ref.watch(localDbProvider)); }};
 
 QString storedValue(AnnotationType type)
 {
@@ -107,114 +99,6 @@ qsizetype Annotations::indexOf(const Annotation &candidate) const
             return i;
     }
     return QList<Annotation>::indexOf(candidate);
-}
-
-QCoro::Task<Annotations> LocalDbAnnotationsServiceImpl::getAnnotationsByData(qint64 topicId)
-{
-    auto db = m_db;
-    const DbRows rows = co_await db->getRows(LocalDbTableNames::annotation, QStringLiteral("data_id = ?"),
-                                             QVariantList() << topicId);
-    Annotations annotations;
-    for (const DbRow &row : rows)
-        annotations << Annotation::fromJson(QJsonObject::fromVariantMap(row));
-    co_return annotations;
-}
-
-QCoro::Task<qint64> LocalDbAnnotationsServiceImpl::addAnnotation(Annotation annotation)
-{
-    auto db = m_db;
-    QVariantMap row = annotation.toJson().toVariantMap();
-    if (!annotation.id)
-        row.remove(QStringLiteral("id"));
-    else
-        row.insert(QStringLiteral("id"), *annotation.id);
-    row.insert(QStringLiteral("data_id"), annotation.dataId);
-    row.insert(QStringLiteral("created"), DateTimeConverter::toJson(annotation.created));
-    co_return co_await db->insert(LocalDbTableNames::annotation, row);
-}
-
-QCoro::Task<> LocalDbAnnotationsServiceImpl::deleteAnnotation(Annotation annotation)
-{
-    auto db = m_db;
-    // A record without an id names no row.
-    if (!annotation.id)
-        co_return;
-    co_await db->remove(LocalDbTableNames::annotation, QStringLiteral("id = ?"), QVariantList() << *annotation.id);
-}
-
-namespace {
-
-QString bodyOf(DbTransaction &transaction, qint64 topicId)
-{
-    const DbRows rows = transaction.query(QStringLiteral("SELECT body FROM xenon_data WHERE id = ?"), QVariantList() << topicId);
-    if (rows.isEmpty())
-        throw AppException(QStringLiteral("Selected topic not found"));
-    return rows.first().value(QStringLiteral("body")).toString();
-}
-
-void writeBody(DbTransaction &transaction, qint64 topicId, const QString &body)
-{
-    if (transaction.execute(QStringLiteral("UPDATE xenon_data SET body = ? WHERE id = ?"), QVariantList() << body << topicId) != 1)
-        throw AppException(QStringLiteral("Selected topic not found"));
-}
-
-} // namespace
-
-QCoro::Task<std::optional<MarkChange>> LocalDbAnnotationsServiceImpl::addMark(Annotation annotation, BodyMarker marker)
-{
-    auto db = m_db;
-    auto change = std::make_shared<std::optional<MarkChange>>();
-    std::function<bool(DbTransaction &)> work = [annotation, marker, change](DbTransaction &transaction) {
-        const QString stored = bodyOf(transaction, annotation.dataId);
-        QVariantMap row = annotation.toJson().toVariantMap();
-        row.remove(QStringLiteral("id"));
-        row.insert(QStringLiteral("data_id"), annotation.dataId);
-        row.insert(QStringLiteral("created"), DateTimeConverter::toJson(annotation.created));
-        QStringList columns, marks;
-        QVariantList values;
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-            columns << it.key();
-            marks << QStringLiteral("?");
-            values << it.value();
-        }
-        transaction.execute(QStringLiteral("INSERT INTO xenon_annotation (%1) VALUES (%2)")
-                                .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                            values);
-        Annotation written = annotation;
-        written.id = transaction.lastInsertId();
-        const std::optional<QString> body = marker(stored, *written.id);
-        if (!body)
-            return false; // rolled back: no row without its mark
-        writeBody(transaction, annotation.dataId, *body);
-        *change = MarkChange{written, body};
-        return true;
-    };
-    co_await db->transaction(QStringLiteral("addMark"), std::move(work));
-    co_return *change;
-}
-
-QCoro::Task<MarkChange> LocalDbAnnotationsServiceImpl::removeMark(Annotation annotation)
-{
-    auto db = m_db;
-    auto change = std::make_shared<MarkChange>(MarkChange{annotation, std::nullopt});
-    if (!annotation.id)
-        co_return *change; // names no row
-    std::function<bool(DbTransaction &)> work = [annotation, change](DbTransaction &transaction) {
-        transaction.execute(QStringLiteral("DELETE FROM xenon_annotation WHERE id = ? AND data_id = ?"),
-                            QVariantList() << *annotation.id << annotation.dataId);
-        const DbRows rows = transaction.query(QStringLiteral("SELECT body FROM xenon_data WHERE id = ?"),
-                                              QVariantList() << annotation.dataId);
-        if (rows.isEmpty())
-            return true; // the topic itself is gone: the row goes all the same
-        HtmlDocument document = HtmlDocument::parse(rows.first().value(QStringLiteral("body")).toString());
-        if (unwrapElements(*document.body(), QString::fromLatin1(annotationIdAttribute), QString::number(*annotation.id)) == 0)
-            return true;
-        change->body = storedBodyText(document);
-        writeBody(transaction, annotation.dataId, *change->body);
-        return true;
-    };
-    co_await db->transaction(QStringLiteral("removeMark"), std::move(work));
-    co_return *change;
 }
 
 } // namespace qly

@@ -1,21 +1,15 @@
 #pragma once
 
-#include "providers/provider.h"
-
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
-#include "providers/task.h"
-
 #include <functional>
 #include <optional>
 
 namespace qly {
-
-class LocalDb;
 
 enum class AnnotationType { bold, italic, strikeThrough, underline, highlight };
 // The text written to the type column ("strike_through").
@@ -67,43 +61,5 @@ public:
 // id of the mark's row; nothing when the mark lands on no stored text. It runs on the database's
 // thread inside the transaction that writes both, so it is a pure function of its inputs.
 using BodyMarker = std::function<std::optional<QString>(const QString &storedBody, qint64 annotationId)>;
-
-// A mark written or taken out: its row, and the topic's body as stored afterwards (nothing when
-// the body did not change).
-struct MarkChange {
-    Annotation annotation;
-    std::optional<QString> body;
-};
-
-class AnnotationsService {
-public:
-    virtual ~AnnotationsService() = default;
-    virtual QCoro::Task<Annotations> getAnnotationsByData(qint64 topicId) = 0;
-    // Stores the annotation (the database gives the id when it has none); yields the row's id.
-    virtual QCoro::Task<qint64> addAnnotation(Annotation annotation) = 0;
-    virtual QCoro::Task<> deleteAnnotation(Annotation annotation) = 0;
-    // The row and the marked body in one transaction, the body read and written inside it: no
-    // mark is ever written into an older body than the stored one. Nothing is stored when the
-    // marker marks nothing (then nothing is yielded) or fails (then its failure is passed on).
-    virtual QCoro::Task<std::optional<MarkChange>> addMark(Annotation annotation, BodyMarker marker) = 0;
-    // The row goes and its marks leave the stored body, in one transaction. A row whose mark is
-    // no longer in the body (an update rewrote the text) still goes; `body` is then nothing.
-    virtual QCoro::Task<MarkChange> removeMark(Annotation annotation) = 0;
-};
-
-class LocalDbAnnotationsServiceImpl final : public AnnotationsService {
-public:
-    explicit LocalDbAnnotationsServiceImpl(std::shared_ptr<LocalDb> db) : m_db(std::move(db)) {}
-    QCoro::Task<Annotations> getAnnotationsByData(qint64 topicId) override;
-    QCoro::Task<qint64> addAnnotation(Annotation annotation) override;
-    QCoro::Task<> deleteAnnotation(Annotation annotation) override;
-    QCoro::Task<std::optional<MarkChange>> addMark(Annotation annotation, BodyMarker marker) override;
-    QCoro::Task<MarkChange> removeMark(Annotation annotation) override;
-
-private:
-    std::shared_ptr<LocalDb> m_db;
-};
-
-extern const Provider<AnnotationsService> annotationsServiceProvider;
 
 } // namespace qly

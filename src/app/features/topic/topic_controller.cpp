@@ -1,4 +1,5 @@
 #include "topic_controller.h"
+#include "app/features/annotations/annotations_service.h"
 #include "print_page_server.h"
 #include "topic_service.h"
 #include "app/shared/services/asset_loader.h"
