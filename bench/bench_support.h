@@ -3,7 +3,7 @@
 // What the benchmarks share: running a task to its end on the event loop, and a copy of the
 // shipped content database opened as the application opens it.
 
-#include "app/shared/services/local_db.h"
+#include "app/shared/services/local_db_p.h"
 #include "app/utils/theme.h"
 
 #include <QApplication>

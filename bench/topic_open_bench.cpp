@@ -6,7 +6,7 @@
 #include "app/features/html_view/html_view_controller.h"
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
-#include "app/shared/services/local_db.h"
+#include "app/shared/services/local_db_p.h"
 #include "app/features/home/home_controller.h"
 #include "app/features/search_list/search_list_controller.h"
 #include "app/features/search_list/search_list_service.h"

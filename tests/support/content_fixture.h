@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shared/services/asset_loader.h"
-#include "app/shared/services/local_db.h"
+#include "app/shared/services/local_db_p.h"
 #include "app/features/home/home_controller.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"

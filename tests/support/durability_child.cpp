@@ -6,7 +6,7 @@
 #include "app/features/annotations/annotations_service.h"
 #include "app/features/bookmarks/bookmarks_service.h"
 #include "app/features/notes/notes_service.h"
-#include "app/shared/services/local_db.h"
+#include "app/shared/services/local_db_p.h"
 
 #include <QCoreApplication>
 #include <QFile>

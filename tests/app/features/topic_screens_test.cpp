@@ -5,7 +5,7 @@
 #include "app/features/topic/topic_service.h"
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
-#include "app/shared/services/local_db.h"
+#include "app/shared/services/local_db_p.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/html_bounds.h"
 #include "app/utils/html_document.h"

@@ -1,4 +1,4 @@
-#include "local_db.h"
+#include "local_db_p.h"
 #include "asset_loader.h"
 #include "content_update.h"
 #include "sqlite_statements.h"

@@ -3,7 +3,7 @@
 // What runs on the database's own thread: one statement, and the transactions around work. None
 // of this may be called from anywhere else; the connection belongs to that thread.
 
-#include "local_db.h"
+#include "local_db_p.h"
 
 #include <QString>
 #include <QStringList>

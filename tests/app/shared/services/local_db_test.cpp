@@ -1,4 +1,4 @@
-#include "app/shared/services/local_db.h"
+#include "app/shared/services/local_db_p.h"
 #include "app/utils/exception.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"

@@ -1,0 +1,69 @@
+#pragma once
+
+// The SQLite implementation of the content database: for the code that makes it (its provider,
+// the update and statement helpers) and for tests. Everything else sees only local_db.h.
+
+#include "local_db.h"
+
+#include <QThreadPool>
+
+struct sqlite3;
+
+namespace qly {
+
+class PlatformUtils;
+
+// SQLite in-process (or through the host's plug-in on macOS). One connection, owned by one worker
+// thread; statements run one at a time in the order they were issued. Always owned by a
+// shared_ptr: a running statement keeps the connection's owner alive.
+class LocalDbSqliteImpl final : public LocalDb, public std::enable_shared_from_this<LocalDbSqliteImpl> {
+public:
+    struct Options {
+        std::shared_ptr<PlatformUtils> platformUtils;
+        // The base folder under which "QLY/radon0.12" lives.
+        std::function<QString()> baseFolder;
+        std::function<QCoro::Task<int>()> buildNumber;
+        std::function<QCoro::Task<QByteArray>()> loadAsset;
+        // Opens the file through the host's plug-in; used when the platform asks for it.
+        std::function<sqlite3 *(const QString &path, QString *error)> openWithPlugin;
+    };
+
+    explicit LocalDbSqliteImpl(Options options);
+    ~LocalDbSqliteImpl() override;
+    Q_DISABLE_COPY_MOVE(LocalDbSqliteImpl)
+
+    static QString className() { return QStringLiteral("LocalDbSqliteImpl"); }
+    static QStringList requiredTables();
+
+    QCoro::Task<> init() override;
+    QCoro::Task<DbRows> rawQuery(QString sql, QVariantList arguments = {}) override;
+    QCoro::Task<DbRows> getRows(LocalDbTableNames table, QString where, QVariantList arguments) override;
+    QCoro::Task<qint64> insert(LocalDbTableNames table, QVariantMap record) override;
+    QCoro::Task<int> remove(LocalDbTableNames table, QString where, QVariantList arguments) override;
+    QCoro::Task<> runUpdate(QStringList statements, QString newKey,
+                            std::function<void(int position, int total)> progress, UpdateLimits limits = {}) override;
+    QCoro::Task<> transaction(QString name, std::function<bool(DbTransaction &)> work) override;
+
+    // Where the file is, once init has run.
+    const QString &path() const { return m_path; }
+
+    // The result of one statement on the worker.
+    struct Outcome {
+        DbRows rows;
+        qint64 lastInsertId = 0;
+        int changes = 0;
+        std::exception_ptr failure;
+    };
+
+private:
+    // Runs the statement on the worker and maps its failure for the user.
+    QCoro::Task<Outcome> runOnDb(QString name, QString sql, QVariantList arguments);
+    QCoro::Task<Outcome> execute(QString sql, QVariantList arguments);
+
+    Options m_options;
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    QThreadPool m_worker;
+};
+
+} // namespace qly
