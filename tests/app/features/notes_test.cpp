@@ -7,6 +7,7 @@
 #include "support/content_fixture.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -194,9 +195,8 @@ TEST(Notes, TheSidePanelAndTheNotesPanelWriteListAndDelete)
     ASSERT_TRUE(test::waitUntil([&] { return list.rowTexts() == QStringList{"Steam it, \"lightly\""}; }));
     ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts() == QStringList{"Steam it, \"lightly\""}; }));
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QLabel *date = list.findChild<QLabel *>("rowDate");
-    ASSERT_NE(date, nullptr);
-    EXPECT_EQ(date->text(), english.toString(QDate::currentDate(), "MMM, dd, yyyy"));
+    ASSERT_EQ(list.secondLines().size(), 1);
+    EXPECT_EQ(list.secondLines().first(), english.toString(QDate::currentDate(), "MMM, dd, yyyy"));
 
     // Ctrl+Return sends too; Return alone starts a new line.
     QTest::keyClicks(editor, "Raw");
@@ -231,18 +231,17 @@ TEST(Notes, TheSidePanelAndTheNotesPanelWriteListAndDelete)
     test::await(f.container.read(notesServiceProvider)->addNote(NoteAddState(101, "Cabbage note")));
     f.container.read(eventBusProvider)->emit(NotesRefreshEvent());
     ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts().size() == 3; }));
-    auto deleteIcons = [](QWidget *view) {
-        QList<QToolButton *> icons;
-        for (QToolButton *b : view->findChildren<QToolButton *>())
-            if (b->text() == "delete_outline")
-                icons << b;
-        return icons;
+    // A click on a row's delete icon, as the mouse gives it.
+    auto clickDelete = [](NoteRowsView &view, int row) {
+        const QRect icon = view.deleteIconRect(row);
+        ASSERT_TRUE(view.list()->viewport()->rect().contains(icon)) << "row " << row << " shows its icon";
+        QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, icon.center());
     };
-    deleteIcons(&list).first()->click();
+    clickDelete(list, 0);
     ASSERT_TRUE(test::waitUntil([&] { return list.rowTexts() == QStringList{"Raw\nin salads"}; }));
     ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts() == (QStringList{"Cabbage note", "Raw in salads"}); }))
         << "one row per topic and text, the highest topic first; line breaks read as spaces";
-    deleteIcons(&panel).last()->click(); // Kale's row
+    clickDelete(panel, 1); // Kale's row
     ASSERT_TRUE(test::waitUntil([&] { return list.message() == "No notes"; }));
     ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts() == QStringList{"Cabbage note"}; }));
 
@@ -255,9 +254,9 @@ TEST(Notes, TheSidePanelAndTheNotesPanelWriteListAndDelete)
     EXPECT_TRUE(panel.rowTexts().last().startsWith("<b>not bold</b> & \"quotes\" 'too' 🌿 xxx"));
 
     // A tap on a row opens its topic with the notes side panel.
-    QWidget *row = panel.findChildren<QWidget *>("noteRow").first(); // Cabbage's
-    ASSERT_NE(row, nullptr);
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    const QRect row = panel.list()->visualRect(panel.list()->model()->index(0, 0)); // Cabbage's
+    ASSERT_FALSE(row.isEmpty());
+    QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, QPoint(20, row.center().y()));
     EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)});
     EXPECT_TRUE(f.home->state().notesSidebarOpen);
 }

@@ -101,11 +101,19 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
     EXPECT_EQ(drawn.pixelColor(drawn.width() - 3, drawn.height() / 2).rgb(), fill.rgb()) << "drawn in its own colour";
     int checked = 0;
     for (QWidget *text : panel->findChildren<QWidget *>()) {
-        if (!text->isVisibleTo(panel) || (!qobject_cast<QLabel *>(text) && text->objectName() != "rowText"))
+        if (!text->isVisibleTo(panel) || !qobject_cast<QLabel *>(text))
             continue;
         const double ratio = contrast(text->palette().color(QPalette::WindowText), fill);
         EXPECT_GE(ratio, 4.5) << text->objectName().toStdString() << ": " << ratio;
         ++checked;
+    }
+    // The rows are drawn by the list: each note's text and its date in the colours it draws them in.
+    for (int row = 0; row < list->rowTexts().size(); ++row) {
+        for (const QColor &color : {NoteRowDelegate::textColor(), NoteRowDelegate::secondLineColor()}) {
+            const double ratio = contrast(color, fill);
+            EXPECT_GE(ratio, 4.5) << "row " << row << ": " << ratio;
+            ++checked;
+        }
     }
     EXPECT_GE(checked, 5) << "the title, both notes and their dates";
     c.home->toogleNotesSidebar(false);

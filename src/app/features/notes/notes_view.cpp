@@ -1,201 +1,166 @@
 #include "notes_view.h"
 #include "notes_controller.h"
 #include "app/shared/workspace/workspace.h"
-#include "app/shared/views/async_value_builder.h"
+#include "app/shared/views/app_exception_indicator.h"
+#include "app/shared/views/app_loading_indicator.h"
+#include "app/utils/exception.h"
 #include "app/shared/views/icon_button.h"
 #include "app/shared/views/textfield.h"
 #include "app/utils/theme.h"
 #include "app/utils/zone.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 
 namespace qly {
 
-namespace {
-
-// One line of text, cut with an ellipsis where the row ends (line breaks read as spaces).
-class ElidedLabel final : public QWidget {
-public:
-    ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent)
-    {
-        // A very long note is cut long before it could fill a row.
-        m_text = text.left(1000).simplified();
-        setObjectName(QStringLiteral("rowText"));
-        setAccessibleName(m_text);
-        setToolTip(text.left(300));
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setMinimumHeight(fontMetrics().height());
-    }
-    const QString &text() const { return m_text; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_text.left(60)), fontMetrics().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_text;
-};
-
-// A list row: its content, a trailing delete icon, and a tap on the rest of the row.
-class NoteRow final : public QFrame {
-public:
-    NoteRow(QWidget *content, const QString &deleteTooltip, std::function<void()> onDelete, std::function<void()> onTap,
-            const QColor &hover, QWidget *parent)
-        : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setObjectName(QStringLiteral("noteRow"));
-        setAttribute(Qt::WA_Hover);
-        setStyleSheet(QStringLiteral("#noteRow { border-bottom: 1px solid %1; } #noteRow:hover { background: %2; }")
-                          .arg(AppTheme::tintAlpha(palette().color(QPalette::WindowText), 0.12).name(QColor::HexArgb),
-                               hover.name(QColor::HexArgb)));
-        if (m_onTap)
-            setCursor(Qt::PointingHandCursor);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 10, 6, 10);
-        row->setSpacing(8);
-        row->addWidget(content, 1);
-        m_delete = iconButton(QStringLiteral("delete_outline"), deleteTooltip, 20, this);
-        m_delete->setCursor(Qt::PointingHandCursor);
-        connect(m_delete, &QToolButton::clicked, this, [action = std::move(onDelete)] { action(); });
-        row->addWidget(m_delete, 0, Qt::AlignVCenter);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-    QToolButton *m_delete;
-};
-
-// The small second line of a row (a note's topic or date), in the theme's quieter text colour.
-void asSecondLine(QWidget *line)
-{
-    line->setFont(AppTheme::font(8));
-    QPalette dim = line->palette();
-    dim.setColor(QPalette::WindowText, AppTheme::lightScheme().onSurfaceVariant);
-    line->setPalette(dim);
-}
-
-// Rows stacked at the top of a scrolling area.
-QScrollArea *scrollingColumn(QWidget *column)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->setWidget(column);
-    return scroll;
-}
-
-QStringList textsOf(const QWidget *builder)
-{
-    QStringList texts;
-    if (!builder)
-        return texts;
-    for (const QWidget *row : builder->findChildren<QWidget *>(QStringLiteral("noteRow"))) {
-        const QWidget *text = row->findChild<QWidget *>(QStringLiteral("rowText"));
-        if (const auto *label = qobject_cast<const QLabel *>(text))
-            texts << label->text();
-        else if (text)
-            texts << text->accessibleName(); // a one-line row
-    }
-    return texts;
-}
-
-QString messageOf(const QWidget *content)
-{
-    if (const auto *indicator = qobject_cast<const AppExceptionIndicator *>(content))
-        return indicator->message().isEmpty() ? indicator->title() : indicator->message();
-    return {};
-}
-
-} // namespace
-
 // ------------------------------------------------------------------ NoteRowsView
 
-NoteRowsView::NoteRowsView(ProviderContainer container, QWidget *parent) : QWidget(parent), m_container(std::move(container))
+NoteRowsView::NoteRowsView(ProviderContainer container, NoteRowDelegate::Lines lines, const QFont &textFont,
+                           QString emptyText, const QString &deleteTooltip, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_emptyText(std::move(emptyText)),
+      m_body(new QStackedWidget(this)), m_loading(new AppLoadingIndicator(m_body)), m_list(new QListView(m_body)),
+      m_model(new NoteRowsModel(m_list)), m_delegate(new NoteRowDelegate(lines, textFont, deleteTooltip, m_list))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust); // wrapped rows take their height from the width
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->installEventFilter(this);
+    m_body->addWidget(m_loading);
+    m_body->addWidget(m_list);
+    connect(m_delegate, &NoteRowDelegate::deleteRequested, this,
+            [this](const QModelIndex &index) { deleteRow(index.data(NoteRowsModel::IdRole).toLongLong()); });
+    connect(m_delegate, &NoteRowDelegate::tapped, this,
+            [this](const QModelIndex &index) { tapRow(index.data(NoteRowsModel::IdRole).toLongLong()); });
 }
 
-void NoteRowsView::setBuilder(AsyncValueBuilderBase *builder)
+bool NoteRowsView::eventFilter(QObject *watched, QEvent *event)
 {
-    m_builder = builder;
-    layout()->addWidget(builder);
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_list->currentIndex();
+        if (current.isValid() && key->modifiers() == Qt::NoModifier) {
+            const qint64 id = current.data(NoteRowsModel::IdRole).toLongLong();
+            if (key->key() == Qt::Key_Delete) {
+                deleteRow(id);
+                return true;
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                tapRow(id);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoteRowsView::showLoading()
+{
+    m_body->setCurrentWidget(m_loading);
+}
+
+void NoteRowsView::showError(std::exception_ptr error)
+{
+    showMessage(errorText(error));
+}
+
+void NoteRowsView::showMessage(const QString &message)
+{
+    if (m_message) {
+        m_body->removeWidget(m_message);
+        m_message->deleteLater();
+    }
+    m_message = new AppExceptionIndicator(message, QString(), m_body);
+    m_body->addWidget(m_message);
+    m_body->setCurrentWidget(m_message);
+}
+
+void NoteRowsView::showRows(QList<NoteRowData> rows)
+{
+    if (rows.isEmpty()) {
+        m_model->show({});
+        showMessage(m_emptyText);
+        return;
+    }
+    m_model->show(std::move(rows));
+    m_body->setCurrentWidget(m_list);
 }
 
 QStringList NoteRowsView::rowTexts() const
 {
-    return textsOf(m_builder ? m_builder->content() : nullptr);
+    QStringList texts;
+    if (m_body->currentWidget() != m_list)
+        return texts;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        texts << m_delegate->shownText(m_model->index(row));
+    return texts;
+}
+
+QStringList NoteRowsView::secondLines() const
+{
+    QStringList lines;
+    if (m_body->currentWidget() != m_list)
+        return lines;
+    for (const NoteRowData &row : m_model->rows())
+        lines << row.secondLine;
+    return lines;
 }
 
 QString NoteRowsView::message() const
 {
-    return messageOf(m_builder ? m_builder->content() : nullptr);
+    if (m_body->currentWidget() != m_message || !m_message)
+        return {};
+    return m_message->message().isEmpty() ? m_message->title() : m_message->message();
+}
+
+QRect NoteRowsView::deleteIconRect(int row) const
+{
+    return NoteRowDelegate::deleteIconRect(m_list->visualRect(m_model->index(row)));
 }
 
 // ------------------------------------------------------------------ NotesView
 
-NotesView::NotesView(ProviderContainer container, QWidget *parent) : NoteRowsView(std::move(container), parent)
+NotesView::NotesView(ProviderContainer container, QWidget *parent)
+    : NoteRowsView(std::move(container), NoteRowDelegate::Lines::one, AppTheme::font(10),
+                   QStringLiteral("No notes currently saved"), QStringLiteral("Delete the notes of this topic"), parent)
 {
     setObjectName(QStringLiteral("notesView"));
-    AsyncValueBuilder<QList<NoteEntry>>::Options options;
-    options.emptyText = QStringLiteral("No notes currently saved");
-    auto *builder = new AsyncValueBuilder<QList<NoteEntry>>([this](const QList<NoteEntry> &entries) { return rows(entries); },
-                                                            options, this);
-    setBuilder(builder);
+    list()->viewport()->setCursor(Qt::PointingHandCursor);
     m_subscription = m_container.listen(
-        noteEntriesProvider, [builder](const AsyncValue<QList<NoteEntry>> &value) { builder->setValue(value); }, true);
+        noteEntriesProvider,
+        [this](const AsyncValue<QList<NoteEntry>> &value) {
+            showValue<NoteEntry>(value, [](const NoteEntry &entry) {
+                return NoteRowData{entry.topicId, entry.text, entry.topicTitle};
+            });
+        },
+        true);
 }
 
-QWidget *NotesView::rows(const QList<NoteEntry> &entries)
+void NotesView::deleteRow(qint64 topicId)
 {
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const ProviderContainer container = m_container;
-    for (const NoteEntry &entry : entries) {
-        const qint64 id = entry.topicId;
-        // The note, and under it the topic it belongs to.
-        auto *content = new QWidget(column);
-        auto *lines = new QVBoxLayout(content);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
-        lines->addWidget(new ElidedLabel(entry.text, content));
-        auto *topic = new ElidedLabel(entry.topicTitle, content);
-        topic->setObjectName(QStringLiteral("rowTopic"));
-        asSecondLine(topic);
-        lines->addWidget(topic);
-        layout->addWidget(new NoteRow(
-            content, QStringLiteral("Delete the notes of this topic"),
-            [container, id] { spawn(container.read(notesControllerProvider)->deleteNoteByTopic(id)); },
-            [container, id] { container.read(workspaceProvider)->openNoteTopic(id); },
-            AppTheme::tintAlpha(AppTheme::lightScheme().onSurface, 0.05), column));
-    }
-    layout->addStretch(1);
-    return scrollingColumn(column);
+    spawn(m_container.read(notesControllerProvider)->deleteNoteByTopic(topicId));
+}
+
+void NotesView::tapRow(qint64 topicId)
+{
+    m_container.read(workspaceProvider)->openNoteTopic(topicId);
 }
 
 // ------------------------------------------------------------------ NotesSidebarHeader
@@ -217,49 +182,26 @@ NotesSidebarHeader::NotesSidebarHeader(ProviderContainer container, QWidget *par
 
 // ------------------------------------------------------------------ NotesList
 
-NotesList::NotesList(ProviderContainer container, qint64 topicId, QWidget *parent) : NoteRowsView(std::move(container), parent)
+NotesList::NotesList(ProviderContainer container, qint64 topicId, QWidget *parent)
+    : NoteRowsView(std::move(container), NoteRowDelegate::Lines::wrapped, AppTheme::font(10, QFont::Bold),
+                   QStringLiteral("No notes"), QStringLiteral("Delete this note"), parent)
 {
     setObjectName(QStringLiteral("notesList"));
-    AsyncValueBuilder<QList<Note>>::Options options;
-    options.emptyText = QStringLiteral("No notes");
-    auto *builder = new AsyncValueBuilder<QList<Note>>([this](const QList<Note> &notes) { return rows(notes); }, options, this);
-    setBuilder(builder);
     m_subscription = m_container.listen(
-        notesByTopicProvider(topicId), [builder](const AsyncValue<QList<Note>> &value) { builder->setValue(value); }, true);
+        notesByTopicProvider(topicId),
+        [this](const AsyncValue<QList<Note>> &value) {
+            const QLocale english(QLocale::English, QLocale::UnitedStates);
+            // A note is shown exactly as written, its date under it.
+            showValue<Note>(value, [&english](const Note &note) {
+                return NoteRowData{note.id(), note.text(), english.toString(note.created(), QStringLiteral("MMM, dd, yyyy"))};
+            });
+        },
+        true);
 }
 
-QWidget *NotesList::rows(const QList<Note> &notes)
+void NotesList::deleteRow(qint64 noteId)
 {
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const ProviderContainer container = m_container;
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    for (const Note &note : notes) {
-        auto *content = new QWidget(column);
-        auto *lines = new QVBoxLayout(content);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(4);
-        auto *text = new QLabel(note.text(), content);
-        text->setObjectName(QStringLiteral("rowText"));
-        text->setTextFormat(Qt::PlainText); // a note is shown exactly as written
-        text->setWordWrap(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        text->setFont(AppTheme::font(10, QFont::Bold));
-        auto *date = new QLabel(english.toString(note.created(), QStringLiteral("MMM, dd, yyyy")), content);
-        date->setObjectName(QStringLiteral("rowDate"));
-        asSecondLine(date);
-        lines->addWidget(text);
-        lines->addWidget(date);
-        const qint64 id = note.id();
-        layout->addWidget(new NoteRow(
-            content, QStringLiteral("Delete this note"),
-            [container, id] { spawn(container.read(notesControllerProvider)->deleteNote(id)); }, {},
-            AppTheme::tintAlpha(AppTheme::lightScheme().onSurface, 0.05), column));
-    }
-    layout->addStretch(1);
-    return scrollingColumn(column);
+    spawn(m_container.read(notesControllerProvider)->deleteNote(noteId));
 }
 
 // ------------------------------------------------------------------ NotesAddView

@@ -2,40 +2,79 @@
 
 #include "app/shared/models/note.h"
 #include "app/shared/models/topic.h"
+#include "note_rows.h"
 #include "notes_service.h"
+#include "providers/async_value.h"
 #include "providers/provider.h"
 
 #include <QWidget>
 
+#include <exception>
+#include <functional>
 #include <optional>
 
-class QLabel;
-class QVBoxLayout;
+class QListView;
+class QStackedWidget;
 
 namespace qly {
 
 class AppTextField;
 class NotesController;
 
-class AsyncValueBuilderBase;
+class AppExceptionIndicator;
 
-// A list of note rows over a watched value: its rows' texts, or the message in their place.
+// A list of note rows over a watched value: a busy ring while it loads, its message when it
+// fails or holds nothing, else its rows. A click on a row's delete icon (or Delete on the current
+// row) deletes it; a click elsewhere (or Enter) taps it.
 class NoteRowsView : public QWidget {
     Q_OBJECT
 public:
+    // The rows' texts as shown, their second lines, or the message in their place.
     QStringList rowTexts() const;
+    QStringList secondLines() const;
     QString message() const;
+    QListView *list() const { return m_list; }
+    // Where a row's delete icon lies, in the list's viewport.
+    QRect deleteIconRect(int row) const;
 
 protected:
-    NoteRowsView(ProviderContainer container, QWidget *parent);
-    // Puts the builder of the watched value in place.
-    void setBuilder(AsyncValueBuilderBase *builder);
+    NoteRowsView(ProviderContainer container, NoteRowDelegate::Lines lines, const QFont &textFont, QString emptyText,
+                 const QString &deleteTooltip, QWidget *parent);
+    template <typename T>
+    void showValue(const AsyncValue<QList<T>> &value, const std::function<NoteRowData(const T &)> &row)
+    {
+        if (value.isLoading())
+            showLoading();
+        else if (value.hasError())
+            showError(value.error());
+        else {
+            QList<NoteRowData> rows;
+            rows.reserve(value.value().size());
+            for (const T &item : value.value())
+                rows << row(item);
+            showRows(std::move(rows));
+        }
+    }
+    virtual void deleteRow(qint64 id) = 0;
+    virtual void tapRow(qint64 id) { Q_UNUSED(id) }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     ProviderContainer m_container;
     Subscription m_subscription;
 
 private:
-    AsyncValueBuilderBase *m_builder = nullptr;
+    void showLoading();
+    void showError(std::exception_ptr error);
+    void showRows(QList<NoteRowData> rows);
+    void showMessage(const QString &message);
+
+    QString m_emptyText;
+    QStackedWidget *m_body;
+    QWidget *m_loading;
+    AppExceptionIndicator *m_message = nullptr;
+    QListView *m_list;
+    NoteRowsModel *m_model;
+    NoteRowDelegate *m_delegate;
 };
 
 // The "Notes" panel of the side menu: every topic with notes, one row per distinct note text.
@@ -46,8 +85,9 @@ class NotesView final : public NoteRowsView {
 public:
     explicit NotesView(ProviderContainer container, QWidget *parent = nullptr);
 
-private:
-    QWidget *rows(const QList<NoteEntry> &entries);
+protected:
+    void deleteRow(qint64 topicId) override;
+    void tapRow(qint64 topicId) override;
 };
 
 // The head of the notes side panel: the title "Notes" and a close icon.
@@ -64,8 +104,8 @@ class NotesList final : public NoteRowsView {
 public:
     NotesList(ProviderContainer container, qint64 topicId, QWidget *parent = nullptr);
 
-private:
-    QWidget *rows(const QList<Note> &notes);
+protected:
+    void deleteRow(qint64 noteId) override;
 };
 
 // The field for a new note, one to five lines, sent with its send icon or Ctrl+Return. The typed
