@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home_state.h"
+#include "app/shared/views/elided_label.h"
 #include "providers/provider.h"
 
 #include <QPointer>
@@ -20,23 +21,6 @@ namespace qly {
 
 class HomeController;
 class TopicView;
-
-// One line of text cut with an ellipsis when it does not fit.
-class ElidedLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(QString text = {}, QWidget *parent = nullptr);
-    void setText(const QString &text);
-    QString text() const { return m_text; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-};
 
 // The title of a topic tab: "Loading..." while its topic is read, "Error" when it cannot be,
 // else the topic's name (the whole name in the tooltip).
