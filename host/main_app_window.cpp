@@ -18,12 +18,16 @@ MainAppWindow::~MainAppWindow()
 
 void MainAppWindow::awakeFromNib()
 {
-    m_appView = new AppView;                // 1. the library's view
-    const QRect frame = geometry();         // 2. the frame of the interface file
-    setCentralWidget(m_appView);            // 3. may resize the window to the view
-    setGeometry(frame);                     // 4. keep the interface file's frame
+    // The application's view fills the window. Taking it as the central widget may resize the
+    // window to the view's own size, so the frame the interface file gives is put back after.
+    m_appView = new AppView;
+    const QRect frame = geometry();
+    setCentralWidget(m_appView);
+    setGeometry(frame);
     update();
-    RegisterGeneratedPlugins(*m_appView->registry()); // 5.
+    // The host's plug-ins (the platform services the application asks for) go into the view's
+    // registry before the application starts asking for them.
+    RegisterGeneratedPlugins(*m_appView->registry());
 }
 
 } // namespace qly

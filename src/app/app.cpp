@@ -107,14 +107,14 @@ void App::terminateHandler()
 
 QCoro::Task<> App::run(QPointer<AppView> view, Options options)
 {
-    // 1. The guarded zone is the host's (zoneHandler): a start-up failure reported there
-    //    replaces the splash by the error screen.
+    // This runs inside the host's guarded zone (zoneHandler): a start-up failure reported there
+    // replaces the splash by the error screen.
     if (!view)
         co_return;
-    // 2. and 3.
+    // The navigator and the logger come first, so that everything after can show and report.
     view->navigatorService().init();
     AppLogger::instance().init();
-    // 4. to 6.: the toolkit's look; its error hooks are the host's.
+    // Then the toolkit's look: the typefaces and the palette. Its error hooks are the host's.
     AppTheme::loadTypefaces(view->assetDirectory());
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::applyTo(*app);

@@ -408,7 +408,7 @@ namespace detail {
 template <typename State>
 QCoro::Task<typename State::ValueType> settledValue(std::shared_ptr<StateWaiter<State>> waiter)
 {
-    // A named awaiter: g++ 12 destroys a temporary one in a co_await expression twice.
+    // A named awaiter (compiler: temporaries, see providers/task.h).
     WaitFor<State> settled{std::move(waiter)};
     const State state = co_await settled;
     co_return state.value();

@@ -36,7 +36,7 @@ QCoro::Task<DbRows> loggedRead(std::shared_ptr<LocalDb> db, QString sql, QVarian
 }
 } // namespace
 
-// (g++ 12 cannot keep a braced list's array across a suspension: argument lists are built with <<.)
+// Argument lists are built with << (compiler: braced lists, see providers/task.h).
 QString allSql()
 {
     return QStringLiteral("SELECT xenon_bookmark.data_id AS data_id, xenon_bookmark.id AS id, xenon_data.title AS title "

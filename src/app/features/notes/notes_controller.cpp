@@ -34,8 +34,7 @@ const AutoDisposeProvider<AsyncValue<QList<NoteEntry>>> noteEntriesProvider{
         }(ref.read(notesServiceProvider));
     }};
 
-// The commands hand their task straight on: no co_await of a temporary action here (g++ 12 can
-// destroy its captures twice).
+// The commands hand their task straight on (compiler: temporaries, see providers/task.h).
 QCoro::Task<> NotesController::addNote(NoteAddState state)
 {
     return runAsync(

@@ -44,8 +44,8 @@ QCoro::Task<QList<Note>> LocalDbNotesServiceImpl::getNotesByTopic(qint64 topicId
 
 QCoro::Task<QList<RawTopic>> LocalDbNotesServiceImpl::getNoteTopics()
 {
-    // Made before it is awaited (g++ 12 and temporaries in co_await); it reads the database only
-    // through its own copy of the pointer.
+    // Made before it is awaited (compiler: temporaries, see providers/task.h); it reads the
+    // database only through its own copy of the pointer.
     QCoro::Task<QList<NoteEntry>> reading = getNoteEntries();
     const QList<NoteEntry> entries = co_await std::move(reading);
     QList<RawTopic> topics;

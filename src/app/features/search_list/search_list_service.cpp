@@ -45,7 +45,7 @@ int relevanceTier(const QString &title, const QString &query)
 
 QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
 {
-    // (g++ 12 cannot keep a braced list's array across a suspension: the values are built with <<.)
+    // Built with << (compiler: braced lists, see providers/task.h).
     QVariantList values;
     values << query << QStringLiteral("%") + query + QStringLiteral("%");
     QList<RawTopic> topics = co_await run(

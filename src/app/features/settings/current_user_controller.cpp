@@ -13,7 +13,7 @@ QCoro::Task<> CurrentUserController::init()
         self->setUser(std::move(stored));
 }
 
-// Hands runAsync's task straight on (g++ 12 and temporaries in co_await).
+// Hands runAsync's task straight on (compiler: temporaries, see providers/task.h).
 QCoro::Task<> CurrentUserController::updateUser(std::optional<QString> email, std::optional<QString> firstName,
                                                 std::optional<QString> lastName)
 {

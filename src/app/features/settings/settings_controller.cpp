@@ -3,7 +3,7 @@
 
 namespace qly {
 
-// Hands runAsync's task straight on (g++ 12 and temporaries in co_await).
+// Hands runAsync's task straight on (compiler: temporaries, see providers/task.h).
 QCoro::Task<> SettingsController::sendFeedback(QString message)
 {
     return runAsync(

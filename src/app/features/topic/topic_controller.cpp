@@ -197,8 +197,7 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
     self->setState(next);
 }
 
-// Hands runAsync's task straight on: no co_await of a temporary action (g++ 12 can destroy its
-// captures twice).
+// Hands runAsync's task straight on (compiler: temporaries, see providers/task.h).
 QCoro::Task<> TopicController::print()
 {
     auto open = m_printing.openUrl;

@@ -8,7 +8,7 @@ const Provider<UpdatesController> updatesControllerProvider{QStringLiteral("upda
     return std::make_shared<UpdatesController>(ref.read(updatesServiceProvider), ref.read(eventBusProvider));
 }};
 
-// Hands runAsync's task straight on (g++ 12 and temporaries in co_await).
+// Hands runAsync's task straight on (compiler: temporaries, see providers/task.h).
 QCoro::Task<> UpdatesController::downloadUpdates()
 {
     return runAsync(
@@ -29,7 +29,7 @@ QCoro::Task<> UpdatesController::downloadUpdates()
                 progress->setValue(fraction);
                 logInfo(QStringLiteral("Progress: ") + QString::number(fraction));
             };
-            // Made before it is awaited: g++ 12 destroys a function object made inside a co_await twice.
+            // Made before it is awaited (compiler: temporaries).
             QCoro::Task<> applying = service->applyUpdates(std::move(update), std::move(report));
             co_await std::move(applying);
             bus->emit(NavigationEvent::snackBar(AppSnackbar::text(QStringLiteral("Updates have been downloaded successfully"))));
