@@ -23,6 +23,7 @@ HomeController::HomeController(std::shared_ptr<EventBus> bus, std::weak_ptr<Ref>
                                std::chrono::milliseconds backPressWindow)
     : StateNotifier(HomeState{}), m_bus(std::move(bus)), m_ref(std::move(ref)), m_backPressWindow(backPressWindow)
 {
+    m_stateWatch = addListener([this](const HomeState &) { notifyWorkspace(); }, false);
 }
 
 HomeController::~HomeController() = default;
@@ -204,8 +205,10 @@ void HomeController::replaceTabController(std::unique_ptr<TabController> next)
 
 void HomeController::notifyPage()
 {
-    if (mounted())
-        m_pageListeners.notify(selectedPage());
+    if (!mounted())
+        return;
+    m_pageListeners.notify(selectedPage());
+    notifyWorkspace();
 }
 
 // ------------------------------------------------------------------ menu, panels, search
@@ -256,23 +259,28 @@ WorkspaceState HomeController::workspaceState() const
 
 Subscription HomeController::watchWorkspace(std::function<void(const WorkspaceState &)> listener, bool fireImmediately)
 {
-    // The state is made of the workspace's own state, its page selection and the search's query:
-    // a change of any of them tells the listener.
-    auto tell = [weak = weak_from_this(), listener = std::move(listener)] {
-        if (auto self = weak.lock(); self && self->mounted())
-            listener(self->workspaceState());
-    };
-    auto sources = std::make_shared<std::array<Subscription, 3>>();
-    (*sources)[0] = addListener([tell](const HomeState &) { tell(); }, false);
-    (*sources)[1] = addPageListener([tell](int) { tell(); });
-    if (auto ref = m_ref.lock(); ref && ref->mounted())
-        (*sources)[2] = ref->read(searchControllerProvider)->addListener([tell](const SearchListState &) { tell(); }, false);
+    // The state is made of the workspace's own state, its page selection and the search's query.
+    // The first two tell notifyWorkspace themselves; the query is followed from the first watch.
+    if (!m_searchWatch.isActive()) {
+        if (auto ref = m_ref.lock(); ref && ref->mounted()) {
+            m_searchWatch = ref->read(searchControllerProvider)->addListener(
+                [weak = weak_from_this()](const SearchListState &) {
+                    if (auto self = weak.lock())
+                        self->notifyWorkspace();
+                },
+                false);
+        }
+    }
     if (fireImmediately)
-        tell();
-    return Subscription([sources] {
-        for (Subscription &source : *sources)
-            source.cancel();
-    });
+        listener(workspaceState());
+    return m_workspaceListeners.add(std::move(listener));
+}
+
+void HomeController::notifyWorkspace()
+{
+    // Made once for all the listeners: every shown page follows the workspace.
+    if (mounted() && !m_workspaceListeners.isEmpty())
+        m_workspaceListeners.notify(workspaceState());
 }
 
 std::optional<QString> HomeController::highlightTerm() const

@@ -92,6 +92,7 @@ private:
     void setTabs(QList<OpenedTab> tabs);
     void replaceTabController(std::unique_ptr<TabController> next);
     void notifyPage();
+    void notifyWorkspace();
 
     std::shared_ptr<EventBus> m_bus;
     std::weak_ptr<Ref> m_ref;
@@ -101,6 +102,9 @@ private:
     int m_backPressCount = 0;
     std::unique_ptr<QTimer> m_backPressTimer;
     ListenerList<int> m_pageListeners;
+    ListenerList<const WorkspaceState &> m_workspaceListeners;
+    Subscription m_stateWatch;
+    Subscription m_searchWatch;
 };
 
 extern const AutoDisposeProvider<HomeController> homeControllerProvider;
