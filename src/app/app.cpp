@@ -1,5 +1,6 @@
 #include "app.h"
 #include "app/features/settings/current_user_controller.h"
+#include "app/shared/services/search_index.h"
 #include "app_view.h"
 #include "app/features/app_init_error/app_init_error_view.h"
 #include "app/features/home/home_view.h"
@@ -126,8 +127,12 @@ QCoro::Task<> App::run(QPointer<AppView> view, Options options)
         reportToZone(std::current_exception());
         co_return;
     }
-    if (view)
-        view->setRoot(new AppRoot(container, view->navigatorService().navigatorKey()));
+    if (!view)
+        co_return;
+    view->setRoot(new AppRoot(container, view->navigatorService().navigatorKey()));
+    // Once the workspace shows: the search index is checked, and built where it is missing, a
+    // batch at a time between the reader's own queries.
+    spawn(container.read(searchIndexProvider)->prepare());
 }
 
 QCoro::Task<ProviderContainer> App::init(QPointer<AppView> view, Options options)

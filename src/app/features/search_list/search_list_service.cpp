@@ -1,5 +1,7 @@
 #include "search_list_service.h"
 #include "app/shared/services/local_db.h"
+#include "app/shared/services/search_index.h"
+#include "app/utils/logger.h"
 
 #include <algorithm>
 
@@ -48,8 +50,29 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
     // Built with << (compiler: braced lists, see providers/task.h).
     QVariantList values;
     values << query << QStringLiteral("%") + query + QStringLiteral("%");
-    QList<RawTopic> topics = co_await run(
-        QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2 ORDER BY title"), values);
+    const QString scan = QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2 ORDER BY title");
+    std::shared_ptr<SearchIndex> index = m_index;
+    QList<RawTopic> topics;
+    bool found = false;
+    if (index && index->ready() && SearchIndex::serves(query)) {
+        // The index names the candidates; each is confirmed with the scan's own condition.
+        const QString indexed = QStringLiteral(
+            "SELECT id, title FROM xenon_data WHERE id IN ("
+            "SELECT rowid FROM xenon_search WHERE title LIKE ?1 UNION SELECT rowid FROM xenon_search WHERE body LIKE ?2) "
+            "AND (title LIKE ?1 OR body LIKE ?2) ORDER BY title");
+        try {
+            QCoro::Task<QList<RawTopic>> through = run(indexed, values);
+            topics = co_await std::move(through);
+            found = true;
+        } catch (...) {
+            logError(QStringLiteral("A search through the index failed; searches scan from now on"), std::current_exception());
+            index->distrust();
+        }
+    }
+    if (!found) {
+        QCoro::Task<QList<RawTopic>> scanning = run(scan, values);
+        topics = co_await std::move(scanning);
+    }
     // The entry a reader looks for first, then the titles that name it, then the rest; title
     // order within each.
     std::vector<std::pair<int, RawTopic>> ranked;
@@ -72,7 +95,7 @@ QCoro::Task<QList<RawTopic>> LocalDbIndexServiceImpl::search(QString query)
 }
 
 const Provider<SearchService> searchServiceProvider{QStringLiteral("searchServiceProvider"), [](Ref &ref) {
-    return std::make_shared<LocalDbSearchServiceImpl>(ref.watch(localDbProvider));
+    return std::make_shared<LocalDbSearchServiceImpl>(ref.watch(localDbProvider), ref.watch(searchIndexProvider));
 }};
 
 const Provider<IndexService> indexServiceProvider{QStringLiteral("indexServiceProvider"), [](Ref &ref) {

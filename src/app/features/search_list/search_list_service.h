@@ -11,6 +11,7 @@
 namespace qly {
 
 class LocalDb;
+class SearchIndex;
 
 // Finds topics for a query.
 class SearchListService {
@@ -43,10 +44,19 @@ private:
     std::shared_ptr<LocalDb> m_db;
 };
 
+// Topics whose title is the query or whose body holds it (LIKE, ASCII case-insensitive, the
+// query's own % and _ keeping their meaning). Through the search index when it is ready and can
+// serve the query, else by scanning every topic; both give the same topics.
 class LocalDbSearchServiceImpl final : public SearchService, private LocalDbSearchListServiceImpl {
 public:
-    using LocalDbSearchListServiceImpl::LocalDbSearchListServiceImpl;
+    explicit LocalDbSearchServiceImpl(std::shared_ptr<LocalDb> db, std::shared_ptr<SearchIndex> index = nullptr)
+        : LocalDbSearchListServiceImpl(std::move(db)), m_index(std::move(index))
+    {
+    }
     QCoro::Task<QList<RawTopic>> search(QString query) override;
+
+private:
+    std::shared_ptr<SearchIndex> m_index;
 };
 
 class LocalDbIndexServiceImpl final : public IndexService, private LocalDbSearchListServiceImpl {

@@ -28,6 +28,30 @@ bool contentTable(const char *name)
     return tables.contains(QByteArray(name));
 }
 
+// The search index follows the topics through its own triggers: the index is written only by
+// them, its state only read. Its storage tables are written by SQLite's full-text module itself,
+// which the connection's defensive mode keeps any statement of an update from doing directly.
+bool searchIndexStorage(const char *name)
+{
+    static const QSet<QByteArray> tables{"xenon_search_data", "xenon_search_idx", "xenon_search_docsize",
+                                         "xenon_search_config"};
+    return name && tables.contains(QByteArray(name));
+}
+
+bool searchIndexWrite(const char *table, const char *trigger)
+{
+    static const QSet<QByteArray> triggers{"xenon_search_ai", "xenon_search_ad", "xenon_search_au"};
+    if (table && QByteArray(table) == "xenon_search")
+        return trigger && triggers.contains(QByteArray(trigger));
+    return searchIndexStorage(table);
+}
+
+bool searchIndexRead(const char *table)
+{
+    return table && (QByteArray(table) == "xenon_search" || QByteArray(table) == "xenon_search_state" ||
+                     searchIndexStorage(table));
+}
+
 // What rewriting text needs, and nothing that reaches outside the database (load_extension,
 // fts3_tokenizer), makes data out of nothing (randomblob, zeroblob) or depends on the moment.
 bool allowedFunction(const char *name)
@@ -58,7 +82,7 @@ struct Seen {
     }
 };
 
-int authorize(void *context, int action, const char *first, const char *second, const char *database, const char *)
+int authorize(void *context, int action, const char *first, const char *second, const char *database, const char *trigger)
 {
     Seen &seen = *static_cast<Seen *>(context);
     switch (action) {
@@ -69,15 +93,22 @@ int authorize(void *context, int action, const char *first, const char *second, 
             seen.wrote = true;
             return SQLITE_OK;
         }
+        if (searchIndexWrite(first, trigger))
+            return SQLITE_OK;
         break;
     case SQLITE_READ:
         // A common table expression of the statement itself belongs to no database.
-        if (contentTable(first) || !database)
+        if (contentTable(first) || !database || searchIndexRead(first))
             return SQLITE_OK;
         break;
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_PRAGMA:
+        // Read, never set: the full-text module asks it to learn whether the file changed.
+        if (first && QByteArray(first) == "data_version" && !second)
+            return SQLITE_OK;
+        break;
     case SQLITE_FUNCTION:
         if (allowedFunction(second))
             return SQLITE_OK;

@@ -1,0 +1,151 @@
+#include "search_index.h"
+#include "local_db.h"
+#include "app/utils/exception.h"
+#include "app/utils/logger.h"
+
+#include <QElapsedTimer>
+
+#include <limits>
+#include <optional>
+
+namespace qly {
+
+namespace {
+
+// Every topic is indexed once the index is whole; while it is built, the topics up to
+// `built_to` are, and the triggers touch only those.
+constexpr qint64 wholeIndex = std::numeric_limits<qint64>::max();
+
+QStringList dropStatements()
+{
+    return {QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_ai"), QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_ad"),
+            QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_au"), QStringLiteral("DROP TABLE IF EXISTS xenon_search"),
+            QStringLiteral("DROP TABLE IF EXISTS xenon_search_state")};
+}
+
+QStringList createStatements()
+{
+    const QString indexed = QStringLiteral("(SELECT built_to FROM xenon_search_state WHERE id = 1)");
+    return {
+        // detail=none: the trigrams without their positions. A third of the size of the full
+        // detail; the search confirms every candidate anyway.
+        QStringLiteral("CREATE VIRTUAL TABLE xenon_search USING fts5(title, body, content='xenon_data', "
+                       "content_rowid='id', tokenize='trigram', detail=none)"),
+        QStringLiteral("CREATE TABLE xenon_search_state (id INTEGER PRIMARY KEY CHECK (id = 1), "
+                       "built_to INTEGER NOT NULL, version INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO xenon_search_state (id, built_to, version) VALUES (1, 0, %1)").arg(SearchIndex::version),
+        QStringLiteral("CREATE TRIGGER xenon_search_ai AFTER INSERT ON xenon_data WHEN new.id <= %1 BEGIN "
+                       "INSERT INTO xenon_search (rowid, title, body) VALUES (new.id, new.title, new.body); END")
+            .arg(indexed),
+        QStringLiteral("CREATE TRIGGER xenon_search_ad AFTER DELETE ON xenon_data WHEN old.id <= %1 BEGIN "
+                       "INSERT INTO xenon_search (xenon_search, rowid, title, body) "
+                       "VALUES ('delete', old.id, old.title, old.body); END")
+            .arg(indexed),
+        QStringLiteral("CREATE TRIGGER xenon_search_au AFTER UPDATE ON xenon_data BEGIN "
+                       "INSERT INTO xenon_search (xenon_search, rowid, title, body) "
+                       "SELECT 'delete', old.id, old.title, old.body WHERE old.id <= %1; "
+                       "INSERT INTO xenon_search (rowid, title, body) "
+                       "SELECT new.id, new.title, new.body WHERE new.id <= %1; END")
+            .arg(indexed),
+    };
+}
+
+} // namespace
+
+SearchIndex::SearchIndex(std::shared_ptr<LocalDb> db, int batchRows) : m_db(std::move(db)), m_batchRows(batchRows) {}
+
+bool SearchIndex::serves(const QString &query)
+{
+    int run = 0;
+    for (const QChar c : query) {
+        run = (c == QLatin1Char('%') || c == QLatin1Char('_')) ? 0 : run + 1;
+        if (run >= 3)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<> SearchIndex::prepare()
+{
+    if (m_preparing)
+        co_return;
+    auto self = shared_from_this(); // the index stays while it is built, even if let go
+    auto db = m_db;
+    self->m_preparing = true;
+    self->m_ready = false;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        // The index there, if any, and how far it got.
+        std::optional<qint64> builtTo;
+        const DbRows present = co_await db->rawQuery(QStringLiteral(
+            "SELECT count(*) AS tables FROM sqlite_master WHERE type = 'table' AND name IN ('xenon_search', 'xenon_search_state')"));
+        if (present.first().value(QStringLiteral("tables")).toInt() == 2) {
+            const DbRows state =
+                co_await db->rawQuery(QStringLiteral("SELECT built_to, version FROM xenon_search_state WHERE id = 1"));
+            if (!state.isEmpty() && state.first().value(QStringLiteral("version")).toLongLong() == version)
+                builtTo = state.first().value(QStringLiteral("built_to")).toLongLong();
+        }
+        // In step: as many indexed documents as topics it should hold.
+        if (builtTo) {
+            QVariantList bound;
+            bound << *builtTo;
+            const DbRows counts = co_await db->rawQuery(
+                QStringLiteral("SELECT (SELECT count(*) FROM xenon_data WHERE id <= ?1) AS topics, "
+                               "(SELECT count(*) FROM xenon_search_docsize) AS indexed"),
+                bound);
+            const DbRow &row = counts.first();
+            if (row.value(QStringLiteral("topics")).toLongLong() != row.value(QStringLiteral("indexed")).toLongLong()) {
+                logWarning(QStringLiteral("The search index is not in step with the topics: it is made anew"));
+                builtTo.reset();
+            }
+        }
+        if (!builtTo) {
+            co_await db->transaction(QStringLiteral("createSearchIndex"), [](DbTransaction &transaction) {
+                for (const QString &statement : dropStatements() + createStatements())
+                    transaction.execute(statement);
+                return true;
+            });
+            builtTo = 0;
+        }
+        // A batch at a time, each in a transaction of its own.
+        while (*builtTo != wholeIndex) {
+            auto next = std::make_shared<qint64>(*builtTo);
+            const int batch = self->m_batchRows;
+            co_await db->transaction(QStringLiteral("buildSearchIndex"), [next, batch](DbTransaction &transaction) {
+                QVariantList after;
+                after << *next << batch;
+                const DbRows last = transaction.query(
+                    QStringLiteral("SELECT max(id) AS last FROM (SELECT id FROM xenon_data WHERE id > ?1 ORDER BY id LIMIT ?2)"),
+                    after);
+                const QVariant lastId = last.value(0).value(QStringLiteral("last"));
+                if (lastId.isNull() || !lastId.isValid()) {
+                    *next = wholeIndex;
+                } else {
+                    QVariantList range;
+                    range << *next << lastId.toLongLong();
+                    transaction.execute(QStringLiteral("INSERT INTO xenon_search (rowid, title, body) "
+                                                       "SELECT id, title, body FROM xenon_data WHERE id > ?1 AND id <= ?2"),
+                                        range);
+                    *next = lastId.toLongLong();
+                }
+                QVariantList state;
+                state << *next;
+                transaction.execute(QStringLiteral("UPDATE xenon_search_state SET built_to = ?1 WHERE id = 1"), state);
+                return true;
+            });
+            builtTo = *next;
+        }
+        self->m_ready = true;
+        logInfo(QStringLiteral("The search index is ready (%1 ms)").arg(clock.elapsed()));
+    } catch (...) {
+        logError(QStringLiteral("The search index could not be made; searches scan the topics"), std::current_exception());
+    }
+    self->m_preparing = false;
+}
+
+const Provider<SearchIndex> searchIndexProvider{QStringLiteral("searchIndexProvider"), [](Ref &ref) {
+    return std::make_shared<SearchIndex>(ref.watch(localDbProvider));
+}};
+
+} // namespace qly

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "providers/provider.h"
+#include "providers/task.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace qly {
+
+class LocalDb;
+
+// A trigram index over the topics' titles and bodies (SQLite's FTS5, its content read from the
+// topics themselves) that finds the candidates of a search; the search confirms each candidate
+// with its own condition, so the results are exactly those of a plain scan.
+//
+// It lives in the reader's copy of the content database and is built there after start-up, a
+// batch of topics at a time, so that every other query of the program gets its turn in between;
+// until it is whole, searches scan. Triggers keep it in step with every change to the topics
+// (content updates included), also while it is being built. On every start it is checked against
+// the topics before it is used, and made anew when it is missing, of another version or not in
+// step; a search that fails through it stops using it.
+class SearchIndex final : public std::enable_shared_from_this<SearchIndex> {
+public:
+    explicit SearchIndex(std::shared_ptr<LocalDb> db, int batchRows = 250);
+
+    // Checks the index and builds what is missing. Never fails: an index that cannot be built
+    // (a read-only file) is simply not used.
+    QCoro::Task<> prepare();
+    bool ready() const { return m_ready; }
+    // The index gave a wrong or failed answer: searches scan until it is prepared anew.
+    void distrust() { m_ready = false; }
+
+    // Whether a search for `query` can be served by the index: it holds three characters in a
+    // row that are not LIKE's wildcards.
+    static bool serves(const QString &query);
+
+    // Bumped whenever the index's definition changes: an index of another version is rebuilt.
+    static constexpr int version = 1;
+
+private:
+    std::shared_ptr<LocalDb> m_db;
+    int m_batchRows;
+    bool m_ready = false;
+    bool m_preparing = false;
+};
+
+extern const Provider<SearchIndex> searchIndexProvider;
+
+} // namespace qly

@@ -1,0 +1,154 @@
+#include "app/features/search_list/search_list_service.h"
+#include "app/shared/services/search_index.h"
+#include "support/content_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+
+// The topics the plain scan finds: the condition every search is held to.
+QList<qint64> scanned(LocalDb &db, const QString &query)
+{
+    QVariantList values;
+    values << query << "%" + query + "%";
+    const DbRows rows =
+        test::await(db.rawQuery("SELECT id FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2 ORDER BY id", values));
+    QList<qint64> ids;
+    for (const DbRow &row : rows)
+        ids << row.value("id").toLongLong();
+    return ids;
+}
+
+QList<qint64> searched(SearchService &search, const QString &query)
+{
+    QList<qint64> ids;
+    for (const RawTopic &topic : test::await(search.search(query)))
+        ids << topic.id();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The shipped content with its search index built.
+struct IndexedContent {
+    IndexedContent()
+    {
+        index = std::make_shared<SearchIndex>(shipped.db, 400);
+        test::await(index->prepare(), 60000);
+        search = std::make_shared<LocalDbSearchServiceImpl>(shipped.db, index);
+    }
+    void expectSameAsScan(const QStringList &queries)
+    {
+        ASSERT_TRUE(index->ready());
+        for (const QString &query : queries)
+            EXPECT_EQ(searched(*search, query), scanned(*shipped.db, query)) << "query: " << query.toStdString();
+        EXPECT_TRUE(index->ready()) << "no search failed through the index";
+    }
+    test::ShippedContent shipped;
+    std::shared_ptr<SearchIndex> index;
+    std::shared_ptr<LocalDbSearchServiceImpl> search;
+};
+
+} // namespace
+
+TEST(SearchIndex, ServesQueriesWithThreeCharactersInARowThatAreNotWildcards)
+{
+    const std::vector<std::pair<QString, bool>> cases{
+        {"blood", true}, {"iro", true}, {"ir", false},  {"a", false},     {"", false},
+        {"%%%", false},  {"a_b_c", false}, {"a%bc", false}, {"a%bcd", true}, {"µgé", true},
+    };
+    for (const auto &[query, serves] : cases)
+        EXPECT_EQ(SearchIndex::serves(query), serves) << query.toStdString();
+}
+
+// Through the index or by scanning, a search finds the same topics: the index only names the
+// candidates and every candidate is held to the scan's own condition.
+TEST(SearchIndex, FindsExactlyWhatTheScanFindsOnTheShippedContent)
+{
+    IndexedContent c;
+    const DbRows indexed = test::await(c.shipped.db->rawQuery(
+        "SELECT (SELECT count(*) FROM xenon_search_docsize) AS indexed, (SELECT count(*) FROM xenon_data) AS topics"));
+    EXPECT_EQ(indexed.first().value("indexed"), indexed.first().value("topics")) << "every topic is indexed";
+    ASSERT_GT(scanned(*c.shipped.db, "blood").size(), 100);
+    c.expectSameAsScan({
+        "blood",                    // common
+        "hyaluronidase",            // rare
+        "BlOoD VeSsEl",             // mixed case, and a phrase
+        "Indian Gooseberry",        // a whole title
+        "µg",                       // not ASCII, two characters: scanned
+        "Ämla",                     // not ASCII: SQLite's LIKE folds only ASCII letters
+        "naïve",                    // found nowhere
+        "10%",                      // the query's own wildcards keep their meaning
+        "b_ood",
+        "%lood",
+        "100_g",
+        "'s ",                      // quotes
+        "\"",
+        "a",                        // one and two characters
+        "ir",
+        "</b> ",                    // across a tag boundary: the stored markup is searched as it is
+        "name:</b>",
+    });
+}
+
+// A content update that adds, rewrites and deletes topics keeps the index exact; an update may
+// not write the index's storage itself.
+TEST(SearchIndex, StaysExactThroughAContentUpdate)
+{
+    IndexedContent c;
+    const QList<qint64> enzymes = scanned(*c.shipped.db, "hyaluronidase");
+    ASSERT_FALSE(enzymes.isEmpty());
+    test::await(c.shipped.db->runUpdate(
+        {"INSERT INTO xenon_data (id, title, body) VALUES (990001, 'Zanthoxylum', '<p>Prickly ash bark, "
+         "zanthoxylumine.</p>')",
+         "UPDATE xenon_data SET body = body || '<p>quercetinoid</p>' WHERE id = " + QString::number(enzymes.first()),
+         "DELETE FROM xenon_data WHERE id = " + QString::number(enzymes.last()),
+         "UPDATE xenon_data SET title = 'Blood, renamed' WHERE title = 'Blood'"},
+        "after-test-update", {}));
+    c.expectSameAsScan({"zanthoxylum", "quercetinoid", "hyaluronidase", "blood", "Blood, renamed", "prickly ash"});
+    EXPECT_EQ(searched(*c.search, "zanthoxylumine"), QList<qint64>{990001});
+    EXPECT_EQ(searched(*c.search, "quercetinoid"), QList<qint64>{enzymes.first()});
+
+    const QList<qint64> before = searched(*c.search, "blood");
+    EXPECT_THROW(test::await(c.shipped.db->runUpdate({"DELETE FROM xenon_search_data"}, "broken", {})), std::exception);
+    EXPECT_THROW(test::await(c.shipped.db->runUpdate({"INSERT INTO xenon_search (xenon_search) VALUES ('delete-all')"},
+                                                      "broken", {})),
+                 std::exception);
+    EXPECT_EQ(searched(*c.search, "blood"), before) << "the index is as it was";
+}
+
+// An index that is missing, of another version or out of step with the topics is made anew;
+// until it is whole, searches scan and find the same.
+TEST(SearchIndex, AMissingOrStaleIndexIsMadeAnewAndSearchesScanMeanwhile)
+{
+    IndexedContent c;
+    // Out of step: a topic went while its trigger was missing.
+    test::await(c.shipped.db->rawQuery("DROP TRIGGER xenon_search_ad"));
+    const QList<qint64> enzymes = scanned(*c.shipped.db, "hyaluronidase");
+    test::await(c.shipped.db->rawQuery("DELETE FROM xenon_data WHERE id = ?", {enzymes.last()}));
+    test::await(c.index->prepare(), 60000);
+    c.expectSameAsScan({"hyaluronidase", "blood"});
+    const DbRows triggers = test::await(
+        c.shipped.db->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'xenon_search_%'"));
+    EXPECT_EQ(triggers.first().value("n").toInt(), 3) << "made anew with its triggers";
+
+    // Of another version.
+    test::await(c.shipped.db->rawQuery("UPDATE xenon_search_state SET version = version + 1"));
+    auto fresh = std::make_shared<SearchIndex>(c.shipped.db, 2000);
+    auto search = std::make_shared<LocalDbSearchServiceImpl>(c.shipped.db, fresh);
+    QCoro::Task<> building = fresh->prepare();
+    EXPECT_FALSE(fresh->ready());
+    EXPECT_EQ(searched(*search, "blood"), scanned(*c.shipped.db, "blood")) << "scans while the index is built";
+    test::await(std::move(building), 60000);
+    ASSERT_TRUE(fresh->ready());
+    const DbRows state = test::await(c.shipped.db->rawQuery("SELECT version FROM xenon_search_state"));
+    EXPECT_EQ(state.first().value("version").toInt(), SearchIndex::version);
+    EXPECT_EQ(searched(*search, "blood"), scanned(*c.shipped.db, "blood"));
+
+    // Missing altogether.
+    test::await(c.shipped.db->rawQuery("DROP TABLE xenon_search"));
+    test::await(c.shipped.db->rawQuery("DROP TABLE xenon_search_state"));
+    test::await(c.index->prepare(), 60000);
+    c.expectSameAsScan({"blood", "Indian Gooseberry"});
+}
