@@ -10,6 +10,7 @@
 #include "catalogue.h"
 #include "gcide.h"
 #include "ifct.h"
+#include "scale.h"
 #include "wordnet.h"
 
 #include <QCoreApplication>
@@ -1254,8 +1255,23 @@ QHash<QString, QList<quint32>> loadSenses(const QString &path)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // A benchmark-only database grown from a built one: never shipped.
+    if (argc >= 4 && QByteArray(argv[1]) == "--scale") {
+        qly::content::ScaleOptions options;
+        options.source = QString::fromLocal8Bit(argv[2]);
+        options.output = QString::fromLocal8Bit(argv[3]);
+        if (argc >= 5)
+            options.topics = QByteArray(argv[4]).toInt();
+        if (argc >= 6)
+            options.megabytes = QByteArray(argv[5]).toInt();
+        const QString failure = qly::content::writeScaleDatabase(options);
+        if (!failure.isEmpty())
+            fail(failure);
+        return 0;
+    }
     if (argc != 7 && argc != 8) {
-        std::fprintf(stderr, "usage: content_builder WORDNET_DIR GCIDE_INDEX GCIDE_DATA IFCT_DIR SCHEMA_SQL OUTPUT [UPDATE_SET]\n");
+        std::fprintf(stderr, "usage: content_builder WORDNET_DIR GCIDE_INDEX GCIDE_DATA IFCT_DIR SCHEMA_SQL OUTPUT [UPDATE_SET]\n"
+                             "       content_builder --scale SOURCE_DB OUTPUT [TOPICS [MEGABYTES]]\n");
         return 2;
     }
     const QString wordnetDir = QString::fromLocal8Bit(argv[1]);

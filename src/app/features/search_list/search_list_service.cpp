@@ -57,11 +57,12 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
     if (index && index->ready() && SearchIndex::serves(query)) {
         // The index names the candidates; each is confirmed with the scan's own condition.
         const QString indexed = QStringLiteral(
-            "SELECT id, title FROM xenon_data WHERE id IN ("
-            "SELECT rowid FROM xenon_search WHERE title LIKE ?1 UNION SELECT rowid FROM xenon_search WHERE body LIKE ?2) "
+            "SELECT id, title FROM xenon_data WHERE id IN (SELECT rowid FROM xenon_search WHERE xenon_search MATCH ?3) "
             "AND (title LIKE ?1 OR body LIKE ?2) ORDER BY title");
+        QVariantList withCandidates = values;
+        withCandidates << SearchIndex::candidates(query);
         try {
-            QCoro::Task<QList<RawTopic>> through = run(indexed, values);
+            QCoro::Task<QList<RawTopic>> through = run(indexed, withCandidates);
             topics = co_await std::move(through);
             found = true;
         } catch (...) {

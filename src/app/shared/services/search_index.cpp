@@ -65,6 +65,30 @@ bool SearchIndex::serves(const QString &query)
     return false;
 }
 
+QString SearchIndex::candidates(const QString &query)
+{
+    // By code point, as the trigram tokenizer reads text; case is folded by the index itself.
+    const QList<uint> points = query.toUcs4();
+    QStringList trigrams;
+    QList<uint> run;
+    auto wildcard = [](uint c) { return c == '%' || c == '_'; };
+    for (qsizetype i = 0; i <= points.size(); ++i) {
+        if (i < points.size() && !wildcard(points.at(i))) {
+            run << points.at(i);
+            continue;
+        }
+        for (qsizetype at = 0; at + 3 <= run.size(); ++at) {
+            const QString trigram = QString::fromUcs4(reinterpret_cast<const char32_t *>(run.constData() + at), 3);
+            const QString quoted = QLatin1Char('"') + QString(trigram).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                   QLatin1Char('"');
+            if (!trigrams.contains(quoted))
+                trigrams << quoted;
+        }
+        run.clear();
+    }
+    return trigrams.join(QStringLiteral(" AND "));
+}
+
 QCoro::Task<> SearchIndex::prepare()
 {
     if (m_preparing)

@@ -35,6 +35,10 @@ public:
     // Whether a search for `query` can be served by the index: it holds three characters in a
     // row that are not LIKE's wildcards.
     static bool serves(const QString &query);
+    // The index's query for the candidates of a search: every trigram of the query's runs of
+    // characters that are not wildcards, all of them required. A topic whose title or body holds
+    // the query holds each of them; the converse is for the search's own condition to settle.
+    static QString candidates(const QString &query);
 
     // Bumped whenever the index's definition changes: an index of another version is rebuilt.
     static constexpr int version = 1;

@@ -60,6 +60,19 @@ TEST(SearchIndex, ServesQueriesWithThreeCharactersInARowThatAreNotWildcards)
     };
     for (const auto &[query, serves] : cases)
         EXPECT_EQ(SearchIndex::serves(query), serves) << query.toStdString();
+
+    // The candidates' query: each trigram of the runs between wildcards, once, quoted.
+    const std::vector<std::pair<QString, QString>> candidates{
+        {"blood", R"("blo" AND "loo" AND "ood")"},
+        {"b_ood", R"("ood")"},
+        {"a%bcd", R"("bcd")"},
+        {"oo oo", R"("oo " AND "o o" AND " oo")"},
+        {R"(ab"c)", R"("ab""" AND "b""c")"},
+        {"ab", ""},
+        {"µg😀x", R"("µg😀" AND "g😀x")"},
+    };
+    for (const auto &[query, expected] : candidates)
+        EXPECT_EQ(SearchIndex::candidates(query), expected) << query.toStdString();
 }
 
 // Through the index or by scanning, a search finds the same topics: the index only names the
@@ -85,6 +98,7 @@ TEST(SearchIndex, FindsExactlyWhatTheScanFindsOnTheShippedContent)
         "100_g",
         "'s ",                      // quotes
         "\"",
+        "say \"no",
         "a",                        // one and two characters
         "ir",
         "</b> ",                    // across a tag boundary: the stored markup is searched as it is
