@@ -76,6 +76,12 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
     // A search reads every topic: with room for the whole content in SQLite's page cache it
     // reads the file once, not on every search (the cache grows only as pages are read).
+    // Read through a memory map: a search visits thousands of topics scattered over the file,
+    // and reading each page with its own system call cost more than the search itself. The map
+    // holds no memory of its own; the pages it touched are the file's, which the system may
+    // drop at any time.
+    if (const int rc = sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     if (const int rc = sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     // Read first: a file that is not a content database, or a damaged one, must be left exactly

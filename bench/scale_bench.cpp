@@ -1,0 +1,114 @@
+// Finding topics in an encyclopedia six times the shipped one: 30,000 topics and about 250 MB of
+// topic text made of the shipped topics' paragraphs (content_builder --scale, built here on the
+// first run and kept). Each search runs both ways in the same run: scanning every topic, and
+// through the search index (built once in the reader's copy, and kept there).
+
+#include "app/features/search_list/search_list_service.h"
+#include "app/shared/services/search_index.h"
+#include "bench_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+using namespace qly;
+
+namespace {
+
+using bench::runToEnd;
+
+QCoro::Task<bool> prepared(std::shared_ptr<SearchIndex> index)
+{
+    co_await index->prepare();
+    co_return index->ready();
+}
+
+struct ScaleContent {
+    ScaleContent()
+    {
+        const QString folder = QStringLiteral(QLY_BENCH_SCALE_DIR);
+        QDir().mkpath(folder + "/home");
+        const QString asset = folder + "/radon-scale";
+        if (!QFileInfo::exists(asset)) {
+            QProcess builder;
+            builder.start(QStringLiteral(QLY_CONTENT_BUILDER),
+                          {"--scale", bench::ShippedDatabase::assetDirectory() + "/radon0.12", asset});
+            builder.waitForFinished(-1);
+            if (builder.exitCode() != 0)
+                qFatal("the scale database could not be made: %s", builder.readAllStandardError().constData());
+        }
+        LocalDbSqliteImpl::Options options;
+        options.baseFolder = [folder] { return folder + "/home"; };
+        options.buildNumber = [] { return bench::buildTwelve(); };
+        options.loadAsset = [asset] { return bench::readFile(asset); };
+        db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
+        runToEnd(bench::initialised(db));
+        index = std::make_shared<SearchIndex>(db);
+        QElapsedTimer clock;
+        clock.start();
+        if (!runToEnd(prepared(index)))
+            qFatal("the search index could not be made");
+        indexMs = clock.elapsed();
+        const DbRows sizes = runToEnd(db->rawQuery(
+            "SELECT (SELECT sum(length(CAST(title AS BLOB)) + length(CAST(body AS BLOB))) FROM xenon_data) AS text, "
+            "(SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'xenon_search%') AS indexed"));
+        textBytes = sizes.first().value("text").toDouble();
+        indexBytes = sizes.first().value("indexed").toDouble();
+    }
+    std::shared_ptr<LocalDbSqliteImpl> db;
+    std::shared_ptr<SearchIndex> index;
+    qint64 indexMs = 0;
+    double textBytes = 0;
+    double indexBytes = 0;
+};
+
+ScaleContent &content()
+{
+    static ScaleContent c;
+    return c;
+}
+
+const QStringList queries{"hyaluronidase", "blood vessel", "blood"};
+
+// Arguments: the query (0 a rare word, 1 a two-word phrase, 2 a word in 40 % of the topics) and
+// the way (0 scanning, 1 through the index).
+void BM_ScaleSearch(benchmark::State &state)
+{
+    ScaleContent &c = content();
+    const QString query = queries.at(state.range(0));
+    auto service = std::make_shared<LocalDbSearchServiceImpl>(c.db, state.range(1) ? c.index : nullptr);
+    qsizetype found = 0;
+    for (auto _ : state)
+        found = runToEnd(service->search(query)).size();
+    state.SetLabel(QStringLiteral("%1, %2").arg(query, state.range(1) ? "index" : "scan").toStdString());
+    state.counters["results"] = static_cast<double>(found);
+    state.counters["index_MB"] = c.indexBytes / 1048576.0;
+    state.counters["text_MB"] = c.textBytes / 1048576.0;
+    state.counters["index_build_s"] = static_cast<double>(c.indexMs) / 1000.0;
+}
+
+void BM_ScaleIndexPrefix(benchmark::State &state)
+{
+    auto service = std::make_shared<LocalDbIndexServiceImpl>(content().db);
+    qsizetype found = 0;
+    for (auto _ : state)
+        found = runToEnd(service->search(QStringLiteral("ca"))).size();
+    state.counters["results"] = static_cast<double>(found);
+}
+
+} // namespace
+
+BENCHMARK(BM_ScaleSearch)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScaleIndexPrefix)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}
