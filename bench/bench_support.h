@@ -16,8 +16,10 @@
 #include "providers/task.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qly::bench {
 
@@ -77,6 +79,17 @@ struct ShippedDatabase {
     std::shared_ptr<LocalDbSqliteImpl> db;
 };
 
+// What must be let go before the application object goes, last registered first.
+inline std::vector<std::function<void()>> &shutdownHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+inline void atShutdown(std::function<void()> hook)
+{
+    shutdownHooks().push_back(std::move(hook));
+}
+
 // Runs the benchmarks offscreen in an application with the reader's typefaces and theme.
 inline int runBenchmarks(int argc, char **argv)
 {
@@ -86,6 +99,10 @@ inline int runBenchmarks(int argc, char **argv)
     AppTheme::applyTo(app);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    for (auto hook = shutdownHooks().rbegin(); hook != shutdownHooks().rend(); ++hook)
+        (*hook)();
+    shutdownHooks().clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     benchmark::Shutdown();
     return 0;
 }

@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 using namespace qly;
 
 namespace {
@@ -37,12 +39,20 @@ long residentKilobytes()
     return 0;
 }
 
+// How many providers the container holds at the moment.
+struct LiveProviders final : ProviderObserver {
+    void didAddProvider(const ProviderBase &, const std::any &) override { ++alive; }
+    void didDisposeProvider(const ProviderBase &) override { --alive; }
+    int alive = 0;
+};
+
 struct BenchWorkspace : bench::ShippedDatabase {
     BenchWorkspace()
     {
         const QString assetDir = assetDirectory();
         container = ProviderContainer({localDbProvider.overrideWithValue(db),
-                                       assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))});
+                                       assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))},
+                                      {live});
         // Topics of ordinary length or longer (half of the encyclopedia's are shorter than 640
         // characters).
         for (const QVariantMap &row : runToEnd(db->rawQuery(
@@ -52,8 +62,20 @@ struct BenchWorkspace : bench::ShippedDatabase {
         navigator.resize(1280, 800);
         navigator.show();
         home = container.read(homeControllerProvider);
+        settle();
+        startKilobytes = residentKilobytes();
+        startProviders = live->alive;
         for (int i = 0; i < 10; ++i)
             openAndWait(nextTopic(), true);
+    }
+
+    // Until nothing is left to do: deferred deletions and the disposal of unwatched providers.
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
     }
 
     // A topic no tab shows, so that a new tab is added rather than one replaced.
@@ -87,6 +109,9 @@ struct BenchWorkspace : bench::ShippedDatabase {
         benchmark::DoNotOptimize(document->size()); // the whole layout, not only the visible part
     }
 
+    std::shared_ptr<LiveProviders> live = std::make_shared<LiveProviders>();
+    long startKilobytes = 0;
+    int startProviders = 0;
     ProviderContainer container;
     Navigator navigator;
     HomeView *view = nullptr;
@@ -97,8 +122,13 @@ struct BenchWorkspace : bench::ShippedDatabase {
 
 BenchWorkspace &workspace()
 {
-    static BenchWorkspace w;
-    return w;
+    // Its widgets go while the application still runs, not among the statics after it.
+    static std::unique_ptr<BenchWorkspace> w;
+    if (!w) {
+        w = std::make_unique<BenchWorkspace>();
+        bench::atShutdown([] { w.reset(); });
+    }
+    return *w;
 }
 
 void BM_OpenTopicOnANewTabBesideTenTabs(benchmark::State &state)
@@ -138,11 +168,33 @@ void BM_ResidentMemoryWithTenTabs(benchmark::State &state)
     state.counters["tabs"] = static_cast<double>(w.home->state().openedTabs.size());
 }
 
+// Every tab closed: what the tabs held is let go (their views, page controllers, print
+// servers and providers). Runs last: the workspace has no tabs after it.
+void BM_ResidentMemoryAfterClosingTheTabs(benchmark::State &state)
+{
+    BenchWorkspace &w = workspace();
+    const int openProviders = w.live->alive;
+    for (auto _ : state) {
+        while (!w.home->state().openedTabs.isEmpty())
+            w.home->removeTopicTab(0);
+        BenchWorkspace::settle();
+    }
+    state.counters["rss_start_MB"] = static_cast<double>(w.startKilobytes) / 1024.0;
+    state.counters["rss_after_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
+    state.counters["providers_start"] = w.startProviders;
+    state.counters["providers_open"] = openProviders;
+    state.counters["providers_after"] = w.live->alive;
+    // The same once the allocator has handed its free pages back to the system.
+    malloc_trim(0);
+    state.counters["rss_after_trim_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenTopicOnANewTabBesideTenTabs)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SwitchBetweenOpenTabs)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ResidentMemoryWithTenTabs)->Iterations(1);
+BENCHMARK(BM_ResidentMemoryAfterClosingTheTabs)->Iterations(1);
 
 int main(int argc, char **argv)
 {
