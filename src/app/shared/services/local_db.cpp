@@ -52,9 +52,35 @@ QString describeWriteFailure(const QString &path, const QString &reason)
     return QStringLiteral("Open failed: %1 could not be updated (%2)").arg(where, reason);
 }
 
-// Opens the file (no create), checks that it is whole and has the tables, and records the build
-// number when it changed. Nothing is written before the checks pass. Worker thread.
-OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const QStringList &required)
+// What the file looked like when this program last closed it: its size and modification time.
+// Kept beside it; a file that still looks so has been changed by nothing but this program's own
+// transactions since it was last checked whole.
+QString closedFingerprintPath(const QString &path)
+{
+    return path + QStringLiteral(".closed");
+}
+
+QString fingerprintOf(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return {};
+    return QStringLiteral("%1 %2").arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch());
+}
+
+bool closedAsItIs(const QString &path)
+{
+    QFile stored(closedFingerprintPath(path));
+    if (!stored.open(QIODevice::ReadOnly))
+        return false;
+    const QString fingerprint = fingerprintOf(path);
+    return !fingerprint.isEmpty() && QString::fromUtf8(stored.read(256)).trimmed() == fingerprint;
+}
+
+// Opens the file (no create), checks that it is whole (`wholeCheck`: every page; otherwise its
+// header and schema) and has the tables, and records the build number when it changed. Nothing
+// is written before the checks pass. Worker thread.
+OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const QStringList &required, bool wholeCheck)
 {
     auto fail = [&](const QString &message) {
         sqlite3_close_v2(db);
@@ -86,7 +112,8 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     // Read first: a file that is not a content database, or a damaged one, must be left exactly
     // as it was.
-    const auto check = runStatement(db, QStringLiteral("PRAGMA quick_check"), {});
+    const auto check = wholeCheck ? runStatement(db, QStringLiteral("PRAGMA quick_check"), {})
+                                  : runStatement(db, QStringLiteral("SELECT 'ok' AS quick_check FROM sqlite_master LIMIT 1"), {});
     QStringList problems;
     for (const DbRow &row : check.rows)
         problems << row.value(QStringLiteral("quick_check")).toString();
@@ -197,8 +224,17 @@ LocalDbSqliteImpl::LocalDbSqliteImpl(Options options) : m_options(std::move(opti
 LocalDbSqliteImpl::~LocalDbSqliteImpl()
 {
     m_worker.waitForDone();
-    if (m_db && sqlite3_close_v2(m_db) != SQLITE_OK)
+    if (!m_db)
+        return;
+    if (sqlite3_close_v2(m_db) != SQLITE_OK) {
         logError(QStringLiteral("The content database did not close: ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return;
+    }
+    // Closed cleanly: the next start may skip reading every page. (Not written after a crash, so
+    // the start after one checks the whole file.)
+    QSaveFile stored(closedFingerprintPath(m_path));
+    if (stored.open(QIODevice::WriteOnly) && stored.write(fingerprintOf(m_path).toUtf8()) >= 0)
+        stored.commit();
 }
 
 QStringList LocalDbSqliteImpl::requiredTables()
@@ -241,8 +277,14 @@ QCoro::Task<> LocalDbSqliteImpl::init()
         if (!viaPlugin)
             throw AppException(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(path, error));
     }
-    const OpenResult opened =
-        co_await QtConcurrent::run(&m_worker, openDatabase, viaPlugin, path, build, requiredTables());
+    // Every page is read on the first start, after a crash and after anything else changed the
+    // file; a file this program closed cleanly and nothing touched since has only its header and
+    // schema checked, so that starting does not take longer as the content grows. (Pages damaged
+    // later still fail the statements that read them, with SQLite's own error.)
+    m_checkedWhole = !exists || !closedAsItIs(path);
+    QFile::remove(closedFingerprintPath(path)); // until this run closes the file cleanly
+    const OpenResult opened = co_await QtConcurrent::run(&m_worker, openDatabase, viaPlugin, path, build,
+                                                         requiredTables(), m_checkedWhole);
     if (!opened.db)
         throw AppException(opened.error);
     m_db = opened.db;

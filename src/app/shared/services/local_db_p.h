@@ -46,6 +46,9 @@ public:
 
     // Where the file is, once init has run.
     const QString &path() const { return m_path; }
+    // Whether init read every page of the file, or (for a file this program closed cleanly and
+    // nothing changed since) only its header and schema.
+    bool checkedWhole() const { return m_checkedWhole; }
 
     // The result of one statement on the worker.
     struct Outcome {
@@ -62,6 +65,7 @@ private:
 
     Options m_options;
     QString m_path;
+    bool m_checkedWhole = false;
     sqlite3 *m_db = nullptr;
     QThreadPool m_worker;
 };

@@ -4,6 +4,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <unistd.h>
 #include <QTemporaryDir>
@@ -318,4 +319,53 @@ TEST(LocalDb, ReadOnlyFilesAndFoldersAreNamedAsTheCauseWhenAnUpdateCannotBeWritt
         QFile::setPermissions(f.baseFolder + "/QLY", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+// Every page is checked on the first start, after a crash and after anything else wrote the
+// file; a file closed cleanly and untouched since has only its header and schema checked.
+TEST(LocalDb, OnlyAFileChangedSinceItWasClosedCleanlyIsReadWholeAtStart)
+{
+    Fixture f;
+    test::await(f.db->init());
+    EXPECT_TRUE(f.db->checkedWhole()) << "first start";
+    f.db.reset(); // closed cleanly
+    f.db = f.make(12);
+    test::await(f.db->init());
+    EXPECT_FALSE(f.db->checkedWhole()) << "closed cleanly, nothing changed since";
+    test::await(f.db->insert(LocalDbTableNames::note, {{"text", "n"}, {"date", 1}, {"data_id", 100}}));
+    f.db.reset();
+    f.db = f.make(12);
+    test::await(f.db->init());
+    EXPECT_FALSE(f.db->checkedWhole()) << "its own writes, then closed cleanly";
+
+    // A crash: the open file is never closed, so the next start reads it whole.
+    auto crashed = f.db;
+    f.db = f.make(12);
+    test::await(f.db->init());
+    EXPECT_TRUE(f.db->checkedWhole()) << "not closed cleanly";
+    f.db.reset();
+    crashed.reset();
+
+    // Damaged by something else after a clean close: found at start, the file left as it is.
+    f.db = f.make(12);
+    test::await(f.db->init());
+    f.db.reset();
+    QFile file(f.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 64 * 1024);
+    bytes.replace(bytes.size() / 2, 16 * 1024, QByteArray(16 * 1024, '\x5a'));
+    QThread::msleep(5); // a modification time of its own
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    f.db = f.make(12);
+    try {
+        test::await(f.db->init());
+        ADD_FAILURE() << "a damaged file opened";
+    } catch (const AppException &e) {
+        EXPECT_TRUE(e.message().contains(" is damaged ")) << e.message().toStdString();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == bytes) << "not a byte of it written";
 }
