@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDateTime>
+#include <QPointer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -183,4 +186,26 @@ TEST(Breakpoints, WidthsFallIntoTheNamedRangesAndTheWidthTests)
     EXPECT_FALSE(isMediumScreen(900));
     EXPECT_TRUE(isLargeScreen(900));
     EXPECT_FALSE(isLargeScreen(899));
+}
+
+// Closing the application closes the content database cleanly (once the search index it builds
+// after start-up is done with it), so the next start may skip reading every page.
+TEST(Startup, ClosingTheWorkspaceClosesTheDatabaseCleanly)
+{
+    Launch launch;
+    launch.start();
+    ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppRoot>() != nullptr; }));
+    EXPECT_FALSE(QFile::exists(launch.databasePath() + ".closed")) << "not while it is open";
+    QPointer<QWidget> root = launch.view.root();
+    launch.view.setRoot(nullptr);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return root.isNull();
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(launch.databasePath() + ".closed"); }, 30000));
+    const QDateTime closed = QFileInfo(launch.databasePath()).lastModified();
+    QFile fingerprint(launch.databasePath() + ".closed");
+    ASSERT_TRUE(fingerprint.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(fingerprint.readAll()),
+              QString("%1 %2").arg(QFileInfo(launch.databasePath()).size()).arg(closed.toMSecsSinceEpoch()));
 }
