@@ -1,11 +1,14 @@
 // Finding topics in an encyclopedia six times the shipped one: 30,000 topics and about 250 MB of
 // topic text made of the shipped topics' paragraphs (content_builder --scale, built here on the
 // first run and kept). Each search runs both ways in the same run: scanning every topic, and
-// through the search index (built once in the reader's copy, and kept there).
+// through the search index (built once in the reader's copy, and kept there). Opening a topic
+// of 320 KB and a typical one, as a reader does, on the same database.
 
 #include "app/features/search_list/search_list_service.h"
 #include "app/shared/services/search_index.h"
+#include "app/shared/services/asset_loader.h"
 #include "bench_support.h"
+#include "topic_page.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,8 +102,46 @@ void BM_ScaleIndexPrefix(benchmark::State &state)
     state.counters["results"] = static_cast<double>(found);
 }
 
+// A topic view in a window reads the topic, prepares it with the search term "the" marked, and
+// lays it out 900 px wide. Argument: 0 a typical topic (Apple), 1 one of the 320 KB topics.
+void BM_ScaleOpenTopic(benchmark::State &state)
+{
+    ScaleContent &c = content();
+    static Subscription keepWorkspace;
+    static ProviderContainer container = bench::searchingContainer(
+        {localDbProvider.overrideWithValue(c.db),
+         assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(bench::ShippedDatabase::assetDirectory()))},
+        QStringLiteral("the"), keepWorkspace);
+    const QString pick = state.range(0) ? "SELECT id FROM xenon_data ORDER BY length(body) DESC LIMIT 1"
+                                        : "SELECT data_id AS id FROM xenon_index WHERE title = 'Apple' ORDER BY data_id LIMIT 1";
+    const qint64 id = runToEnd(c.db->rawQuery(pick)).value(0).value("id").toLongLong();
+    qint64 characters = 0;
+    for (auto _ : state) {
+        auto view = std::make_unique<TopicView>(container, id);
+        view->resize(900, 700);
+        view->show();
+        const QTextDocument *document = bench::waitForPage(*view);
+        benchmark::DoNotOptimize(document->size()); // the whole layout, not only the visible part
+        characters = document->characterCount();
+        state.PauseTiming();
+        view.reset();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.ResumeTiming();
+    }
+    state.counters["page_chars"] = static_cast<double>(characters);
+    // Its pages and controllers go while the application still runs.
+    static bool registered = false;
+    if (!std::exchange(registered, true))
+        bench::atShutdown([] {
+            container = ProviderContainer();
+            keepWorkspace.cancel();
+        });
+}
+
 } // namespace
 
+BENCHMARK(BM_ScaleOpenTopic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScaleSearch)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

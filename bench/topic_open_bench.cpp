@@ -12,6 +12,7 @@
 #include "app/features/search_list/search_list_service.h"
 #include "app/utils/theme.h"
 #include "bench_support.h"
+#include "topic_page.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,22 +27,8 @@ using namespace qly;
 namespace {
 
 using bench::runToEnd;
-
-// A search that finds nothing: the panel keeps its term, and the pages mark it.
-class FindsNothing final : public SearchService {
-public:
-    QCoro::Task<QList<RawTopic>> search(QString) override { co_return QList<RawTopic>{}; }
-};
-
-// A container whose workspace shows the search panel with `term`.
-ProviderContainer searchingContainer(std::vector<Override> overrides, QString term, Subscription &keepWorkspace)
-{
-    overrides.push_back(searchServiceProvider.overrideWithValue(std::make_shared<FindsNothing>()));
-    ProviderContainer container(std::move(overrides));
-    keepWorkspace = container.listen(homeControllerProvider, [](const auto &) {});
-    container.read(homeControllerProvider)->search(term); // shows "Search" with the term
-    return container;
-}
+using bench::searchingContainer;
+using bench::waitForPage;
 
 struct Setup : bench::ShippedDatabase {
     Setup()
@@ -67,19 +54,6 @@ Setup &setup()
 {
     static Setup s;
     return s;
-}
-
-// Runs the event loop until the view's page holds its laid-out text.
-const QTextDocument *waitForPage(TopicView &view)
-{
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        HtmlView *html = view.htmlView();
-        DesktopHtmlView *page = html ? html->page() : nullptr;
-        if (page && !page->renderedHtml().isEmpty() && !page->browser()->document()->isEmpty() &&
-            !page->progressBar()->isVisible())
-            return page->browser()->document();
-    }
 }
 
 void openTopic(benchmark::State &state, bool largestTopic)

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the benchmarks that open a topic as a reader does share: a workspace whose search panel
+// shows a term (so the page marks it), and waiting until a topic view's page is laid out.
+
+#include "app/features/home/home_controller.h"
+#include "app/features/html_view/desktop_html_view.h"
+#include "app/features/search_list/search_list_service.h"
+#include "app/features/topic/topic_view.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QTextDocument>
+
+namespace qly::bench {
+
+// A search that finds nothing: the panel keeps its term, and the pages mark it.
+class FindsNothing final : public SearchService {
+public:
+    QCoro::Task<QList<RawTopic>> search(QString) override { co_return QList<RawTopic>{}; }
+};
+
+// A container whose workspace shows the search panel with `term`.
+inline ProviderContainer searchingContainer(std::vector<Override> overrides, QString term, Subscription &keepWorkspace)
+{
+    overrides.push_back(searchServiceProvider.overrideWithValue(std::make_shared<FindsNothing>()));
+    ProviderContainer container(std::move(overrides));
+    keepWorkspace = container.listen(homeControllerProvider, [](const auto &) {});
+    container.read(homeControllerProvider)->search(term); // shows "Search" with the term
+    return container;
+}
+
+// Runs the event loop until the view's page holds its laid-out text.
+inline const QTextDocument *waitForPage(TopicView &view)
+{
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        HtmlView *html = view.htmlView();
+        DesktopHtmlView *page = html ? html->page() : nullptr;
+        if (page && !page->renderedHtml().isEmpty() && !page->browser()->document()->isEmpty() &&
+            !page->progressBar()->isVisible())
+            return page->browser()->document();
+    }
+}
+
+} // namespace qly::bench
