@@ -1,0 +1,93 @@
+// Start-up as the reader meets it, less the splash's fixed second: the application's view with
+// the host's plug-ins runs App::run until the workspace is shown and painted. Measured on the
+// usual start: a reader's database that exists and was closed cleanly (each round closes the
+// workspace and waits for the database to close), with the shipped content and with the scale
+// content (made by scale_bench; this benchmark skips it when that was never run).
+
+#include "app/app.h"
+#include "app/app_view.h"
+#include "app/utils/zone.h"
+#include "bench_support.h"
+#include "qt_plugins.h"
+#include "support/fake_plugins.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+using namespace qly;
+
+namespace {
+
+// One start in a view of its own, over the reader's folders under `home`; its milliseconds.
+double startOnce(const QString &home)
+{
+    AppView view;
+    auto &registry = *view.registry();
+    registry.registerPlugin(PluginRegistry::packageInfo, std::make_shared<test::FixedPackageInfo>("12"));
+    registry.registerPlugin(PluginRegistry::directories, std::make_shared<test::TempDirectories>(home));
+    registry.registerPlugin(PluginRegistry::preferences, std::make_shared<QtPreferencesPlugin>(home + "/prefs.ini"));
+    registry.registerPlugin(PluginRegistry::sqlite, std::make_shared<QtSqlitePlugin>());
+    view.setAssetDirectory(bench::ShippedDatabase::assetDirectory());
+    view.resize(1280, 800);
+    view.show();
+    setZoneHandler(App::zoneHandler(&view));
+    AppOptions options;
+    options.splashDelay = std::chrono::milliseconds(0);
+    QElapsedTimer clock;
+    clock.start();
+    spawn(App::run(&view, options));
+    while (!qobject_cast<AppRoot *>(view.root()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    view.repaint(); // the workspace painted, as the reader sees it
+    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    // Closed as the application closes it, so that the next start is the usual one.
+    const QString closed = home + "/data/QLY/radon0.12.closed";
+    view.setRoot(nullptr);
+    while (!QFileInfo::exists(closed)) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    setZoneHandler(nullptr);
+    return elapsed;
+}
+
+void measure(benchmark::State &state, const QString &home)
+{
+    startOnce(home); // the first start with this file reads it whole; not the usual start
+    for (auto _ : state)
+        state.SetIterationTime(startOnce(home) / 1000.0);
+}
+
+void BM_StartWithShippedContent(benchmark::State &state)
+{
+    static QTemporaryDir home;
+    measure(state, home.path());
+}
+
+void BM_StartWithScaleContent(benchmark::State &state)
+{
+    const QString scale = QStringLiteral(QLY_BENCH_SCALE_DIR);
+    const QString source = scale + "/home/QLY/radon0.12";
+    if (!QFileInfo::exists(source)) {
+        state.SkipWithError("no scale database: run scale_bench once");
+        return;
+    }
+    const QString home = scale + "/startup";
+    QDir().mkpath(home + "/data/QLY");
+    if (!QFileInfo::exists(home + "/data/QLY/radon0.12"))
+        QFile::copy(source, home + "/data/QLY/radon0.12");
+    measure(state, home);
+}
+
+} // namespace
+
+BENCHMARK(BM_StartWithShippedContent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartWithScaleContent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}
