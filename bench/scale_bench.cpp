@@ -115,21 +115,7 @@ void BM_ScaleOpenTopic(benchmark::State &state)
     const QString pick = state.range(0) ? "SELECT id FROM xenon_data ORDER BY length(body) DESC LIMIT 1"
                                         : "SELECT data_id AS id FROM xenon_index WHERE title = 'Apple' ORDER BY data_id LIMIT 1";
     const qint64 id = runToEnd(c.db->rawQuery(pick)).value(0).value("id").toLongLong();
-    qint64 characters = 0;
-    for (auto _ : state) {
-        auto view = std::make_unique<TopicView>(container, id);
-        view->resize(900, 700);
-        view->show();
-        const QTextDocument *document = bench::waitForPage(*view);
-        benchmark::DoNotOptimize(document->size()); // the whole layout, not only the visible part
-        characters = document->characterCount();
-        state.PauseTiming();
-        view.reset();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        state.ResumeTiming();
-    }
-    state.counters["page_chars"] = static_cast<double>(characters);
+    bench::openTopicRounds(state, container, id);
     // Its pages and controllers go while the application still runs.
     static bool registered = false;
     if (!std::exchange(registered, true))

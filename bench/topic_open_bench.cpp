@@ -28,7 +28,6 @@ namespace {
 
 using bench::runToEnd;
 using bench::searchingContainer;
-using bench::waitForPage;
 
 struct Setup : bench::ShippedDatabase {
     Setup()
@@ -59,23 +58,7 @@ Setup &setup()
 void openTopic(benchmark::State &state, bool largestTopic)
 {
     Setup &s = setup();
-    const qint64 id = largestTopic ? s.largest : s.typical;
-    qint64 characters = 0;
-    for (auto _ : state) {
-        auto view = std::make_unique<TopicView>(s.container, id);
-        view->resize(900, 700);
-        view->show();
-        const QTextDocument *document = waitForPage(*view);
-        benchmark::DoNotOptimize(document->size()); // the whole layout, not only the visible part
-        characters = document->characterCount();
-        state.PauseTiming();
-        view.reset();
-        // The topic's controllers are released, so the next round reads the topic again.
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        state.ResumeTiming();
-    }
-    state.counters["page_chars"] = static_cast<double>(characters);
+    bench::openTopicRounds(state, s.container, largestTopic ? s.largest : s.typical);
 }
 
 void BM_OpenTypicalTopic(benchmark::State &state)

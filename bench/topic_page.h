@@ -12,6 +12,10 @@
 #include <QProgressBar>
 #include <QTextDocument>
 
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
 namespace qly::bench {
 
 // A search that finds nothing: the panel keeps its term, and the pages mark it.
@@ -41,6 +45,28 @@ inline const QTextDocument *waitForPage(TopicView &view)
             !page->progressBar()->isVisible())
             return page->browser()->document();
     }
+}
+
+// Opens the topic in a topic view 900 px wide, round after round, until its page is laid out;
+// between rounds the view goes and the event loop lets its controllers go, so that every round
+// reads the topic again.
+inline void openTopicRounds(benchmark::State &state, const ProviderContainer &container, qint64 id)
+{
+    qint64 characters = 0;
+    for (auto _ : state) {
+        auto view = std::make_unique<TopicView>(container, id);
+        view->resize(900, 700);
+        view->show();
+        const QTextDocument *document = waitForPage(*view);
+        benchmark::DoNotOptimize(document->size()); // the whole layout, not only the visible part
+        characters = document->characterCount();
+        state.PauseTiming();
+        view.reset();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.ResumeTiming();
+    }
+    state.counters["page_chars"] = static_cast<double>(characters);
 }
 
 } // namespace qly::bench
