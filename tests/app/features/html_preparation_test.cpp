@@ -191,7 +191,8 @@ TEST(HtmlRenderer, LeadingPicturesBecomeImagesAndOtherPicturesDrawNothing)
     const QString html = QString(R"(<p class="zmrbullet1"><img src="%1" id="bullet_green"/>Kale</p>)"
                                  R"(<p><img src="assets/Images/leaf.png"/>Leaf</p>)"
                                  R"(<div><img src="assets/Images/leaf.png"/>no rule</div>)"
-                                 R"(<p><b>x</b><img src="assets/Images/leaf.png"/></p>)")
+                                 R"(<p><b>x</b><img src="assets/Images/leaf.png"/></p>)"
+                                 R"(<p class="zmrbullet1"><img src="%1" id="bullet_green"/>Chard</p>)")
                              .arg(QString::fromLatin1(bulletGreenImage));
     const RenderedPage page = renderPage(html, AppTheme::lightScheme(), assets.get());
     ASSERT_EQ(page.images.size(), 2);
@@ -199,7 +200,8 @@ TEST(HtmlRenderer, LeadingPicturesBecomeImagesAndOtherPicturesDrawNothing)
     EXPECT_EQ(bullet.size(), QSize(16 + 11 + 20, 16)) << "padded by the bullet's margins";
     EXPECT_EQ(bullet.pixelColor(0, 8).alpha(), 0);
     EXPECT_EQ(page.images.value("qly-image:1").size(), QSize(20, 20)) << "assets are shown at 20 x 20";
-    EXPECT_EQ(page.html.count("<img"), 2);
+    EXPECT_EQ(page.html.count("<img"), 3);
+    EXPECT_EQ(page.html.count("qly-image:0"), 2) << "a repeated bullet is decoded once and shared";
     EXPECT_FALSE(page.html.contains("assets/Images")) << "pictures outside the rule are dropped";
 }
 

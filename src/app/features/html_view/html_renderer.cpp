@@ -8,10 +8,12 @@
 #include "app/utils/theme.h"
 
 #include <QPainter>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <QSet>
 
 #include <set>
@@ -389,21 +391,33 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
     });
 
     std::set<const HtmlNode *> drawn;
-    int counter = 0;
+    // A page repeats its bullets hundreds of times: each picture is decoded once and shared.
+    struct Drawn {
+        QString address;
+        QSize size;
+    };
+    QHash<std::pair<QString, QString>, std::optional<Drawn>> decoded;
     for (HtmlNode *img : pictures) {
         if (drawn.count(img))
             continue; // a picture that leads both its paragraph and a bullet class is drawn once
-        QImage image = leadingPicture(img->attribute(QStringLiteral("src")), assets);
-        if (image.isNull())
-            continue;
+        const QString src = img->attribute(QStringLiteral("src"));
         const QString id = img->attribute(QStringLiteral("id"));
-        image = padded(image, id.isEmpty() ? QMarginsF() : getMarginFromCss(id));
-        const QString address = QStringLiteral("qly-image:%1").arg(counter++);
-        page.images.insert(address, image);
+        auto known = decoded.find({src, id});
+        if (known == decoded.end()) {
+            std::optional<Drawn> made;
+            if (QImage image = leadingPicture(src, assets); !image.isNull()) {
+                image = padded(image, id.isEmpty() ? QMarginsF() : getMarginFromCss(id));
+                made = Drawn{QStringLiteral("qly-image:%1").arg(page.images.size()), image.size()};
+                page.images.insert(made->address, image);
+            }
+            known = decoded.insert({src, id}, made);
+        }
+        if (!*known)
+            continue;
         img->attributes.clear();
-        img->setAttribute(QStringLiteral("src"), address);
-        img->setAttribute(QStringLiteral("width"), QString::number(image.width()));
-        img->setAttribute(QStringLiteral("height"), QString::number(image.height()));
+        img->setAttribute(QStringLiteral("src"), (*known)->address);
+        img->setAttribute(QStringLiteral("width"), QString::number((*known)->size.width()));
+        img->setAttribute(QStringLiteral("height"), QString::number((*known)->size.height()));
         drawn.insert(img);
     }
     // Other pictures draw nothing: they leave the tree before anything else looks at it, each

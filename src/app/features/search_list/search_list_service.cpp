@@ -91,7 +91,9 @@ QCoro::Task<QList<RawTopic>> LocalDbIndexServiceImpl::search(QString query)
 {
     if (query.isEmpty())
         return run(QStringLiteral("SELECT data_id AS id, title FROM xenon_index ORDER BY title"), {});
-    return run(QStringLiteral("SELECT data_id AS id, title FROM xenon_index WHERE title LIKE ?1 ORDER BY title"),
+    // Read in the order of the case-blind title index that serves the prefix (a sort in SQL would
+    // cost a temporary tree); the titles are put in order once they are read.
+    return run(QStringLiteral("SELECT data_id AS id, title FROM xenon_index WHERE title LIKE ?1"),
                QVariantList{query + QStringLiteral("%")});
 }
 
