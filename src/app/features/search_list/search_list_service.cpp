@@ -55,12 +55,19 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
     QList<RawTopic> topics;
     bool found = false;
     if (index && index->ready() && SearchIndex::serves(query)) {
-        // The index names the candidates; each is confirmed with the scan's own condition.
-        const QString indexed = QStringLiteral(
-            "SELECT id, title FROM xenon_data WHERE id IN (SELECT rowid FROM xenon_search WHERE xenon_search MATCH ?3) "
-            "AND (title LIKE ?1 OR body LIKE ?2) ORDER BY title");
+        // The index names the candidates; each is confirmed with the scan's own condition, or for
+        // a query of plain ASCII characters with holds_text(), which answers as that LIKE does.
+        const bool plain = std::all_of(query.cbegin(), query.cend(), [](QChar c) {
+            return c.unicode() >= 1 && c.unicode() <= 127 && c != QLatin1Char('%') && c != QLatin1Char('_');
+        });
+        const QString indexed =
+            QStringLiteral("SELECT id, title FROM xenon_data WHERE id IN (SELECT rowid FROM xenon_search WHERE xenon_search "
+                           "MATCH ?3) AND (title LIKE ?1 OR %1) ORDER BY title")
+                .arg(plain ? QStringLiteral("holds_text(body, ?4)") : QStringLiteral("body LIKE ?2"));
         QVariantList withCandidates = values;
         withCandidates << SearchIndex::candidates(query);
+        if (plain)
+            withCandidates << query;
         try {
             QCoro::Task<QList<RawTopic>> through = run(indexed, withCandidates);
             topics = co_await std::move(through);

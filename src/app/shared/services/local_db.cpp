@@ -98,6 +98,8 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
     // Defensive: no statement may write the storage of the search index (or the schema) directly.
     if (const int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
+    if (!addOwnFunctions(db))
+        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     if (const int rc = sqlite3_busy_timeout(db, 5000); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
     // A search reads every topic: with room for the whole content in SQLite's page cache it

@@ -3,7 +3,12 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
+#include <vector>
 
 namespace qly {
 
@@ -111,6 +116,101 @@ DbRow rowOf(sqlite3_stmt *statement, const QStringList &names)
     for (int c = 0; c < names.size(); ++c)
         row.insert(names[c], columnValue(statement, c)); // the names are shared by every row
     return row;
+}
+
+namespace {
+
+unsigned char foldAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// Where `text` first holds the folded `pattern` (n >= 1 bytes, ASCII letters in lower case) with
+// its letters in either case, or null.
+const unsigned char *holdsFolded(const unsigned char *text, std::size_t size, const unsigned char *pattern, std::size_t n)
+{
+    if (size < n)
+        return nullptr;
+    auto matchesAt = [&](std::size_t at) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (foldAscii(text[at + i]) != pattern[i])
+                return false;
+        return true;
+    };
+    std::size_t at = 0;
+#ifdef __SSE2__
+    // Sixteen places at a time: those where the pattern's first and last bytes both match are
+    // compared in full. A letter matches in either case through its lower-case bit (x | 0x20 is
+    // a lower-case letter only for that letter in either case).
+    const auto isLetter = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+    const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[n - 1]));
+    const __m128i firstCase = _mm_set1_epi8(isLetter(pattern[0]) ? 0x20 : 0);
+    const __m128i lastCase = _mm_set1_epi8(isLetter(pattern[n - 1]) ? 0x20 : 0);
+    for (; at + n - 1 + 16 <= size; at += 16) {
+        const __m128i a =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at)), firstCase);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + n - 1)), lastCase);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask) {
+            if (const std::size_t found = at + static_cast<std::size_t>(__builtin_ctz(mask)); matchesAt(found))
+                return text + found;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; at + n <= size; ++at)
+        if (matchesAt(at))
+            return text + at;
+    return nullptr;
+}
+
+void holdsText(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL)
+        return; // NULL, as LIKE answers
+    const auto *needle = sqlite3_value_text(values[1]);
+    const int needleBytes = sqlite3_value_bytes(values[1]);
+    if (!needle)
+        return sqlite3_result_error_nomem(context);
+    std::vector<unsigned char> pattern(needle, needle + needleBytes);
+    for (unsigned char &c : pattern) {
+        if (c == 0 || c > 127) {
+            sqlite3_result_error(context, "holds_text() takes a needle of ASCII characters 1 to 127", -1);
+            return;
+        }
+        c = foldAscii(c);
+    }
+    // A text stored as UTF-8 is read as it lies, without the terminating copy a text in C's
+    // sense takes.
+    const bool storedAsUtf8 = *static_cast<const bool *>(sqlite3_user_data(context));
+    const auto *text = storedAsUtf8 ? static_cast<const unsigned char *>(sqlite3_value_blob(values[0]))
+                                    : sqlite3_value_text(values[0]);
+    const std::size_t size = std::size_t(sqlite3_value_bytes(values[0]));
+    if (!text && size > 0)
+        return sqlite3_result_error_nomem(context);
+    if (pattern.empty())
+        return sqlite3_result_int(context, 1);
+    const unsigned char *at = text ? holdsFolded(text, size, pattern.data(), pattern.size()) : nullptr;
+    // LIKE reads up to the first NUL: a match after one is none (the first match is found first).
+    sqlite3_result_int(context, at && !std::memchr(text, 0, std::size_t(at - text)) ? 1 : 0);
+}
+
+} // namespace
+
+bool addOwnFunctions(sqlite3 *db)
+{
+    bool utf8 = false;
+    sqlite3_stmt *encoding = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &encoding, nullptr) == SQLITE_OK && sqlite3_step(encoding) == SQLITE_ROW)
+        utf8 = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(encoding, 0)), "UTF-8") == 0;
+    sqlite3_finalize(encoding);
+    static const bool asUtf8 = true;
+    static const bool converted = false;
+    return sqlite3_create_function_v2(db, "holds_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      const_cast<bool *>(utf8 ? &asUtf8 : &converted), &holdsText, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK;
 }
 
 LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments)

@@ -32,6 +32,14 @@ DbRow rowOf(sqlite3_stmt *statement, const QStringList &names);
 // Runs one statement with its values; its failure travels in the outcome.
 LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments);
 
+// Adds the program's own SQL functions to a connection:
+//   holds_text(text, needle): whether `text` holds the ASCII `needle` (1 to 127 only), ASCII
+//   letters compared without case. For such a needle it answers exactly what
+//   `text LIKE '%' || needle || '%'` answers (LIKE reads a text up to its first NUL, and so does
+//   it), only without LIKE's character-by-character decoding. NULL when either is NULL; an error
+//   for any other needle.
+bool addOwnFunctions(sqlite3 *db);
+
 // Ends an open transaction without keeping it. SQLite may already have rolled it back on its
 // own (a full disk, an interrupt); a ROLLBACK that fails is logged and tried once more, so the
 // connection is never left inside a transaction that nobody will end.

@@ -166,3 +166,27 @@ TEST(SearchIndex, AMissingOrStaleIndexIsMadeAnewAndSearchesScanMeanwhile)
     test::await(c.index->prepare(), 60000);
     c.expectSameAsScan({"blood", "Indian Gooseberry"});
 }
+
+TEST(SearchIndex, HoldsTextAnswersAsLikeDoesForPlainQueries)
+{
+    test::ShippedContent shipped;
+    const QString nul(QChar(0));
+    // Text, needle: every pair is asked of holds_text() and of LIKE '%needle%' in one statement.
+    const std::vector<std::pair<QString, QString>> cases{
+        {"Blood vessels", "blood vessel"}, {"BLOOD", "blood"},      {"blood", "BLOOD"},        {"bloo", "blood"},
+        {"aaab", "aab"},                   {"abcabd", "abd"},       {"xyz", "x"},              {"xyz", "z"},
+        {"xyz", "xyz"},                    {"", "a"},               {"café au lait", "au"},    {"CAFÉ", "caf"},
+        {"Ärger", "rger"},                 {"iron" + nul + "zinc", "zinc"}, {"a[b]c*d?e", "[b]c*d?"},
+        {"it's", "'s"},                    {QString(5000, 'a') + "b", QString(300, 'a') + "b"},
+        {QString(5000, 'a'), QString(300, 'a') + "b"},                     {"\t tab", "\t t"},
+    };
+    for (const auto &[text, needle] : cases) {
+        const DbRows rows = test::await(shipped.db->rawQuery(
+            "SELECT holds_text(?1, ?2) AS holds, ?1 LIKE '%' || ?2 || '%' AS likes", QVariantList() << text << needle));
+        EXPECT_EQ(rows.value(0).value("holds").toInt(), rows.value(0).value("likes").toInt())
+            << "text: " << text.left(40).toStdString() << " needle: " << needle.left(40).toStdString();
+    }
+    EXPECT_EQ(test::await(shipped.db->rawQuery("SELECT holds_text(NULL, 'a') IS NULL AS n")).value(0).value("n").toInt(), 1);
+    EXPECT_ANY_THROW(test::await(shipped.db->rawQuery("SELECT holds_text('café', 'é')")))
+        << "a needle LIKE would read differently is refused, not answered wrongly";
+}
