@@ -1,4 +1,5 @@
 #include "app.h"
+#include "app/shared/services/reader_settings.h"
 #include "app/features/settings/current_user_controller.h"
 #include "app/shared/services/search_index.h"
 #include "app_view.h"
@@ -161,6 +162,7 @@ QCoro::Task<ProviderContainer> App::init(QPointer<AppView> view, Options options
         logInfo(QStringLiteral("----LocalDb Init----"));
         co_await container.read(currentUserControllerProvider)->init();
         logInfo(QStringLiteral("----CurrentUser Init----"));
+        co_await container.read(readerSettingsProvider)->load();
         co_await HtmlViewController::loadCSSIntoDevice(container.read(assetLoaderProvider));
     } catch (const std::logic_error &) {
         throw; // a programming error passes unchanged: the zone logs it and the splash stays

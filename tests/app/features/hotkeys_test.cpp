@@ -165,7 +165,11 @@ TEST(Hotkeys, TheHelpListsItsEntriesWithTheDesktopsOwnKeysFirst)
     EXPECT_EQ(help.entries(), (QStringList{"Close tab: CTRL+W, CMD+W",
                                            "Previous tab(Opened topics inside a tab): ALT+\u2190, CMD+\u2190",
                                            "Next tab(Opened topics inside a tab): ALT+\u2192, CMD+\u2192",
-                                           "Bookmark tab: CTRL+B, CMD+B", "Search: CTRL+K, CMD+K"}))
+                                           "Bookmark tab: CTRL+B, CMD+B", "Search: CTRL+K, CMD+K",
+                                           "Next tab: CTRL+TAB, CTRL+PAGE DOWN",
+                                           "Previous tab: CTRL+SHIFT+TAB, CTRL+PAGE UP", "Find in page: CTRL+F",
+                                           "Next match: F3", "Previous match: SHIFT+F3", "Larger text: CTRL++, CTRL+=",
+                                           "Smaller text: CTRL+-", "Normal text size: CTRL+0"}))
         << "on Linux";
     QStringList macos;
     for (const ShortcutEntry &entry : helpShortcutsMap(true))

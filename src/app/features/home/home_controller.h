@@ -50,8 +50,8 @@ public:
     void openedTopicGoForward() override;
     bool canTopicGoBack() const;
     bool canTopicGoForward() const;
-    void nextTab();
-    void previousTab();
+    void nextTab() override;
+    void previousTab() override;
     bool canGoToNextTab() const;
     bool canGoToPreviousTab() const;
 

@@ -1,4 +1,6 @@
 #include "hotkeys_actions_intents.h"
+#include "app/shared/services/reader_settings.h"
+#include "app/shared/workspace/pages_in_sight.h"
 
 #include <algorithm>
 #include "app/features/bookmarks/bookmarks_controller.h"
@@ -21,6 +23,17 @@ QList<ShortcutEntry> globalShortcutsMap()
         {{Qt::Key_Control, Qt::Key_B}, typeid(BookmarkTopicTabIntent)},
         {{Qt::Key_Meta, Qt::Key_K}, typeid(FocusSearchIntent)},
         {{Qt::Key_Control, Qt::Key_K}, typeid(FocusSearchIntent)},
+        {{Qt::Key_Control, Qt::Key_Tab}, typeid(NextTabIntent)},
+        {{Qt::Key_Control, Qt::Key_PageDown}, typeid(NextTabIntent)},
+        {{Qt::Key_Control, Qt::Key_Shift, Qt::Key_Backtab}, typeid(PreviousTabIntent)},
+        {{Qt::Key_Control, Qt::Key_PageUp}, typeid(PreviousTabIntent)},
+        {{Qt::Key_Control, Qt::Key_F}, typeid(FindInPageIntent)},
+        {{Qt::Key_F3}, typeid(FindNextIntent)},
+        {{Qt::Key_Shift, Qt::Key_F3}, typeid(FindPreviousIntent)},
+        {{Qt::Key_Control, Qt::Key_Plus}, typeid(TextLargerIntent)},
+        {{Qt::Key_Control, Qt::Key_Equal}, typeid(TextLargerIntent)},
+        {{Qt::Key_Control, Qt::Key_Minus}, typeid(TextSmallerIntent)},
+        {{Qt::Key_Control, Qt::Key_0}, typeid(TextNormalIntent)},
     };
 }
 
@@ -60,6 +73,22 @@ QString intentLabel(std::type_index intent)
 {
     if (intent == typeid(FocusSearchIntent))
         return QStringLiteral("Search");
+    if (intent == typeid(NextTabIntent))
+        return QStringLiteral("Next tab");
+    if (intent == typeid(PreviousTabIntent))
+        return QStringLiteral("Previous tab");
+    if (intent == typeid(FindInPageIntent))
+        return QStringLiteral("Find in page");
+    if (intent == typeid(FindNextIntent))
+        return QStringLiteral("Next match");
+    if (intent == typeid(FindPreviousIntent))
+        return QStringLiteral("Previous match");
+    if (intent == typeid(TextLargerIntent))
+        return QStringLiteral("Larger text");
+    if (intent == typeid(TextSmallerIntent))
+        return QStringLiteral("Smaller text");
+    if (intent == typeid(TextNormalIntent))
+        return QStringLiteral("Normal text size");
     if (intent == typeid(BookmarkTopicTabIntent))
         return QStringLiteral("Bookmark tab");
     if (intent == typeid(ForwardTopicTabIntent))
@@ -73,7 +102,7 @@ QString keyboardSpecialKey(Qt::Key key)
 {
     static const std::map<Qt::Key, const char *> labels{
         {Qt::Key_Control, "CTRL"},       {Qt::Key_Shift, "SHIFT"},   {Qt::Key_Alt, "ALT"},
-        {Qt::Key_Meta, "CMD"},           {Qt::Key_Tab, "TAB"},       {Qt::Key_Return, "ENTER"},
+        {Qt::Key_Meta, "CMD"},           {Qt::Key_Tab, "TAB"},       {Qt::Key_Backtab, "TAB"},       {Qt::Key_Return, "ENTER"},
         {Qt::Key_Enter, "ENTER"},        {Qt::Key_Backspace, "BACKSPACE"}, {Qt::Key_Escape, "ESC"},
         {Qt::Key_Space, "SPACE"},        {Qt::Key_Left, "\u2190"},   {Qt::Key_Right, "\u2192"},
         {Qt::Key_Up, "\u2191"},          {Qt::Key_Down, "\u2193"},   {Qt::Key_PageUp, "PAGE UP"},
@@ -164,17 +193,72 @@ private:
     std::shared_ptr<Workspace> m_workspace;
 };
 
+class NextTabAction final : public WorkspaceAction {
+public:
+    explicit NextTabAction(std::shared_ptr<Workspace> workspace) : WorkspaceAction(std::move(workspace), &Workspace::nextTab) {}
+};
+
+class PreviousTabAction final : public WorkspaceAction {
+public:
+    explicit PreviousTabAction(std::shared_ptr<Workspace> workspace)
+        : WorkspaceAction(std::move(workspace), &Workspace::previousTab)
+    {
+    }
+};
+
+// Acts on the page in sight, if there is one.
+class PageAction final : public KeyAction {
+public:
+    PageAction(std::shared_ptr<PagesInSight> pages, std::function<void(PageCommands &)> command)
+        : m_pages(std::move(pages)), m_command(std::move(command))
+    {
+    }
+    void invoke() override
+    {
+        if (PageCommands *page = m_pages->current())
+            m_command(*page);
+    }
+
+private:
+    std::shared_ptr<PagesInSight> m_pages;
+    std::function<void(PageCommands &)> m_command;
+};
+
+// A step of the text size of every page.
+class TextSizeAction final : public KeyAction {
+public:
+    TextSizeAction(std::shared_ptr<ReaderSettings> settings, int direction)
+        : m_settings(std::move(settings)), m_direction(direction)
+    {
+    }
+    void invoke() override { m_settings->stepTextSize(m_direction); }
+
+private:
+    std::shared_ptr<ReaderSettings> m_settings;
+    int m_direction;
+};
+
 } // namespace
 
 KeyActions globalKeyActions(ProviderContainer container)
 {
     auto workspace = container.read(workspaceProvider);
+    auto pages = container.read(pagesInSightProvider);
+    auto settings = container.read(readerSettingsProvider);
     return {
         {typeid(CloseTopicTabIntent), std::make_shared<CloseTopicTabAction>(workspace)},
         {typeid(BackTopicTabIntent), std::make_shared<BackTopicTabAction>(workspace)},
         {typeid(ForwardTopicTabIntent), std::make_shared<ForwardTopicTabAction>(workspace)},
         {typeid(BookmarkTopicTabIntent), std::make_shared<BookmarkTopicTabAction>(container)},
         {typeid(FocusSearchIntent), std::make_shared<FocusSearchAction>(workspace)},
+        {typeid(NextTabIntent), std::make_shared<NextTabAction>(workspace)},
+        {typeid(PreviousTabIntent), std::make_shared<PreviousTabAction>(workspace)},
+        {typeid(FindInPageIntent), std::make_shared<PageAction>(pages, [](PageCommands &page) { page.openFind(); })},
+        {typeid(FindNextIntent), std::make_shared<PageAction>(pages, [](PageCommands &page) { page.findAgain(false); })},
+        {typeid(FindPreviousIntent), std::make_shared<PageAction>(pages, [](PageCommands &page) { page.findAgain(true); })},
+        {typeid(TextLargerIntent), std::make_shared<TextSizeAction>(settings, 1)},
+        {typeid(TextSmallerIntent), std::make_shared<TextSizeAction>(settings, -1)},
+        {typeid(TextNormalIntent), std::make_shared<TextSizeAction>(settings, 0)},
     };
 }
 

@@ -21,6 +21,14 @@ struct BackTopicTabIntent final : NamedIntent {};
 struct ForwardTopicTabIntent final : NamedIntent {};
 struct BookmarkTopicTabIntent final : NamedIntent {};
 struct FocusSearchIntent final : NamedIntent {};
+struct NextTabIntent final : NamedIntent {};
+struct PreviousTabIntent final : NamedIntent {};
+struct FindInPageIntent final : NamedIntent {};
+struct FindNextIntent final : NamedIntent {};
+struct FindPreviousIntent final : NamedIntent {};
+struct TextLargerIntent final : NamedIntent {};
+struct TextSmallerIntent final : NamedIntent {};
+struct TextNormalIntent final : NamedIntent {};
 
 // One binding: the keys held together (modifiers first) and the intent they ask for.
 struct ShortcutEntry {
@@ -30,7 +38,9 @@ struct ShortcutEntry {
 
 // Meta+W, Meta+Left, Meta+Right, Meta+B, then the same intents on the keys a Linux desktop keeps
 // free (its Super key is Meta): Ctrl+W, Alt+Left, Alt+Right, Ctrl+B; and Ctrl+K (Meta+K) for the
-// search field. ("/" also focuses search where no field takes it.)
+// search field. ("/" also focuses search where no field takes it.) Then the reader's usual keys:
+// Ctrl+Tab, Ctrl+Page Down and Ctrl+Shift+Tab, Ctrl+Page Up between the pages; Ctrl+F, F3 and
+// Shift+F3 to find in the page; Ctrl+plus (or Ctrl+=), Ctrl+minus and Ctrl+0 for the text size.
 QList<ShortcutEntry> globalShortcutsMap();
 // The bindings as the help lists them: where the desktop is not macOS, an intent's Ctrl and Alt
 // keys before its Meta ones.

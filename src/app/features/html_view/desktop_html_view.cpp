@@ -1,6 +1,8 @@
 #include "desktop_html_view.h"
 #include "html_renderer.h"
+#include "find_bar.h"
 #include "html_view_controller.h"
+#include "app/shared/services/reader_settings.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/translation_service.h"
 #include "app/shared/workspace/workspace.h"
@@ -13,6 +15,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextDocumentFragment>
+#include <QWheelEvent>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -41,6 +45,123 @@ PageBrowser::PageBrowser(QWidget *parent) : QTextBrowser(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     setCursorWidth(0); // the page is read, not written: no blinking caret
+    m_baseFont = font();
+    updateMeasure();
+}
+
+void PageBrowser::setTextScale(int percent)
+{
+    if (percent == m_textScale)
+        return;
+    m_textScale = percent;
+    QFont scaled = m_baseFont;
+    if (m_baseFont.pointSizeF() > 0)
+        scaled.setPointSizeF(m_baseFont.pointSizeF() * percent / 100.0);
+    else
+        scaled.setPixelSize(std::max(1, m_baseFont.pixelSize() * percent / 100));
+    setFont(scaled);
+    scalePictures();
+    updateMeasure();
+}
+
+void PageBrowser::setFullWidth(bool fullWidth)
+{
+    if (fullWidth == m_fullWidth)
+        return;
+    m_fullWidth = fullWidth;
+    updateMeasure();
+}
+
+void PageBrowser::updateMeasure()
+{
+    // About 85 characters of body text; a narrower page wraps at its own width.
+    const int measure = qRound(QFontMetricsF(font()).averageCharWidth() * 85);
+    const bool limit = !m_fullWidth && measure < viewport()->width();
+    if (!limit) {
+        if (lineWrapMode() != QTextEdit::WidgetWidth)
+            setLineWrapMode(QTextEdit::WidgetWidth);
+        return;
+    }
+    if (lineWrapMode() != QTextEdit::FixedPixelWidth)
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+    if (lineWrapColumnOrWidth() != measure)
+        setLineWrapColumnOrWidth(measure);
+}
+
+void PageBrowser::scalePictures()
+{
+    // Each picture keeps the size the page gave it as a property and is drawn at that size
+    // times the scale. At 100 % a page just set needs nothing.
+    constexpr int naturalSize = QTextFormat::UserProperty + 1;
+    const double factor = m_textScale / 100.0;
+    QTextCursor edit(document());
+    bool editing = false;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            QVariant natural = image.property(naturalSize);
+            if (!natural.isValid()) {
+                if (m_textScale == 100)
+                    continue;
+                natural = QSizeF(image.width(), image.height());
+                image.setProperty(naturalSize, natural);
+            }
+            const QSizeF size = natural.toSizeF() * factor;
+            if (qFuzzyCompare(image.width(), size.width()) && qFuzzyCompare(image.height(), size.height()))
+                continue;
+            image.setWidth(size.width());
+            image.setHeight(size.height());
+            if (!std::exchange(editing, true))
+                edit.beginEditBlock();
+            edit.setPosition(fragment.position());
+            edit.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            edit.setCharFormat(image);
+        }
+    }
+    if (editing)
+        edit.endEditBlock();
+}
+
+void PageBrowser::wheelEvent(QWheelEvent *event)
+{
+    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        m_wheelSteps = 0;
+        QTextBrowser::wheelEvent(event);
+        return;
+    }
+    // A notch is 120 eighths of a degree; a smooth wheel adds up to one.
+    m_wheelSteps += event->angleDelta().y();
+    while (std::abs(m_wheelSteps) >= 120) {
+        const int direction = m_wheelSteps > 0 ? 1 : -1;
+        m_wheelSteps -= direction * 120;
+        Q_EMIT textSizeStep(direction);
+    }
+    event->accept();
+}
+
+void PageBrowser::keyPressEvent(QKeyEvent *event)
+{
+    // The text engine's own zoom would change only this page, and forget it.
+    if (event->matches(QKeySequence::ZoomIn)) {
+        Q_EMIT textSizeStep(1);
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::ZoomOut)) {
+        Q_EMIT textSizeStep(-1);
+        event->accept();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+void PageBrowser::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    updateMeasure();
 }
 
 void PageBrowser::mousePressEvent(QMouseEvent *event)
@@ -153,21 +274,14 @@ void PageBrowser::indexUnselectable()
     std::sort(m_markers.begin(), m_markers.end());
 }
 
-QString PageBrowser::selectedPageText() const
+void PageBrowser::visitSelection(const std::function<void(int from, QStringView text)> &part,
+                                 const std::function<void()> &cut) const
 {
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())
-        return {};
+        return;
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    QStringList runs;
-    QString current;
-    auto flush = [&] {
-        const QString run = current.simplified();
-        if (!run.isEmpty())
-            runs << run;
-        current.clear();
-    };
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -177,9 +291,10 @@ QString PageBrowser::selectedPageText() const
             if (from >= to)
                 continue;
             if (!fragment.charFormat().anchorHref().isEmpty()) {
-                flush(); // links are not part of the selection
+                cut(); // links are not part of the selection
                 continue;
             }
+            const QString text = fragment.text();
             // Marked runs (references, data) split the fragment's selected part. The runs are
             // in document order and do not overlap: start at the first that ends after `from`.
             int at = from;
@@ -190,25 +305,76 @@ QString PageBrowser::selectedPageText() const
                 if (runEnd <= at)
                     continue;
                 if (runStart > at)
-                    current += fragment.text().mid(at - fragment.position(), runStart - at);
-                flush();
+                    part(at, QStringView(text).mid(at - fragment.position(), runStart - at));
+                cut();
                 at = std::max(at, runEnd);
             }
             if (at < to)
-                current += fragment.text().mid(at - fragment.position(), to - at);
+                part(at, QStringView(text).mid(at - fragment.position(), to - at));
         }
-        flush();
+        cut();
     }
+}
+
+QString PageBrowser::selectedPageText() const
+{
+    QStringList runs;
+    QString current;
+    visitSelection([&](int, QStringView text) { current += text; },
+                   [&] {
+                       const QString run = current.simplified();
+                       if (!run.isEmpty())
+                           runs << run;
+                       current.clear();
+                   });
     return runs.join(QLatin1Char(' '))
         .replace(QChar(0x2029), QLatin1Char(' '))
         .replace(QChar::Nbsp, QLatin1Char(' '))
         .remove(QChar(RenderedPage::breakOpportunity));
 }
 
+QString PageBrowser::selectedPageHtml() const
+{
+    // The same parts as the plain text, each with its own formatting, one space between runs.
+    QTextDocument copy;
+    QTextCursor out(&copy);
+    bool cutBefore = false;
+    visitSelection(
+        [&](int from, QStringView text) {
+            if (std::exchange(cutBefore, false) && !out.atStart())
+                out.insertText(QStringLiteral(" "));
+            QTextCursor part(document());
+            part.setPosition(from);
+            part.setPosition(from + static_cast<int>(text.size()), QTextCursor::KeepAnchor);
+            out.insertFragment(QTextDocumentFragment(part));
+        },
+        [&] { cutBefore = true; });
+    if (copy.isEmpty())
+        return {};
+    if (!m_sourceTitle.isEmpty()) {
+        out.insertBlock();
+        out.insertText(sourceLine());
+    }
+    return copy.toHtml().remove(QChar(RenderedPage::breakOpportunity));
+}
+
+QString PageBrowser::sourceLine() const
+{
+    return QStringLiteral("\u2014 %1, Quillory").arg(m_sourceTitle);
+}
+
 QMimeData *PageBrowser::createMimeDataFromSelection() const
 {
+    // The text, and as its last line where it comes from; the HTML flavour keeps its bold and
+    // italic runs.
     auto *mime = new QMimeData;
-    mime->setText(selectedPageText());
+    const QString text = selectedPageText();
+    if (text.isEmpty() || m_sourceTitle.isEmpty()) {
+        mime->setText(text);
+        return mime;
+    }
+    mime->setText(text + QLatin1Char('\n') + sourceLine());
+    mime->setHtml(selectedPageHtml());
     return mime;
 }
 
@@ -218,7 +384,7 @@ DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QStri
                                  ControllerCallback onController, QWidget *parent)
     : QWidget(parent), m_container(std::move(container)), m_text(std::move(text)), m_links(std::move(links)),
       m_onController(std::move(onController)), m_browser(new PageBrowser(this)), m_progress(new QProgressBar(this)),
-      m_notice(new QLabel(this))
+      m_notice(new QLabel(this)), m_find(new FindBar(m_browser, this))
 {
     m_controllerSubscription = m_container.listen(desktopHtmlViewControllerProvider(key), [](const auto &) {});
     m_controller = m_container.read(desktopHtmlViewControllerProvider(key));
@@ -253,11 +419,63 @@ DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QStri
     connect(m_browser, &QTextEdit::selectionChanged, this, &DesktopHtmlView::reportSelection);
 
     m_stateSubscription = m_controller->addListener([this](const QString &state) { render(state); }, false);
+    connect(m_browser, &QTextEdit::textChanged, m_find, &FindBar::refresh);
+    m_inSight = m_container.read(pagesInSightProvider);
+    auto settings = m_container.read(readerSettingsProvider);
+    auto applySettings = [this, settings] {
+        m_browser->setTextScale(settings->textSize());
+        m_browser->setFullWidth(settings->fullWidth());
+    };
+    applySettings();
+    m_readerSettingsSubscription = settings->watch(applySettings);
+    connect(m_browser, &PageBrowser::textSizeStep, this, [settings](int direction) { settings->stepTextSize(direction); });
     schedulePreparation();
+}
+
+void DesktopHtmlView::openFind()
+{
+    placeFindBar();
+    m_find->open();
+}
+
+void DesktopHtmlView::findAgain(bool backwards)
+{
+    if (!m_find->isVisible())
+        return openFind();
+    m_find->step(backwards);
+}
+
+void DesktopHtmlView::copySelection()
+{
+    m_browser->copy();
+}
+
+void DesktopHtmlView::placeFindBar()
+{
+    // Over the page's top right corner, under the toolbar that floats there.
+    const QSize size = m_find->sizeHint();
+    const QRect page = m_browser->geometry();
+    const int width = std::min(size.width(), std::max(0, page.width() - 16));
+    m_find->setGeometry(page.right() - width - 12, page.top() + m_topOffset + 4, width, size.height());
+}
+
+void DesktopHtmlView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_inSight)
+        m_inSight->hidden(this);
+}
+
+void DesktopHtmlView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFindBar();
 }
 
 DesktopHtmlView::~DesktopHtmlView()
 {
+    if (m_inSight)
+        m_inSight->hidden(this);
     if (m_cancel)
         m_cancel->store(true);
 }
@@ -270,6 +488,8 @@ void DesktopHtmlView::fitContent(int maximumHeight)
 
 void DesktopHtmlView::setTopOffset(int offset)
 {
+    m_topOffset = offset;
+    placeFindBar();
     m_browser->setTopMargin(offset);
 }
 
@@ -295,6 +515,8 @@ void DesktopHtmlView::followSearchTerm(std::optional<QString> term)
 void DesktopHtmlView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_inSight)
+        m_inSight->shown(this);
     if (std::exchange(m_termStale, false))
         schedulePreparation();
 }
@@ -364,6 +586,7 @@ void DesktopHtmlView::render(const QString &prepared)
     const int scroll = m_browser->verticalScrollBar()->value();
     if (m_rendered.size() < longDocument) {
         m_browser->setHtml(m_rendered);
+        m_browser->scalePictures();
         m_browser->applyTopMargin();
         m_browser->indexUnselectable();
         if (scroll > 0) {
@@ -377,6 +600,7 @@ void DesktopHtmlView::render(const QString &prepared)
     m_progress->show();
     QTimer::singleShot(0, this, [this, html = m_rendered, scroll] {
         m_browser->setHtml(html);
+        m_browser->scalePictures();
         m_browser->applyTopMargin();
         m_browser->indexUnselectable();
         if (scroll > 0) {

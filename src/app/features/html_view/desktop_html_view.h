@@ -1,6 +1,7 @@
 #pragma once
 
 #include "html_view_controller.h"
+#include "app/shared/workspace/pages_in_sight.h"
 #include "providers/provider.h"
 
 #include <QHash>
@@ -17,6 +18,8 @@
 class QProgressBar;
 
 namespace qly {
+
+class FindBar;
 
 class Debouncer;
 
@@ -38,6 +41,21 @@ public:
     void setImages(QHash<QString, QImage> images) { m_images = std::move(images); }
     // The selected text without its unselectable parts; the parts around them are joined by a space.
     QString selectedPageText() const;
+    // The same selection as HTML with its character formats, and the source line when known.
+    QString selectedPageHtml() const;
+    // The title a copy names as its source ("\u2014 <title>, Quillory" as its last line); none
+    // leaves the copy without it.
+    void setSourceTitle(const QString &title) { m_sourceTitle = title; }
+    // The text's size in per cent of the normal size (its inline pictures grow with it).
+    void setTextScale(int percent);
+    int textScale() const { return m_textScale; }
+    // Whether the text runs the page's full width, or keeps to a comfortable measure (about 85
+    // characters of body text) at its left edge.
+    void setFullWidth(bool fullWidth);
+    // The width the text keeps to, 0 when it runs the full width.
+    int measure() const { return lineWrapMode() == QTextEdit::FixedPixelWidth ? lineWrapColumnOrWidth() : 0; }
+    // Gives the page's pictures their size at the current scale; called after new content is set.
+    void scalePictures();
     QVariant loadResource(int type, const QUrl &name) override;
     // Room above the text inside the page (it scrolls with the text); kept across new content.
     void setTopMargin(int top);
@@ -53,14 +71,29 @@ Q_SIGNALS:
     void linkDoubleClicked(const QString &address);
     // A middle click or a Ctrl+click on a link: it opens on a new tab at once.
     void linkToNewTab(const QString &address);
+    // Ctrl with the wheel, or a zoom key: one step up (> 0) or down (< 0).
+    void textSizeStep(int direction);
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Calls `part` for each selected part that belongs to the page's text, in order, and `cut`
+    // where a left-out part (a link, a reference) or a block's end comes between two.
+    void visitSelection(const std::function<void(int from, QStringView text)> &part, const std::function<void()> &cut) const;
+    QString sourceLine() const;
+    void updateMeasure();
+    QString m_sourceTitle;
+    int m_textScale = 100;
+    bool m_fullWidth = false;
+    QFont m_baseFont;
+    int m_wheelSteps = 0; // the wheel's turn not yet counted as a step, in eighths of a degree
     QHash<QString, QImage> m_images;
     std::vector<std::pair<int, int>> m_unselectable; // [start, end) document positions
     std::vector<std::pair<int, std::size_t>> m_markers; // (document position, marker), in order
@@ -75,7 +108,7 @@ extern const Provider<Debouncer> pageTapDebouncerProvider;
 
 // Shows one prepared page: runs the preparation when its text or the search term changes,
 // draws the result, tells single from double taps on links, and reports selections.
-class DesktopHtmlView final : public QWidget {
+class DesktopHtmlView final : public QWidget, public PageCommands {
     Q_OBJECT
 public:
     using ControllerCallback = std::function<void(const std::shared_ptr<DesktopHtmlViewController> &)>;
@@ -109,9 +142,15 @@ public:
     const QString &renderedHtml() const { return m_rendered; }
     // The search term the page marks, if any.
     const std::optional<QString> &markedTerm() const { return m_term; }
+    FindBar *findBar() const { return m_find; }
+    void openFind() override;
+    void findAgain(bool backwards) override;
+    void copySelection() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Follows the search panel: a changed term marks the page again (a hidden page once shown).
@@ -150,6 +189,11 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancel;
     bool m_preparing = false;
     QLabel *m_notice; // what the page leaves out (search marks beyond the most it shows)
+    FindBar *m_find;
+    int m_topOffset = 0;
+    std::shared_ptr<PagesInSight> m_inSight;
+    Subscription m_readerSettingsSubscription;
+    void placeFindBar();
 };
 
 // The translation stage: shows the text, or its translation while a target language is chosen.

@@ -22,6 +22,14 @@ QString storedKey(LocalStorageKeys key)
         return QStringLiteral("current_user");
     case LocalStorageKeys::deviceId:
         return QStringLiteral("device_id");
+    case LocalStorageKeys::textSize:
+        return QStringLiteral("text_size");
+    case LocalStorageKeys::fullWidth:
+        return QStringLiteral("full_width");
+    case LocalStorageKeys::reopenTabs:
+        return QStringLiteral("reopen_tabs");
+    case LocalStorageKeys::openTabs:
+        return QStringLiteral("open_tabs");
     case LocalStorageKeys::sawTutorial:
         break;
     }

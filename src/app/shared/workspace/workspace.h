@@ -48,6 +48,9 @@ public:
     virtual void closeCurrentTab() = 0;
     virtual void openedTopicGoBack() = 0;
     virtual void openedTopicGoForward() = 0;
+    // Selects the page after (before) the selected one: the navigator, then each topic tab.
+    virtual void nextTab() = 0;
+    virtual void previousTab() = 0;
 
     // Shows the search panel with `term` as its query.
     virtual void search(const QString &term) = 0;
