@@ -65,6 +65,9 @@ QList<std::pair<QKeyCombination, std::type_index>> globalShortcuts()
                 key = k;
         }
         result.append({QKeyCombination(modifiers, key), entry.intent});
+        // "+" is a shifted key on most layouts: Ctrl+plus comes with Shift held.
+        if (key == Qt::Key_Plus && !modifiers.testFlag(Qt::ShiftModifier))
+            result.append({QKeyCombination(modifiers | Qt::ShiftModifier, key), entry.intent});
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "app/features/hotkeys/hotkeys_help.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/package_info_providers.h"
+#include "app/shared/services/reader_settings.h"
 #include "app/shared/views/buttons.h"
 #include "app/shared/views/icon_button.h"
 #include "app/shared/views/navigator.h"
@@ -14,6 +15,9 @@
 #include "app/utils/theme.h"
 #include "app/utils/zone.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,6 +107,45 @@ SettingsOption::SettingsOption(const QString &title, QWidget *body, QWidget *par
     body->setParent(frame);
     inside->addWidget(body);
     column->addWidget(frame);
+}
+
+// ------------------------------------------------------------------ ReadingSettings
+
+ReadingSettings::ReadingSettings(ProviderContainer container, QWidget *parent)
+    : QWidget(parent), m_textSize(new QComboBox), m_fullWidth(new QCheckBox(QStringLiteral("Full width")))
+{
+    auto settings = container.read(readerSettingsProvider);
+    for (int percent : ReaderSettings::textSizeSteps())
+        m_textSize->addItem(QStringLiteral("%1 %").arg(percent), percent);
+    m_textSize->setAccessibleName(QStringLiteral("Text size"));
+    m_fullWidth->setAccessibleDescription(QStringLiteral("Lets the text of topics run the page's full width"));
+    auto *body = new QWidget;
+    auto *form = new QFormLayout(body);
+    form->setContentsMargins(8, 0, 8, 0);
+    form->addRow(QStringLiteral("Text size"), m_textSize);
+    form->addRow(QString(), m_fullWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new SettingsOption(QStringLiteral("Reading"), body));
+    showValues(settings->textSize(), settings->fullWidth());
+    m_watch = settings->watch([this, settings] { showValues(settings->textSize(), settings->fullWidth()); });
+    connect(m_textSize, &QComboBox::activated, this,
+            [this, settings](int index) { settings->setTextSize(m_textSize->itemData(index).toInt()); });
+    connect(m_fullWidth, &QCheckBox::toggled, this, [settings](bool on) { settings->setFullWidth(on); });
+}
+
+void ReadingSettings::showValues(int percent, bool fullWidth)
+{
+    // A size between the steps (set with the wheel past a step) shows as its own entry.
+    int index = m_textSize->findData(percent);
+    if (index < 0) {
+        const QList<int> &steps = ReaderSettings::textSizeSteps();
+        index = static_cast<int>(std::lower_bound(steps.begin(), steps.end(), percent) - steps.begin());
+        m_textSize->insertItem(index, QStringLiteral("%1 %").arg(percent), percent);
+    }
+    m_textSize->setCurrentIndex(index);
+    const QSignalBlocker quiet(m_fullWidth);
+    m_fullWidth->setChecked(fullWidth);
 }
 
 // ------------------------------------------------------------------ UserSettings
@@ -222,6 +265,7 @@ SettingsView::SettingsView(ProviderContainer container, QWidget *parent) : QWidg
     m_manual = filledButton(QStringLiteral("QLY User Manual"), content);
     connect(m_manual, &QPushButton::clicked, this, [this, container] { openUserManual(this, container); });
     column->addWidget(m_manual);
+    column->addWidget(m_reading = new ReadingSettings(container, content));
     column->addWidget(m_user = new UserSettings(container, content));
     column->addWidget(m_feedback = new SendFeedback(container, content));
     column->addWidget(new HotKeysSettings(content));

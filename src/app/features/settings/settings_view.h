@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -24,6 +26,22 @@ class HotKeysSettings final : public QWidget {
     Q_OBJECT
 public:
     explicit HotKeysSettings(QWidget *parent = nullptr);
+};
+
+// The settings section "Reading": the pages' text size and their measure.
+class ReadingSettings final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReadingSettings(ProviderContainer container, QWidget *parent = nullptr);
+    QComboBox *textSize() const { return m_textSize; }
+    QCheckBox *fullWidth() const { return m_fullWidth; }
+
+private:
+    void showValues(int percent, bool fullWidth);
+
+    QComboBox *m_textSize;
+    QCheckBox *m_fullWidth;
+    Subscription m_watch;
 };
 
 // The profile form: first name, last name and e-mail, saved together.
@@ -71,9 +89,11 @@ public:
     QPushButton *manualButton() const { return m_manual; }
     UserSettings *userSettings() const { return m_user; }
     SendFeedback *sendFeedback() const { return m_feedback; }
+    ReadingSettings *readingSettings() const { return m_reading; }
 
 private:
     QPushButton *m_manual;
+    ReadingSettings *m_reading;
     UserSettings *m_user;
     SendFeedback *m_feedback;
 };

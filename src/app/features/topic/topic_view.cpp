@@ -278,9 +278,12 @@ void TopicView::showState(const TopicState &state)
             return;
         m_body = body;
         m_name = name;
+        if (DesktopHtmlView *view = m_html->page())
+            view->browser()->setSourceTitle(m_name);
         m_html->setHtml(lead() + m_body);
     });
     if (DesktopHtmlView *view = m_html->page()) {
+        view->browser()->setSourceTitle(m_name); // a copy names the topic it came from
         // The text moves down to make room for the toolbar.
         auto *offset = new QVariantAnimation(view);
         offset->setStartValue(0);

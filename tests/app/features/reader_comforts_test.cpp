@@ -1,0 +1,371 @@
+#include "app/features/home/home_controller.h"
+#include "app/features/home/home_view.h"
+#include "app/features/home/home_view_navigator_body.h"
+#include "app/features/hotkeys/hotkeys_global_register.h"
+#include "app/features/html_view/desktop_html_view.h"
+#include "app/features/html_view/find_bar.h"
+#include "app/features/settings/settings_view.h"
+#include "app/features/topic/topic_view.h"
+#include "app/shared/services/local_storage.h"
+#include "app/shared/services/reader_settings.h"
+#include "app/shared/views/navigator.h"
+#include "support/content_fixture.h"
+#include "support/fake_plugins.h"
+#include "support/workspace_screen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace qly;
+
+namespace {
+
+const QByteArray rows = R"sql(
+INSERT INTO xenon_data (id, parent, title, body) VALUES
+ (6, 0, 'Plant Foods', '<p>Plants</p>'),
+ (100, 6, 'Kale', '<p>Kale is a <b>leafy</b> green. Curly kale and <i>lacinato</i> KALE are two kinds of kale.</p>'
+   || '<p class="zmrbullet1"><span class="bullet_green">&nbsp;</span>Rich in vitamin K.</p>'
+   || '<p>' || replace(hex(zeroblob(400)), '00', 'Leaves grow on a stem. ') || '</p>'),
+ (101, 6, 'Cabbage', '<p>A leafy head.</p>'),
+ (102, 6, 'Beet', '<p>A root.</p>');
+)sql";
+
+// The workspace in a window with the keys bound as the application binds them, its reading
+// settings kept in `preferences` (a store shared by the windows a test makes in turn).
+struct Window {
+    explicit Window(std::shared_ptr<test::MemoryPreferences> prefs = std::make_shared<test::MemoryPreferences>(),
+                    QSize size = {1400, 800})
+        : preferences(std::move(prefs)),
+          storage(std::make_shared<LocalStoragePrefsImpl>([p = preferences] { return p; })),
+          f(rows, {localStorageProvider.overrideWithValue(storage)})
+    {
+        test::await(storage->init());
+        test::await(f.container.read(readerSettingsProvider)->load());
+        navigator.setHome(home = new HomeView(f.container));
+        new HotkeysGlobalRegister(globalKeyActions(f.container), &navigator);
+        navigator.resize(size);
+        navigator.show();
+        QApplication::setActiveWindow(&navigator);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
+        test::finishAnimations(&navigator);
+    }
+    // Opens the topic and waits until its page is laid out; yields the page.
+    DesktopHtmlView *open(qint64 id)
+    {
+        f.home->openTopic(id);
+        EXPECT_TRUE(test::waitUntil([&] {
+            DesktopHtmlView *p = page();
+            return p && !p->renderedHtml().isEmpty() && !p->browser()->document()->isEmpty() && !p->preparing();
+        }));
+        test::finishAnimations(&navigator);
+        return page();
+    }
+    DesktopHtmlView *page() const
+    {
+        auto *tab = qobject_cast<TopicTabPage *>(home->body()->pages()->currentWidget());
+        TopicView *view = tab ? tab->currentTopicView() : nullptr;
+        return view && view->htmlView() ? view->htmlView()->page() : nullptr;
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &navigator;
+        QTest::keyClick(target, key, modifiers);
+        test::settle();
+    }
+    std::shared_ptr<ReaderSettings> settings() const { return f.container.read(readerSettingsProvider); }
+
+    std::shared_ptr<test::MemoryPreferences> preferences;
+    std::shared_ptr<LocalStoragePrefsImpl> storage;
+    test::ContentFixture f;
+    Navigator navigator;
+    HomeView *home = nullptr;
+};
+
+QString countText(DesktopHtmlView *page)
+{
+    return page->findBar()->count()->text();
+}
+
+} // namespace
+
+TEST(ReaderComforts, FindMarksEveryMatchStepsWithTheKeysAndLeavesThePageAsItWas)
+{
+    Window w;
+    DesktopHtmlView *page = w.open(100);
+    ASSERT_TRUE(page);
+    const QString before = page->browser()->document()->toHtml();
+    const QString storedBefore = test::await(w.f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString();
+    page->browser()->setFocus();
+    w.press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(page->findBar()->isVisible()) << "Ctrl+F opens the bar";
+    EXPECT_EQ(QApplication::focusWidget(), page->findBar()->field());
+    QTest::keyClicks(page->findBar()->field(), "kale");
+    EXPECT_EQ(countText(page), "1 of 5") << "case is ignored: Kale, kale, KALE";
+    EXPECT_EQ(page->browser()->extraSelections().size(), 5);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *count;
+    } steps[] = {{Qt::Key_Return, {}, "2 of 5"},    {Qt::Key_F3, {}, "3 of 5"},   {Qt::Key_Return, {}, "4 of 5"},
+                 {Qt::Key_Return, {}, "5 of 5"},    {Qt::Key_Return, {}, "1 of 5"}, {Qt::Key_Return, Qt::ShiftModifier, "5 of 5"},
+                 {Qt::Key_F3, Qt::ShiftModifier, "4 of 5"}};
+    for (const auto &step : steps) {
+        w.press(step.key, step.modifiers);
+        EXPECT_EQ(countText(page), step.count) << QKeySequence(step.key | step.modifiers).toString().toStdString();
+    }
+    // F3 from the page itself steps as well.
+    page->browser()->setFocus();
+    w.press(Qt::Key_F3);
+    EXPECT_EQ(countText(page), "5 of 5");
+
+    // Whatever is typed is plain text.
+    const struct {
+        QString query;
+        QString count;
+    } queries[] = {{"KALE", "1 of 5"},           {"leafy green", "1 of 1"}, {"zzz", "No matches"},
+                   {".*", "No matches"},         {"(kale", "No matches"},  {QString(10000, 'k'), "No matches"},
+                   {"Leaves grow", "1 of 400"}, {"e", "1 of 1000+"}};
+    for (const auto &q : queries) {
+        page->findBar()->field()->setFocus();
+        page->findBar()->field()->selectAll();
+        QTest::keyClick(page->findBar()->field(), Qt::Key_Delete);
+        page->findBar()->field()->insert(q.query);
+        EXPECT_EQ(countText(page), q.count) << q.query.left(20).toStdString();
+    }
+    page->findBar()->field()->setFocus();
+    w.press(Qt::Key_Escape);
+    EXPECT_FALSE(page->findBar()->isVisible()) << "Escape closes the bar";
+    EXPECT_TRUE(page->browser()->extraSelections().isEmpty()) << "and removes its marks";
+    EXPECT_EQ(page->browser()->document()->toHtml(), before) << "the page's text never held the marks";
+    EXPECT_EQ(test::await(w.f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString(),
+              storedBefore);
+}
+
+TEST(ReaderComforts, TheTextSizeStepsWithTheKeysAndTheWheelWithinItsLimitsAndIsRemembered)
+{
+    auto preferences = std::make_shared<test::MemoryPreferences>();
+    {
+        Window w(preferences);
+        DesktopHtmlView *page = w.open(100);
+        ASSERT_TRUE(page);
+        PageBrowser *browser = page->browser();
+        const double base = browser->font().pointSizeF();
+        auto pictureWidth = [&] {
+            for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().isImageFormat())
+                        return it.fragment().charFormat().toImageFormat().width();
+            return -1.0;
+        };
+        const double picture = pictureWidth();
+        ASSERT_GT(picture, 0) << "the bullet is a picture";
+        browser->setFocus();
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int percent;
+        } keys[] = {{Qt::Key_Equal, Qt::ControlModifier, 110},
+                    {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 125},
+                    {Qt::Key_Minus, Qt::ControlModifier, 110},
+                    {Qt::Key_0, Qt::ControlModifier, 100}};
+        for (const auto &k : keys) {
+            w.press(k.key, k.modifiers);
+            EXPECT_EQ(w.settings()->textSize(), k.percent) << QKeySequence(k.key | k.modifiers).toString().toStdString();
+            EXPECT_DOUBLE_EQ(browser->font().pointSizeF(), base * k.percent / 100.0);
+        }
+        // Ctrl with the wheel, a notch at a time, on the page's viewport.
+        auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+            const QPoint at(100, 100);
+            QWheelEvent event(at, browser->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(browser->viewport(), &event);
+            test::settle();
+        };
+        wheel(120, Qt::ControlModifier);
+        EXPECT_EQ(w.settings()->textSize(), 110);
+        wheel(60, Qt::ControlModifier);
+        EXPECT_EQ(w.settings()->textSize(), 110) << "half a notch is not yet a step";
+        wheel(60, Qt::ControlModifier);
+        EXPECT_EQ(w.settings()->textSize(), 125);
+        wheel(-120, Qt::NoModifier);
+        EXPECT_EQ(w.settings()->textSize(), 125) << "the wheel alone scrolls";
+        EXPECT_DOUBLE_EQ(pictureWidth(), picture * 1.25) << "pictures grow with the text";
+        for (int i = 0; i < 20; ++i)
+            w.press(Qt::Key_Equal, Qt::ControlModifier);
+        EXPECT_EQ(w.settings()->textSize(), ReaderSettings::maximumTextSize);
+        for (int i = 0; i < 20; ++i)
+            w.press(Qt::Key_Minus, Qt::ControlModifier);
+        EXPECT_EQ(w.settings()->textSize(), ReaderSettings::minimumTextSize);
+        w.press(Qt::Key_Equal, Qt::ControlModifier);
+        w.press(Qt::Key_Equal, Qt::ControlModifier);
+        EXPECT_EQ(w.settings()->textSize(), 75);
+        // A second tab shows the same size.
+        w.f.home->openTopic(101, true);
+        ASSERT_TRUE(test::waitUntil([&] { return w.page() && w.page() != page; }));
+        EXPECT_EQ(w.page()->browser()->textScale(), 75);
+    }
+    // A restart over the same store.
+    Window again(preferences);
+    EXPECT_EQ(again.settings()->textSize(), 75);
+    DesktopHtmlView *page = again.open(100);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->browser()->textScale(), 75);
+
+    // What the store holds may be anything: the wrong kind or out of range is the default.
+    const QVariant stored[] = {QString("abc"), QString("1000"), QString("49"), QString("-5"), true, QString("")};
+    for (const QVariant &value : stored) {
+        auto prefs = std::make_shared<test::MemoryPreferences>();
+        prefs->values.insert("text_size", value);
+        prefs->values.insert("full_width", QString("sideways"));
+        auto storage = std::make_shared<LocalStoragePrefsImpl>([prefs] { return prefs; });
+        ReaderSettings settings(storage);
+        test::await(settings.load());
+        EXPECT_EQ(settings.textSize(), 100) << value.toString().toStdString();
+        EXPECT_FALSE(settings.fullWidth());
+    }
+}
+
+TEST(ReaderComforts, TheTextKeepsToAReadingMeasureUnlessTheReaderAsksForTheFullWidth)
+{
+    Window w;
+    DesktopHtmlView *page = w.open(100);
+    ASSERT_TRUE(page);
+    PageBrowser *browser = page->browser();
+    ASSERT_GT(browser->measure(), 0) << "on a wide window the text keeps to its measure";
+    EXPECT_LT(browser->measure(), browser->viewport()->width());
+    // The long paragraph's lines hold a comfortable number of characters.
+    QTextBlock longest;
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+        if (b.length() > longest.length())
+            longest = b;
+    ASSERT_TRUE(longest.isValid());
+    browser->document()->size(); // laid out whole
+    ASSERT_GT(longest.layout()->lineCount(), 10);
+    for (int i = 0; i + 1 < longest.layout()->lineCount(); ++i) {
+        const int characters = longest.layout()->lineAt(i).textLength();
+        EXPECT_GE(characters, 70) << "line " << i;
+        EXPECT_LE(characters, 95) << "line " << i;
+    }
+    EXPECT_LE(longest.layout()->boundingRect().width(), browser->measure());
+
+    // The Settings panel's choice.
+    SettingsView settingsPanel(w.f.container);
+    settingsPanel.readingSettings()->fullWidth()->click();
+    EXPECT_TRUE(w.settings()->fullWidth());
+    EXPECT_EQ(browser->measure(), 0) << "full width";
+    settingsPanel.readingSettings()->fullWidth()->click();
+    EXPECT_GT(browser->measure(), 0);
+    // A narrow window wraps at its own width.
+    w.navigator.resize(700, 700);
+    test::finishAnimations(&w.navigator);
+    test::settle();
+    EXPECT_EQ(browser->measure(), 0);
+    // The panel's text size sets every page's, and follows the keys.
+    QComboBox *size = settingsPanel.readingSettings()->textSize();
+    size->setCurrentIndex(size->findData(150));
+    Q_EMIT size->activated(size->currentIndex());
+    EXPECT_EQ(browser->textScale(), 150);
+    w.settings()->stepTextSize(1);
+    EXPECT_EQ(size->currentData().toInt(), 175);
+}
+
+TEST(ReaderComforts, ACopyNamesTheTopicItCameFromAndKeepsItsBoldAndItalic)
+{
+    Window w;
+    DesktopHtmlView *page = w.open(100);
+    ASSERT_TRUE(page);
+    PageBrowser *browser = page->browser();
+    // The first paragraph, selected with the mouse from its first to its last character.
+    const QTextBlock first = browser->document()->findBlock(browser->document()->find("Kale is").position());
+    QTextCursor start(first);
+    QTextCursor end(first);
+    end.movePosition(QTextCursor::EndOfBlock);
+    const QPoint from = browser->cursorRect(start).center() - QPoint(2, 0);
+    const QPoint to = browser->cursorRect(end).center() + QPoint(2, 0);
+    QTest::mousePress(browser->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(browser->viewport(), to);
+    QTest::mouseRelease(browser->viewport(), Qt::LeftButton, {}, to);
+    browser->setFocus();
+    w.press(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->text(), "Kale is a leafy green. Curly kale and lacinato KALE are two kinds of kale.\n"
+                              "\u2014 Kale, Quillory");
+    const QString html = copied->html();
+    EXPECT_TRUE(html.contains("font-weight:700")) << html.toStdString();
+    EXPECT_TRUE(html.contains("font-style:italic")) << html.toStdString();
+    EXPECT_TRUE(html.contains("\u2014 Kale, Quillory"));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(html).toPlainText(), copied->text());
+}
+
+TEST(ReaderComforts, CtrlTabAndCtrlPageKeysMoveBetweenThePages)
+{
+    Window w;
+    w.f.home->openTopic(100);
+    w.f.home->openTopic(101, true);
+    w.f.home->openTopic(102, true);
+    test::finishAnimations(&w.navigator);
+    ASSERT_EQ(w.f.home->selectedPage(), 3);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    } keys[] = {{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+                {Qt::Key_PageUp, Qt::ControlModifier, 1},
+                {Qt::Key_PageUp, Qt::ControlModifier, 0},
+                {Qt::Key_PageUp, Qt::ControlModifier, 0},
+                {Qt::Key_Tab, Qt::ControlModifier, 1},
+                {Qt::Key_PageDown, Qt::ControlModifier, 2}};
+    for (const auto &k : keys) {
+        w.press(k.key, k.modifiers);
+        test::finishAnimations(&w.navigator);
+        EXPECT_EQ(w.f.home->selectedPage(), k.page) << QKeySequence(k.key | k.modifiers).toString().toStdString();
+    }
+}
+
+TEST(ReaderComfortsScreens, ARealTopicWithTheFindBarAtTwoTextSizesAndTheSettingsPanel)
+{
+    test::ShippedWorkspace w({1400, 860});
+    new HotkeysGlobalRegister(globalKeyActions(w.container), &w.navigator);
+    QApplication::setActiveWindow(&w.navigator);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.navigator));
+    const qint64 id = test::await(w.db->rawQuery("SELECT id FROM xenon_data WHERE title = 'Indian Gooseberry'"))
+                          .value(0).value("id").toLongLong();
+    ASSERT_GT(id, 0);
+    w.home->openTopic(id);
+    auto page = [&]() -> DesktopHtmlView * {
+        auto *tab = qobject_cast<TopicTabPage *>(w.view->body()->pages()->currentWidget());
+        TopicView *view = tab ? tab->currentTopicView() : nullptr;
+        return view && view->htmlView() ? view->htmlView()->page() : nullptr;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return page() && !page()->browser()->document()->isEmpty() && !page()->preparing(); }));
+    test::finishAnimations(&w.navigator);
+    page()->browser()->setFocus();
+    QTest::keyClick(page()->browser(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(page()->findBar()->field(), "fruit");
+    test::settle();
+    EXPECT_TRUE(page()->findBar()->count()->text().contains(" of ")) << page()->findBar()->count()->text().toStdString();
+    EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("find_in_page.png")));
+    QTest::keyClick(page()->findBar()->field(), Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(page()->findBar()->field(), Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(page()->findBar()->field(), Qt::Key_Equal, Qt::ControlModifier);
+    test::settle();
+    EXPECT_EQ(page()->browser()->textScale(), 150);
+    EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("text_size_150.png")));
+    w.container.read(readerSettingsProvider)->setTextSize(100);
+    w.home->onDestinationSelected(6);
+    test::finishAnimations(&w.navigator);
+    test::settle();
+    EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("settings_reading.png")));
+}
