@@ -2,6 +2,10 @@
 #include "qt_plugins.h"
 #include "ui_main_app_window.h"
 #include "app/app_view.h"
+#include "platform/plugin_registry.h"
+#include "platform/plugins.h"
+
+#include <QCloseEvent>
 
 namespace qly {
 
@@ -28,6 +32,27 @@ void MainAppWindow::awakeFromNib()
     // The host's plug-ins (the platform services the application asks for) go into the view's
     // registry before the application starts asking for them.
     RegisterGeneratedPlugins(*m_appView->registry());
+    restoreFrame();
+}
+
+void MainAppWindow::restoreFrame()
+{
+    // Anything but a frame this window saved (another kind of value, damaged bytes) leaves the
+    // interface file's frame; a frame off every screen is moved onto one by Qt.
+    const auto preferences = m_appView->registry()->get<PreferencesPlugin>(PluginRegistry::preferences);
+    const QVariant stored = preferences->all().value(QString::fromLatin1(framePreference));
+    if (stored.typeId() != QMetaType::QString && stored.typeId() != QMetaType::QByteArray)
+        return;
+    const QByteArray frame = QByteArray::fromBase64(stored.toString().toLatin1());
+    if (!frame.isEmpty())
+        restoreGeometry(frame);
+}
+
+void MainAppWindow::closeEvent(QCloseEvent *event)
+{
+    const auto preferences = m_appView->registry()->get<PreferencesPlugin>(PluginRegistry::preferences);
+    preferences->set(QString::fromLatin1(framePreference), QString::fromLatin1(saveGeometry().toBase64()));
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace qly

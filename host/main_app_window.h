@@ -19,8 +19,15 @@ public:
     ~MainAppWindow() override;
 
     AppView *appView() const { return m_appView; }
+    // The preference that keeps the window's frame (size, place, maximised) across restarts.
+    static constexpr const char *framePreference = "window_frame";
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The frame the reader left the window in, if one is stored and can be used.
+    void restoreFrame();
     // Puts the library's view into the window and registers the plug-ins; runs once.
     void awakeFromNib();
 
