@@ -1,4 +1,6 @@
 #include "app.h"
+#include "app/features/notes/notes_export.h"
+#include "app/shared/workspace/pages_in_sight.h"
 #include "app/shared/services/reader_settings.h"
 #include "app/features/settings/current_user_controller.h"
 #include "app/shared/services/search_index.h"
@@ -21,7 +23,11 @@
 #include "app/utils/theme.h"
 #include "app/utils/zone.h"
 
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotimer.h>
@@ -182,12 +188,78 @@ AppRoot::AppRoot(ProviderContainer container, std::shared_ptr<NavigatorKey> navi
     setAutoFillBackground(true);
     navigatorKey->navigator = m_navigator;
     m_navigator->setHome(new HomeView(m_container));
-    new HotkeysGlobalRegister(globalKeyActions(m_container), this);
+    m_hotkeys = new HotkeysGlobalRegister(globalKeyActions(m_container), this);
     auto *listener = new NavigationEventListener(m_container.read(eventBusProvider), navigatorKey, m_navigator, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(listener);
     qApp->installEventFilter(this);
+}
+
+void AppRoot::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    installMenus();
+}
+
+void AppRoot::installMenus()
+{
+    auto *main = qobject_cast<QMainWindow *>(window());
+    if (!main || main->findChild<QMenu *>(QStringLiteral("menuEdit")))
+        return;
+    QMenuBar *bar = main->menuBar();
+    QPointer<HotkeysGlobalRegister> keys = m_hotkeys;
+    // The key is shown beside the entry and bound once, by the window's shortcuts.
+    auto entry = [keys](QMenu *menu, const QString &text, const QString &key, std::type_index intent) {
+        QAction *action = menu->addAction(key.isEmpty() ? text : text + QLatin1Char('\t') + key);
+        QObject::connect(action, &QAction::triggered, menu, [keys, intent] {
+            if (keys)
+                keys->invoke(intent);
+        });
+        return action;
+    };
+    auto pages = m_container.read(pagesInSightProvider);
+    QMenu *file = main->findChild<QMenu *>(QStringLiteral("menuFile"));
+    if (!file)
+        file = bar->addMenu(QStringLiteral("&File"));
+    // Before the interface file's Quit.
+    QAction *quit = file->actions().value(0);
+    QAction *print = entry(file, QStringLiteral("&Print..."), QStringLiteral("Ctrl+P"), typeid(PrintIntent));
+    QAction *exporting = file->addAction(QStringLiteral("&Export Notes..."));
+    connect(exporting, &QAction::triggered, this, [this] { exportNotes(m_container, window()); });
+    if (quit) {
+        file->removeAction(quit);
+        file->addSeparator();
+        file->addAction(quit);
+    }
+    connect(file, &QMenu::aboutToShow, print, [print, pages] { print->setEnabled(pages->current() != nullptr); });
+
+    QMenu *edit = new QMenu(QStringLiteral("&Edit"), bar);
+    edit->setObjectName(QStringLiteral("menuEdit"));
+    QAction *copy = edit->addAction(QStringLiteral("&Copy\tCtrl+C"));
+    connect(copy, &QAction::triggered, this, [pages] {
+        if (PageCommands *page = pages->current())
+            page->copySelection();
+    });
+    edit->addSeparator();
+    QAction *find = entry(edit, QStringLiteral("&Find in Page..."), QStringLiteral("Ctrl+F"), typeid(FindInPageIntent));
+    QAction *next = entry(edit, QStringLiteral("Find &Next"), QStringLiteral("F3"), typeid(FindNextIntent));
+    QAction *previous = entry(edit, QStringLiteral("Find Pre&vious"), QStringLiteral("Shift+F3"), typeid(FindPreviousIntent));
+    connect(edit, &QMenu::aboutToShow, edit, [pages, copy, find, next, previous] {
+        for (QAction *action : {copy, find, next, previous})
+            action->setEnabled(pages->current() != nullptr);
+    });
+    bar->addMenu(edit);
+
+    QMenu *view = new QMenu(QStringLiteral("&View"), bar);
+    view->setObjectName(QStringLiteral("menuView"));
+    entry(view, QStringLiteral("&Larger Text"), QStringLiteral("Ctrl++"), typeid(TextLargerIntent));
+    entry(view, QStringLiteral("&Smaller Text"), QStringLiteral("Ctrl+-"), typeid(TextSmallerIntent));
+    entry(view, QStringLiteral("&Normal Text Size"), QStringLiteral("Ctrl+0"), typeid(TextNormalIntent));
+    view->addSeparator();
+    entry(view, QStringLiteral("Ne&xt Tab"), QStringLiteral("Ctrl+Tab"), typeid(NextTabIntent));
+    entry(view, QStringLiteral("P&revious Tab"), QStringLiteral("Ctrl+Shift+Tab"), typeid(PreviousTabIntent));
+    bar->addMenu(view);
 }
 
 AppRoot::~AppRoot()

@@ -15,6 +15,8 @@
 
 namespace qly {
 
+class HotkeysGlobalRegister;
+
 class AppView;
 class NavigatorService;
 struct NavigatorKey;
@@ -85,10 +87,16 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The File, Edit and View menus of a main window, once: their entries act on the page in
+    // sight and the workspace as the keys do, and show the keys.
+    void installMenus();
+
     ProviderContainer m_container;
     Navigator *m_navigator;
+    HotkeysGlobalRegister *m_hotkeys;
 };
 
 } // namespace qly

@@ -36,9 +36,10 @@ public:
     bool launch(const QUrl &url) override
     {
         opened << url;
-        return true;
+        return opens;
     }
     QList<QUrl> opened;
+    bool opens = true; // false: as a desktop without a browser answers
 };
 
 class MemoryPreferences final : public PreferencesPlugin {

@@ -169,7 +169,8 @@ TEST(Hotkeys, TheHelpListsItsEntriesWithTheDesktopsOwnKeysFirst)
                                            "Next tab: CTRL+TAB, CTRL+PAGE DOWN",
                                            "Previous tab: CTRL+SHIFT+TAB, CTRL+PAGE UP", "Find in page: CTRL+F",
                                            "Next match: F3", "Previous match: SHIFT+F3", "Larger text: CTRL++, CTRL+=",
-                                           "Smaller text: CTRL+-", "Normal text size: CTRL+0"}))
+                                           "Smaller text: CTRL+-", "Normal text size: CTRL+0",
+                                           "Print: CTRL+P"}))
         << "on Linux";
     QStringList macos;
     for (const ShortcutEntry &entry : helpShortcutsMap(true))

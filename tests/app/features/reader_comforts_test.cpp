@@ -1,4 +1,14 @@
+#include "app/app.h"
 #include "app/features/home/home_controller.h"
+#include "app/features/notes/notes_export.h"
+#include "app/features/notes/notes_service.h"
+#include "app/features/notes/notes_view.h"
+#include "app/features/topic/print_page_server.h"
+#include "app/features/topic/print_preview.h"
+#include "app/features/topic/topic_controller.h"
+#include "app/shared/services/plugin_providers.h"
+#include "app/utils/event_bus.h"
+#include "app/utils/navigation_event.h"
 #include "app/features/home/home_view.h"
 #include "app/features/home/home_view_navigator_body.h"
 #include "app/features/hotkeys/hotkeys_global_register.h"
@@ -13,7 +23,17 @@
 #include "support/fake_plugins.h"
 #include "support/workspace_screen.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -368,4 +388,186 @@ TEST(ReaderComfortsScreens, ARealTopicWithTheFindBarAtTwoTextSizesAndTheSettings
     test::finishAnimations(&w.navigator);
     test::settle();
     EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("settings_reading.png")));
+}
+
+TEST(ReaderComforts, WhereTheBrowserDoesNotOpenThePrintPreviewPrintsTheSamePageToPdf)
+{
+    auto launcher = std::make_shared<test::RecordingUrlLauncher>();
+    launcher->opens = false;
+    auto registry = std::make_shared<PluginRegistry>();
+    registry->registerPlugin(PluginRegistry::urlLauncher, launcher);
+    test::ContentFixture f(rows, {pluginRegistryProvider.overrideWithValue(registry)});
+    TopicView view(f.container, 100);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(test::waitUntil([&] { return view.toolbar() && view.toolbar()->item("Print")->isEnabled(); }));
+    test::finishAnimations(&view);
+    auto preview = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(w); dialog && dialog->isVisible())
+                return dialog;
+        return static_cast<QPrintPreviewDialog *>(nullptr);
+    };
+    QTest::mouseClick(view.toolbar()->item("Print"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return preview() != nullptr; })) << "never a silent failure";
+    EXPECT_EQ(launcher->opened.size(), 1) << "the browser was tried first";
+    QPrintPreviewDialog *dialog = preview();
+    EXPECT_TRUE(dialog->windowTitle().contains("Kale"));
+    QTemporaryDir out;
+    QPrinter *printer = dialog->printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(out.filePath("kale.pdf"));
+    Q_EMIT dialog->paintRequested(printer);
+    QFile pdf(out.filePath("kale.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-") << "a PDF through the preview's printer";
+    EXPECT_GT(pdf.size(), 1000);
+    dialog->close();
+    test::settle();
+    // The page printed is the print page, without its script.
+    std::unique_ptr<QTextDocument> printed(printDocument(
+        composePrintPage(Topic(100, "Kale", "<p>Kale is <b>leafy</b>.</p>"), "p{}", "example.org", 2026), "Kale"));
+    EXPECT_TRUE(printed->toPlainText().contains("Kale is leafy."));
+    EXPECT_FALSE(printed->toPlainText().contains("window.print"));
+    // File > Print (Ctrl+P) goes straight to the preview.
+    ASSERT_TRUE(view.htmlView() && view.htmlView()->page());
+    EXPECT_TRUE(view.htmlView()->page()->print());
+    ASSERT_TRUE(test::waitUntil([&] { return preview() != nullptr; }));
+    EXPECT_EQ(launcher->opened.size(), 1) << "no browser this time";
+    preview()->close();
+}
+
+TEST(ReaderComforts, NotesGoOutAsMarkdownOrHtmlExactlyAndAFolderThatCannotBeWrittenGetsNothing)
+{
+    test::ContentFixture f(rows);
+    auto notes = f.container.read(notesServiceProvider);
+    const QString hostile = "<b>bold?</b> & \"quotes\" 'single'\nsecond line\n```\nfenced ```` inside\n\U0001F33F leaf";
+    test::await(notes->addNote(NoteAddState(100, "Steam it lightly.")));
+    test::await(notes->addNote(NoteAddState(100, hostile)));
+    test::await(notes->addNote(NoteAddState(101, "Cabbage & kale")));
+    const QList<ExportedTopic> topics = test::await(collectNotes(notes));
+    ASSERT_EQ(topics.size(), 2);
+    EXPECT_EQ(topics.at(0).title, "Cabbage") << "in the Notes panel's order";
+    ASSERT_EQ(topics.at(1).notes.size(), 2);
+
+    // Markdown: each note's fenced block holds its text exactly.
+    const QString markdown = notesAsMarkdown(topics);
+    EXPECT_TRUE(markdown.contains("\n## Kale\n"));
+    const QString fence(5, '`');
+    const qsizetype open = markdown.indexOf("\n" + fence + "text\n");
+    ASSERT_GE(open, 0) << "a fence longer than the note's own backticks";
+    const qsizetype from = open + fence.size() + 6;
+    EXPECT_EQ(markdown.mid(from, markdown.indexOf("\n" + fence + "\n", from) - from), hostile);
+    EXPECT_TRUE(markdown.contains(topics.at(1).notes.at(0).created().toLocalTime().toString("yyyy-MM-dd HH:mm")));
+
+    // HTML: escaped, and read back by a browser's rules to the same text.
+    const QString html = notesAsHtml(topics);
+    EXPECT_FALSE(html.contains("<b>bold?</b>"));
+    QTextDocument read;
+    read.setHtml(html);
+    EXPECT_TRUE(read.toPlainText().contains(hostile)) << read.toPlainText().toStdString();
+
+    // Through the dialog of the Notes panel's button, into a file that exists already.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("notes.html");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QStringList snackbars;
+    Subscription messages = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
+        if (e.kind() == NavigationEvent::Kind::snackBar)
+            snackbars << e.snackbar()->text();
+    });
+    NotesView panel(f.container);
+    panel.show();
+    QTest::mouseClick(panel.exportButton(), Qt::LeftButton);
+    QFileDialog *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if ((dialog = qobject_cast<QFileDialog *>(w)))
+            break;
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite)) << "replacing a file is confirmed first";
+    Q_EMIT dialog->fileSelected(path);
+    ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }));
+    EXPECT_TRUE(snackbars.last().startsWith("Notes exported to ")) << snackbars.last().toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), html);
+    dialog->close();
+
+    // A folder that cannot be written: said so, nothing written.
+    QFile blocker(dir.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString failure = test::failureMessage(writeNotes(notes, dir.filePath("not-a-folder/notes.md")));
+    EXPECT_TRUE(failure.startsWith("The notes could not be written to ")) << failure.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("not-a-folder/notes.md")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"not-a-folder", "notes.html"})) << "no stray file";
+}
+
+TEST(ReaderComforts, TheMenusShowTheKeysAndActOnThePageInSight)
+{
+    Window w;
+    QMainWindow main;
+    auto key = std::make_shared<NavigatorKey>();
+    auto *root = new AppRoot(w.f.container, key);
+    main.menuBar()->addMenu("&File")->setObjectName("menuFile");
+    main.setCentralWidget(root);
+    main.resize(1200, 800);
+    main.show();
+    test::finishAnimations(&main);
+    QStringList labels;
+    for (QAction *menu : main.menuBar()->actions())
+        for (QAction *entry : menu->menu()->actions())
+            if (!entry->isSeparator())
+                labels << menu->text() + " > " + entry->text();
+    EXPECT_EQ(labels, (QStringList{"&File > &Print...\tCtrl+P", "&File > &Export Notes...", "&Edit > &Copy\tCtrl+C",
+                                   "&Edit > &Find in Page...\tCtrl+F", "&Edit > Find &Next\tF3",
+                                   "&Edit > Find Pre&vious\tShift+F3", "&View > &Larger Text\tCtrl++",
+                                   "&View > &Smaller Text\tCtrl+-", "&View > &Normal Text Size\tCtrl+0",
+                                   "&View > Ne&xt Tab\tCtrl+Tab", "&View > P&revious Tab\tCtrl+Shift+Tab"}));
+    w.f.container.read(homeControllerProvider)->openTopic(100);
+    auto page = [&]() -> DesktopHtmlView * {
+        for (DesktopHtmlView *p : root->findChildren<DesktopHtmlView *>())
+            if (p->isVisible() && !p->renderedHtml().isEmpty())
+                return p;
+        return nullptr;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return page() != nullptr; }));
+    QMenu *edit = main.findChild<QMenu *>("menuEdit");
+    ASSERT_TRUE(edit);
+    edit->actions().at(2)->trigger(); // Find in Page
+    EXPECT_TRUE(page()->findBar()->isVisible());
+    main.findChild<QMenu *>("menuView")->actions().at(0)->trigger(); // Larger Text
+    EXPECT_EQ(w.settings()->textSize(), 110);
+}
+
+TEST(ReaderComforts, EveryIconButtonOfTheNewControlsHasAnAccessibleNameAndDescription)
+{
+    Window w;
+    DesktopHtmlView *page = w.open(100);
+    ASSERT_TRUE(page);
+    page->openFind();
+    for (QToolButton *button : page->findBar()->findChildren<QToolButton *>()) {
+        if (!button->isVisible())
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << button->text().toStdString();
+        EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty()) << button->text().toStdString();
+    }
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(page->findBar()->field());
+    EXPECT_EQ(field->text(QAccessible::Name), "Find in page");
+    // The bar's controls are reached with Tab, in order.
+    page->findBar()->field()->setFocus();
+    QTest::keyClicks(page->findBar()->field(), "kale");
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->accessibleName();
+    }
+    EXPECT_EQ(order, (QStringList{"Previous match (Shift+F3)", "Next match (F3)", "Close find (Esc)"}));
 }

@@ -34,6 +34,7 @@ QList<ShortcutEntry> globalShortcutsMap()
         {{Qt::Key_Control, Qt::Key_Equal}, typeid(TextLargerIntent)},
         {{Qt::Key_Control, Qt::Key_Minus}, typeid(TextSmallerIntent)},
         {{Qt::Key_Control, Qt::Key_0}, typeid(TextNormalIntent)},
+        {{Qt::Key_Control, Qt::Key_P}, typeid(PrintIntent)},
     };
 }
 
@@ -92,6 +93,8 @@ QString intentLabel(std::type_index intent)
         return QStringLiteral("Smaller text");
     if (intent == typeid(TextNormalIntent))
         return QStringLiteral("Normal text size");
+    if (intent == typeid(PrintIntent))
+        return QStringLiteral("Print");
     if (intent == typeid(BookmarkTopicTabIntent))
         return QStringLiteral("Bookmark tab");
     if (intent == typeid(ForwardTopicTabIntent))
@@ -262,6 +265,7 @@ KeyActions globalKeyActions(ProviderContainer container)
         {typeid(TextLargerIntent), std::make_shared<TextSizeAction>(settings, 1)},
         {typeid(TextSmallerIntent), std::make_shared<TextSizeAction>(settings, -1)},
         {typeid(TextNormalIntent), std::make_shared<TextSizeAction>(settings, 0)},
+        {typeid(PrintIntent), std::make_shared<PageAction>(pages, [](PageCommands &page) { page.print(); })},
     };
 }
 

@@ -29,6 +29,7 @@ struct FindPreviousIntent final : NamedIntent {};
 struct TextLargerIntent final : NamedIntent {};
 struct TextSmallerIntent final : NamedIntent {};
 struct TextNormalIntent final : NamedIntent {};
+struct PrintIntent final : NamedIntent {};
 
 // One binding: the keys held together (modifiers first) and the intent they ask for.
 struct ShortcutEntry {

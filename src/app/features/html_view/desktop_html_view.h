@@ -146,6 +146,9 @@ public:
     void openFind() override;
     void findAgain(bool backwards) override;
     void copySelection() override;
+    bool print() override { return m_printHandler && (m_printHandler(), true); }
+    // What File > Print does while this page is in sight.
+    void setPrintHandler(std::function<void()> handler) { m_printHandler = std::move(handler); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -190,6 +193,7 @@ private:
     bool m_preparing = false;
     QLabel *m_notice; // what the page leaves out (search marks beyond the most it shows)
     FindBar *m_find;
+    std::function<void()> m_printHandler;
     int m_topOffset = 0;
     std::shared_ptr<PagesInSight> m_inSight;
     Subscription m_readerSettingsSubscription;

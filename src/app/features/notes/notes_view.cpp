@@ -1,4 +1,5 @@
 #include "notes_view.h"
+#include "notes_export.h"
 #include "notes_controller.h"
 #include "app/shared/workspace/workspace.h"
 #include "app/shared/views/app_exception_indicator.h"
@@ -15,6 +16,7 @@
 #include <QListView>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -143,6 +145,13 @@ NotesView::NotesView(ProviderContainer container, QWidget *parent)
 {
     setObjectName(QStringLiteral("notesView"));
     list()->viewport()->setCursor(Qt::PointingHandCursor);
+    // Every note, out of the program, as Markdown or HTML.
+    m_export = new QPushButton(QStringLiteral("Export notes..."), this);
+    m_export->setFlat(true);
+    m_export->setCursor(Qt::PointingHandCursor);
+    m_export->setAccessibleDescription(QStringLiteral("Writes every note, grouped by topic, to a Markdown or HTML file"));
+    static_cast<QBoxLayout *>(layout())->addWidget(m_export, 0, Qt::AlignLeft);
+    connect(m_export, &QPushButton::clicked, this, [this] { exportNotes(m_container, window()); });
     m_subscription = m_container.listen(
         noteEntriesProvider,
         [this](const AsyncValue<QList<NoteEntry>> &value) {

@@ -16,6 +16,8 @@
 class QListView;
 class QStackedWidget;
 
+class QPushButton;
+
 namespace qly {
 
 class AppTextField;
@@ -84,10 +86,14 @@ class NotesView final : public NoteRowsView {
     Q_OBJECT
 public:
     explicit NotesView(ProviderContainer container, QWidget *parent = nullptr);
+    QPushButton *exportButton() const { return m_export; }
 
 protected:
     void deleteRow(qint64 topicId) override;
     void tapRow(qint64 topicId) override;
+
+private:
+    QPushButton *m_export;
 };
 
 // The head of the notes side panel: the title "Notes" and a close icon.

@@ -1,4 +1,5 @@
 #include "topic_controller.h"
+#include "print_preview.h"
 #include "app/features/annotations/annotations_service.h"
 #include "print_page_server.h"
 #include "topic_service.h"
@@ -25,13 +26,15 @@ const AutoDisposeFamily<qint64, TopicController> topicControllerProvider{[](Ref 
     printing.assets = ref.read(assetLoaderProvider);
     printing.publisherDomain = ref.read(configProvider)->publisherDomain();
     printing.openUrl = [registry = ref.read(pluginRegistryProvider)](const QString &address) {
-        // A browser that does not open is not reported.
+        // No launcher, or one that fails, is a browser that did not open.
         try {
             if (auto launcher = registry->get<UrlLauncherPlugin>(PluginRegistry::urlLauncher))
-                launcher->launch(QUrl(address));
+                return launcher->launch(QUrl(address));
         } catch (...) {
         }
+        return false;
     };
+    printing.printHere = &showPrintPreview;
     auto controller = std::make_shared<TopicController>(id, ref.read(eventBusProvider), ref.read(topicServiceProvider),
                                                         ref.read(annotationsServiceProvider),
                                                         workspaceReader(ref), std::move(printing));
@@ -217,10 +220,37 @@ QCoro::Task<> TopicController::print()
             const AsyncValue<QString> availability = self->state().printAvaibility;
             if (availability.hasError())
                 std::rethrow_exception(availability.error());
-            if (availability.hasValue() && open)
-                open(availability.value());
+            if (!availability.hasValue() || (open && open(availability.value())))
+                co_return;
+            // No browser, or the desktop would not open the page: the program prints it itself.
+            self.reset();
+            QCoro::Task<> previewing = previewPage(alive);
+            co_await std::move(previewing);
         },
         QStringLiteral("print"));
+}
+
+QCoro::Task<> TopicController::printPreview()
+{
+    return runAsync([alive = weak_from_this()](Progress, Message) { return previewPage(alive); },
+                    QStringLiteral("print"));
+}
+
+QCoro::Task<> TopicController::previewPage(std::weak_ptr<TopicController> alive)
+{
+    auto self = alive.lock();
+    if (!self || !self->m_loaded)
+        co_return;
+    const Printing printing = self->m_printing;
+    if (!printing.assets || !printing.printHere)
+        throw AppException(QStringLiteral("Unknown error occured"));
+    self.reset(); // not held while the style sheet loads
+    const QString css = co_await printing.assets->loadString(QStringLiteral("assets/css.css"));
+    self = alive.lock();
+    if (!self || !self->m_loaded)
+        co_return;
+    const Topic shown(self->m_topicId, self->m_loaded->name(), self->m_shownTranslation.value_or(self->m_body));
+    printing.printHere(composePrintPage(shown, css, printing.publisherDomain, QDate::currentDate().year()), shown.name());
 }
 
 std::optional<quint16> TopicController::printPort() const

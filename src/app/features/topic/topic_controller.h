@@ -37,11 +37,13 @@ class TopicController final : public StateNotifier<TopicState>,
                               public std::enable_shared_from_this<TopicController> {
 public:
     // What printing needs: the print style sheet's asset, the publisher's domain for the page's
-    // foot, and the way to open the page's address in the browser.
+    // foot, the way to open the page's address in the browser (yields whether it opened), and
+    // the program's own print preview of a page, for when it does not.
     struct Printing {
         std::shared_ptr<AssetLoader> assets;
         QString publisherDomain;
-        std::function<void(const QString &address)> openUrl;
+        std::function<bool(const QString &address)> openUrl;
+        std::function<void(const QString &page, const QString &title)> printHere;
         // The next port to try for the print page (by default a random one from 8000 to 8999).
         std::function<quint16()> nextPort;
     };
@@ -76,6 +78,8 @@ public:
     // Opens the print page's address in the browser, starting its server first when no view shows
     // the topic; fails with the server's error when it could not start.
     QCoro::Task<> print();
+    // Prints the same page through the program's own print preview (File > Print).
+    QCoro::Task<> printPreview();
     // A view of the topic was shown or hidden. The print page is served only while some view
     // shows the topic (or after a Print): no listening socket for topics nobody sees.
     void setShown(bool shown);
@@ -102,6 +106,8 @@ private:
     // page shows until the new text is there.
     QCoro::Task<> load();
     void showBody(const QString &body);
+    // Composes the print page and hands it to the program's print preview.
+    static QCoro::Task<> previewPage(std::weak_ptr<TopicController> alive);
     // Composes the print page and serves it; the state then holds its address or the failure.
     QCoro::Task<> startPrintServer(Topic topic);
 

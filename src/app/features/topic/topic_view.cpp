@@ -284,6 +284,10 @@ void TopicView::showState(const TopicState &state)
     });
     if (DesktopHtmlView *view = m_html->page()) {
         view->browser()->setSourceTitle(m_name); // a copy names the topic it came from
+        view->setPrintHandler([weak] {
+            if (auto controller = weak.lock())
+                spawn(controller->printPreview());
+        });
         // The text moves down to make room for the toolbar.
         auto *offset = new QVariantAnimation(view);
         offset->setStartValue(0);

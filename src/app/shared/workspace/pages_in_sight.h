@@ -16,6 +16,9 @@ public:
     virtual void findAgain(bool backwards) = 0;
     // Copies the page's selection, as a copy key on the page does.
     virtual void copySelection() = 0;
+    // Prints what the page shows through the program's print preview; false when the page has
+    // nothing to print (a dialog's page).
+    virtual bool print() = 0;
 };
 
 // The pages in sight, the one shown last on top: a page joins when it is shown and leaves when

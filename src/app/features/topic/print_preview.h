@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QPrinter;
+class QPrintPreviewDialog;
+class QTextDocument;
+
+namespace qly {
+
+// The print page as the program's own text engine lays it out (its script left out).
+QTextDocument *printDocument(const QString &page, const QString &title);
+
+// Opens Qt's print preview of the print page over the active window: the reader prints from
+// there to a printer or to a PDF file. Returns the dialog (it deletes itself when closed).
+QPrintPreviewDialog *showPrintPreview(const QString &page, const QString &title);
+
+} // namespace qly
