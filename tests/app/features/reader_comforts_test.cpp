@@ -11,6 +11,7 @@
 #include "app/utils/navigation_event.h"
 #include "app/features/home/home_view.h"
 #include "app/features/home/home_view_navigator_body.h"
+#include "app/shared/views/elided_label.h"
 #include "app/features/hotkeys/hotkeys_global_register.h"
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/html_view/find_bar.h"
@@ -33,6 +34,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QCheckBox>
 #include <QClipboard>
@@ -59,6 +61,9 @@ INSERT INTO xenon_data (id, parent, title, body) VALUES
    || '<p>' || replace(hex(zeroblob(400)), '00', 'Leaves grow on a stem. ') || '</p>'),
  (101, 6, 'Cabbage', '<p>A leafy head.</p>'),
  (102, 6, 'Beet', '<p>A root.</p>');
+WITH RECURSIVE n(i) AS (SELECT 200 UNION ALL SELECT i + 1 FROM n WHERE i < 213)
+INSERT INTO xenon_data (id, parent, title, body)
+SELECT i, 6, 'Medicinal plant number ' || i || ' of the long list', '<p>Body ' || i || '</p>' FROM n;
 )sql";
 
 // The workspace in a window with the keys bound as the application binds them, its reading
@@ -70,6 +75,7 @@ struct Window {
           storage(std::make_shared<LocalStoragePrefsImpl>([p = preferences] { return p; })),
           f(rows, {localStorageProvider.overrideWithValue(storage)})
     {
+        preferences->values.insert("saw_tutorial", true); // no user manual over the workspace
         test::await(storage->init());
         test::await(f.container.read(readerSettingsProvider)->load());
         navigator.setHome(home = new HomeView(f.container));
@@ -570,4 +576,45 @@ TEST(ReaderComforts, EveryIconButtonOfTheNewControlsHasAnAccessibleNameAndDescri
         order << QApplication::focusWidget()->accessibleName();
     }
     EXPECT_EQ(order, (QStringList{"Previous match (Shift+F3)", "Next match (F3)", "Close find (Esc)"}));
+}
+
+TEST(ReaderComforts, TheTabListNamesEveryTabInFullAndSwitchesToTheOneChosen)
+{
+    Window w;
+    w.f.home->openTopic(100);
+    for (qint64 id = 200; id <= 213; ++id)
+        w.f.home->openTopic(id, true);
+    test::finishAnimations(&w.navigator);
+    ASSERT_EQ(w.f.tabs().size(), 15);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto tabs = w.home->body()->tabBar()->tabs();
+        return static_cast<ElidedLabel *>(tabs.last()->title())->text().startsWith("Medicinal");
+    }));
+    QToolButton *list = w.home->body()->tabBar()->button("All tabs");
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->accessibleDescription().isEmpty());
+    QStringList entries;
+    QString checked;
+    // The menu runs its own loop while open: it is read, pictured and used from inside it.
+    QTimer::singleShot(300, [&] {
+        QMenu *menu = list->menu();
+        for (QAction *entry : menu->actions()) {
+            entries << entry->text();
+            if (entry->isChecked())
+                checked = entry->text();
+        }
+        EXPECT_TRUE(w.navigator.window()->grab().save(test::screenshotPath("tab_list.png")));
+        QPixmap shown = menu->grab();
+        EXPECT_TRUE(shown.save(test::screenshotPath("tab_list_menu.png")));
+        menu->actions().at(3)->trigger();
+        menu->close();
+    });
+    QTest::mouseClick(list, Qt::LeftButton);
+    test::finishAnimations(&w.navigator);
+    ASSERT_EQ(entries.size(), 16) << "the navigator and the 15 topics";
+    EXPECT_EQ(entries.at(0), "Navigator");
+    EXPECT_EQ(entries.at(1), "Kale");
+    EXPECT_EQ(entries.at(15), "Medicinal plant number 213 of the long list") << "in full";
+    EXPECT_EQ(checked, entries.at(15)) << "the selected tab is marked";
+    EXPECT_EQ(w.f.home->selectedPage(), 3) << "the chosen tab is selected";
 }

@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -170,13 +171,41 @@ TabBar::TabBar(ProviderContainer container, int height, QWidget *parent)
     connect(m_next, &QToolButton::clicked, this, [this] { m_home->nextTab(); });
     layout->addLayout(chevrons);
 
+    // Every tab by its whole title, the selected one checked: the way to a tab whose title the
+    // strip has shrunk to a few letters.
+    m_list = iconButton(QStringLiteral("list"), QStringLiteral("All tabs"), 20, this);
+    m_list->setAccessibleDescription(QStringLiteral("Lists every open tab and switches to the one chosen"));
+    m_list->setFixedSize(32, height);
+    m_list->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(m_list);
+    menu->setObjectName(QStringLiteral("tabListMenu"));
+    m_list->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillTabList(menu); });
+    layout->addWidget(m_list);
+
     m_stateSubscription = m_home->addListener([this](const HomeState &state) { rebuildTabs(state); });
     m_pageSubscription = m_home->addPageListener([this](int) { showSelection(true); });
 }
 
+void TabBar::fillTabList(QMenu *menu)
+{
+    menu->clear();
+    const int selected = m_home->selectedPage();
+    for (int page = 0; page < m_tabs.size(); ++page) {
+        auto *title = qobject_cast<ElidedLabel *>(m_tabs.at(page)->title());
+        QAction *entry = menu->addAction(title ? title->text() : QString());
+        entry->setCheckable(true);
+        entry->setChecked(page == selected);
+        connect(entry, &QAction::triggered, this, [this, page] {
+            if (m_home->tabController())
+                m_home->tabController()->animateTo(page);
+        });
+    }
+}
+
 QToolButton *TabBar::button(const QString &name) const
 {
-    for (QToolButton *b : {m_back, m_forward, m_previous, m_next})
+    for (QToolButton *b : {m_back, m_forward, m_previous, m_next, m_list})
         if (b->accessibleName() == name)
             return b;
     return nullptr;

@@ -17,6 +17,8 @@ class QToolButton;
 class QHBoxLayout;
 class QVariantAnimation;
 
+class QMenu;
+
 namespace qly {
 
 class HomeController;
@@ -83,6 +85,8 @@ protected:
 
 private:
     void rebuildTabs(const HomeState &state);
+    // The list of every tab, made anew each time it opens.
+    void fillTabList(QMenu *menu);
     void showSelection(bool animate);
     void updateButtons();
 
@@ -92,6 +96,7 @@ private:
     QToolButton *m_forward;
     QToolButton *m_previous;
     QToolButton *m_next;
+    QToolButton *m_list;
     QScrollArea *m_strip;
     QWidget *m_row;
     QHBoxLayout *m_rowLayout;
