@@ -618,3 +618,56 @@ TEST(ReaderComforts, TheTabListNamesEveryTabInFullAndSwitchesToTheOneChosen)
     EXPECT_EQ(checked, entries.at(15)) << "the selected tab is marked";
     EXPECT_EQ(w.f.home->selectedPage(), 3) << "the chosen tab is selected";
 }
+
+TEST(ReaderComforts, TheTabsComeBackAfterARestartWhenTheReaderAsksAndTopicsThatLeftAreDropped)
+{
+    auto preferences = std::make_shared<test::MemoryPreferences>();
+    {
+        Window w(preferences);
+        w.f.home->openTopic(100);
+        w.f.home->openTopic(101, true);
+        test::finishAnimations(&w.navigator);
+        EXPECT_FALSE(preferences->values.contains("open_tabs")) << "off by default: nothing kept";
+        SettingsView panel(w.f.container);
+        EXPECT_FALSE(panel.readingSettings()->reopenTabs()->isChecked());
+        panel.readingSettings()->reopenTabs()->click();
+        w.f.home->openTopic(102, true);
+        w.f.home->previousTab();
+        test::finishAnimations(&w.navigator);
+        ASSERT_EQ(w.f.home->selectedPage(), 2);
+    }
+    {
+        Window again(preferences);
+        ASSERT_TRUE(test::waitUntil([&] { return again.f.tabs().size() == 3; }));
+        test::finishAnimations(&again.navigator);
+        EXPECT_EQ(again.f.home->state().openedTabs.at(0).openedTopic(), 100);
+        EXPECT_EQ(again.f.home->state().openedTabs.at(2).openedTopic(), 102);
+        EXPECT_EQ(again.f.home->selectedPage(), 2) << "the page that was selected";
+    }
+    // A topic that left the content is dropped; the selection goes with its neighbour.
+    preferences->values.insert("open_tabs", QString(R"({"topics":[100,999,102],"selected":3})"));
+    {
+        Window again(preferences);
+        ASSERT_TRUE(test::waitUntil([&] { return again.f.tabs().size() == 2; }));
+        test::finishAnimations(&again.navigator);
+        EXPECT_EQ(again.f.home->state().openedTabs.at(1).openedTopic(), 102);
+        EXPECT_EQ(again.f.home->selectedPage(), 2);
+    }
+    // Whatever else the store holds opens nothing.
+    const QVariant stored[] = {QString("[1,2]"), QString(R"({"topics":"100","selected":1})"),
+                               QString(R"({"topics":[100.5],"selected":1})"), QString(R"({"topics":[100],"selected":7})"),
+                               true, QString("{")};
+    for (const QVariant &value : stored) {
+        preferences->values.insert("open_tabs", value);
+        Window again(preferences);
+        test::settle(20);
+        EXPECT_TRUE(again.f.tabs().isEmpty()) << value.toString().toStdString();
+    }
+    // Turned off, the kept tabs are forgotten.
+    preferences->values.insert("open_tabs", QString(R"({"topics":[100],"selected":1})"));
+    Window last(preferences);
+    SettingsView panel(last.f.container);
+    EXPECT_TRUE(panel.readingSettings()->reopenTabs()->isChecked());
+    panel.readingSettings()->reopenTabs()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !preferences->values.contains("open_tabs"); }));
+}

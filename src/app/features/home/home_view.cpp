@@ -1,4 +1,5 @@
 #include "home_view.h"
+#include "tab_memory.h"
 #include "home_controller.h"
 #include "home_view_navigator_body.h"
 #include "home_view_notes_sidebar.h"
@@ -100,6 +101,7 @@ HomeView::HomeView(ProviderContainer container, QWidget *parent)
     m_home = m_container.read(homeControllerProvider);
     // The page selection exists before anything can open a topic.
     m_home->setTickerProvider(this);
+    new TabMemory(m_container, m_home, this);
     m_small = isSmallScreen(this);
 
     m_body = new HomeViewNavigatorBody(m_container, titleBarHeight(m_small), this);

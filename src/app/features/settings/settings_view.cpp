@@ -112,9 +112,10 @@ SettingsOption::SettingsOption(const QString &title, QWidget *body, QWidget *par
 // ------------------------------------------------------------------ ReadingSettings
 
 ReadingSettings::ReadingSettings(ProviderContainer container, QWidget *parent)
-    : QWidget(parent), m_textSize(new QComboBox), m_fullWidth(new QCheckBox(QStringLiteral("Full width")))
+    : QWidget(parent), m_textSize(new QComboBox), m_fullWidth(new QCheckBox(QStringLiteral("Full width"))),
+      m_reopenTabs(new QCheckBox(QStringLiteral("Reopen my tabs at start")))
 {
-    auto settings = container.read(readerSettingsProvider);
+    auto settings = m_settings = container.read(readerSettingsProvider);
     for (int percent : ReaderSettings::textSizeSteps())
         m_textSize->addItem(QStringLiteral("%1 %").arg(percent), percent);
     m_textSize->setAccessibleName(QStringLiteral("Text size"));
@@ -124,6 +125,8 @@ ReadingSettings::ReadingSettings(ProviderContainer container, QWidget *parent)
     form->setContentsMargins(8, 0, 8, 0);
     form->addRow(QStringLiteral("Text size"), m_textSize);
     form->addRow(QString(), m_fullWidth);
+    form->addRow(QString(), m_reopenTabs);
+    m_reopenTabs->setAccessibleDescription(QStringLiteral("Opens the tabs of the last session again on the next start"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new SettingsOption(QStringLiteral("Reading"), body));
@@ -132,6 +135,7 @@ ReadingSettings::ReadingSettings(ProviderContainer container, QWidget *parent)
     connect(m_textSize, &QComboBox::activated, this,
             [this, settings](int index) { settings->setTextSize(m_textSize->itemData(index).toInt()); });
     connect(m_fullWidth, &QCheckBox::toggled, this, [settings](bool on) { settings->setFullWidth(on); });
+    connect(m_reopenTabs, &QCheckBox::toggled, this, [settings](bool on) { settings->setReopenTabs(on); });
 }
 
 void ReadingSettings::showValues(int percent, bool fullWidth)
@@ -146,6 +150,8 @@ void ReadingSettings::showValues(int percent, bool fullWidth)
     m_textSize->setCurrentIndex(index);
     const QSignalBlocker quiet(m_fullWidth);
     m_fullWidth->setChecked(fullWidth);
+    const QSignalBlocker quietToo(m_reopenTabs);
+    m_reopenTabs->setChecked(m_settings->reopenTabs());
 }
 
 // ------------------------------------------------------------------ UserSettings

@@ -13,6 +13,7 @@ class QPushButton;
 namespace qly {
 
 class AppTextField;
+class ReaderSettings;
 
 // A titled section of the settings panel whose body sits in a rounded frame.
 class SettingsOption final : public QWidget {
@@ -35,12 +36,15 @@ public:
     explicit ReadingSettings(ProviderContainer container, QWidget *parent = nullptr);
     QComboBox *textSize() const { return m_textSize; }
     QCheckBox *fullWidth() const { return m_fullWidth; }
+    QCheckBox *reopenTabs() const { return m_reopenTabs; }
 
 private:
     void showValues(int percent, bool fullWidth);
 
     QComboBox *m_textSize;
     QCheckBox *m_fullWidth;
+    QCheckBox *m_reopenTabs;
+    std::shared_ptr<ReaderSettings> m_settings;
     Subscription m_watch;
 };
 

@@ -3,7 +3,12 @@
 #include "app/utils/logger.h"
 #include "app/utils/zone.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
+#include <cmath>
 
 namespace qly {
 
@@ -27,6 +32,21 @@ QCoro::Task<> ReaderSettings::load()
         if (isNumber && percent >= minimumTextSize && percent <= maximumTextSize)
             m_textSize = percent;
         m_fullWidth = co_await storage->getBool(LocalStorageKeys::fullWidth, false);
+        m_reopenTabs = co_await storage->getBool(LocalStorageKeys::reopenTabs, false);
+        if (m_reopenTabs) {
+            // {"topics": [ids], "selected": page}; anything else keeps nothing.
+            const QVariant kept = co_await storage->get(LocalStorageKeys::openTabs);
+            const QJsonObject object = QJsonDocument::fromJson(kept.toString().toUtf8()).object();
+            KeptTabs tabs;
+            bool whole = object.value(QStringLiteral("topics")).isArray() && object.value(QStringLiteral("selected")).isDouble();
+            for (const QJsonValue &id : object.value(QStringLiteral("topics")).toArray()) {
+                whole = whole && id.isDouble() && id.toDouble() == std::floor(id.toDouble()) && id.toDouble() > 0;
+                tabs.topics << static_cast<qint64>(id.toDouble());
+            }
+            tabs.selectedPage = object.value(QStringLiteral("selected")).toInt(-1);
+            if (whole && tabs.selectedPage >= 0 && tabs.selectedPage <= tabs.topics.size() && tabs.topics.size() <= 500)
+                m_keptTabs = tabs;
+        }
     } catch (...) {
         logError(QStringLiteral("The reading settings could not be read; the defaults apply"), std::current_exception());
     }
@@ -64,6 +84,31 @@ void ReaderSettings::setFullWidth(bool fullWidth)
     m_fullWidth = fullWidth;
     spawn(m_storage->set(LocalStorageKeys::fullWidth, fullWidth));
     m_listeners.notify();
+}
+
+void ReaderSettings::setReopenTabs(bool reopen)
+{
+    if (reopen == m_reopenTabs)
+        return;
+    m_reopenTabs = reopen;
+    spawn(m_storage->set(LocalStorageKeys::reopenTabs, reopen));
+    if (!reopen) {
+        m_keptTabs = {};
+        spawn(m_storage->remove(LocalStorageKeys::openTabs));
+    }
+    m_listeners.notify();
+}
+
+void ReaderSettings::keepTabs(const KeptTabs &tabs)
+{
+    if (!m_reopenTabs || tabs == m_keptTabs)
+        return;
+    m_keptTabs = tabs;
+    QJsonArray topics;
+    for (qint64 id : tabs.topics)
+        topics.append(static_cast<double>(id));
+    const QJsonObject object{{QStringLiteral("topics"), topics}, {QStringLiteral("selected"), tabs.selectedPage}};
+    spawn(m_storage->setJson(LocalStorageKeys::openTabs, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))));
 }
 
 Subscription ReaderSettings::watch(std::function<void()> listener)

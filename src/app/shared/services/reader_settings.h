@@ -38,6 +38,20 @@ public:
     bool fullWidth() const { return m_fullWidth; }
     void setFullWidth(bool fullWidth);
 
+    // Whether the tabs open at the end come back on the next start (off by default).
+    bool reopenTabs() const { return m_reopenTabs; }
+    // Turned off, the kept tabs are forgotten.
+    void setReopenTabs(bool reopen);
+    // The topics of the tabs kept at the end, in order, and the page that was selected (0 the
+    // navigator). Stored only while reopenTabs is on; a stored value of the wrong shape is none.
+    struct KeptTabs {
+        QList<qint64> topics;
+        int selectedPage = 0;
+        friend bool operator==(const KeptTabs &, const KeptTabs &) = default;
+    };
+    const KeptTabs &keptTabs() const { return m_keptTabs; }
+    void keepTabs(const KeptTabs &tabs);
+
     // Called after every change (and once when what is stored has been read).
     Subscription watch(std::function<void()> listener);
 
@@ -47,6 +61,8 @@ private:
     std::shared_ptr<LocalStorage> m_storage;
     int m_textSize = normalTextSize;
     bool m_fullWidth = false;
+    bool m_reopenTabs = false;
+    KeptTabs m_keptTabs;
     bool m_loaded = false;
     ListenerList<> m_listeners;
 };
