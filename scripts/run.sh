@@ -60,4 +60,4 @@ if [ "$local_servers" = 1 ]; then
     done
 fi
 
-"$build/host/Quillory"
+"$build/host/quillory"

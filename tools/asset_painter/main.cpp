@@ -2,6 +2,7 @@
 //
 // usage: asset_painter ASSET_DIR          the pictures of the asset folder
 //        asset_painter --bullets SOURCE   the bullet pictures as a C++ source file
+//        asset_painter --icons DIR        the program's icon in the desktop's sizes
 
 #include "painter.h"
 
@@ -18,8 +19,16 @@ int main(int argc, char **argv)
         painter::writeBulletSource(args[1]);
         return 0;
     }
+    if (args.size() == 2 && args[0] == QLatin1String("--icons")) {
+        // The desktop's icon theme folders: hicolor/<n>x<n>/apps/app.quillory.Quillory.png.
+        for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+            const QString folder = QStringLiteral("%1/hicolor/%2x%2/apps").arg(args[1]).arg(size);
+            painter::save(painter::logo(size), folder + QStringLiteral("/app.quillory.Quillory.png"));
+        }
+        return 0;
+    }
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: asset_painter ASSET_DIR | asset_painter --bullets SOURCE\n");
+        std::fprintf(stderr, "usage: asset_painter ASSET_DIR | asset_painter --bullets SOURCE | asset_painter --icons DIR\n");
         return 2;
     }
     const QString dir = args[0];
