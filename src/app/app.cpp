@@ -1,4 +1,5 @@
 #include "app.h"
+#include "platform/plugins.h"
 #include "app/features/notes/notes_export.h"
 #include "app/shared/workspace/pages_in_sight.h"
 #include "app/shared/services/reader_settings.h"
@@ -124,6 +125,17 @@ QCoro::Task<> App::run(QPointer<AppView> view, Options options)
     AppLogger::instance().init();
     // Then the toolkit's look: the typefaces and the palette. Its error hooks are the host's.
     AppTheme::loadTypefaces(view->assetDirectory());
+    // The theme the reader chose, read before any view is made (the views take their colours
+    // when they are made): dark, light, or the desktop's.
+    QString theme = QStringLiteral("system");
+    try {
+        if (auto preferences = view->registry()->get<PreferencesPlugin>(PluginRegistry::preferences))
+            theme = ReaderSettings::themeAtStart(preferences->all());
+    } catch (...) {
+        logError(QStringLiteral("The theme could not be read; the desktop's applies"), std::current_exception());
+    }
+    const AppTheme::Mode mode = AppTheme::modeFromText(theme);
+    AppTheme::setDark(mode == AppTheme::Mode::dark || (mode == AppTheme::Mode::system && AppTheme::systemPrefersDark()));
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::applyTo(*app);
 

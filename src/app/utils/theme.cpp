@@ -1,4 +1,6 @@
 #include "theme.h"
+
+#include <QGuiApplication>
 #include "hct.h"
 #include "logger.h"
 
@@ -53,10 +55,113 @@ ColorScheme ColorScheme::lightFromSeed(QRgb seed)
     return s;
 }
 
+ColorScheme ColorScheme::darkFromSeed(QRgb seed)
+{
+    // The same tonal palettes as the light scheme; the dark roles take their other tones.
+    const Hct hct = Hct::fromRgb(seed);
+    const TonalPalette primary(hct.hue, std::max(hct.chroma, 48.0));
+    const TonalPalette secondary(hct.hue, 16.0);
+    const TonalPalette tertiary(hct.hue + 60.0, 24.0);
+    const TonalPalette neutral(hct.hue, 4.0);
+    const TonalPalette neutralVariant(hct.hue, 8.0);
+    const TonalPalette error(25.0, 84.0);
+    auto c = [](const TonalPalette &palette, int tone) { return QColor::fromRgb(palette.tone(tone)); };
+
+    ColorScheme s;
+    s.primary = c(primary, 80);
+    s.onPrimary = c(primary, 20);
+    s.primaryContainer = c(primary, 30);
+    s.onPrimaryContainer = c(primary, 90);
+    s.secondary = c(secondary, 80);
+    s.onSecondary = c(secondary, 20);
+    s.secondaryContainer = c(secondary, 30);
+    s.onSecondaryContainer = c(secondary, 90);
+    s.tertiary = c(tertiary, 80);
+    s.onTertiary = c(tertiary, 20);
+    s.tertiaryContainer = c(tertiary, 30);
+    s.onTertiaryContainer = c(tertiary, 90);
+    s.error = c(error, 80);
+    s.onError = c(error, 20);
+    s.errorContainer = c(error, 30);
+    s.onErrorContainer = c(error, 90);
+    s.background = c(neutral, 10);
+    s.onBackground = c(neutral, 90);
+    s.surface = c(neutral, 10);
+    s.onSurface = c(neutral, 90);
+    s.surfaceVariant = c(neutralVariant, 30);
+    s.onSurfaceVariant = c(neutralVariant, 80);
+    s.outline = c(neutralVariant, 60);
+    s.outlineVariant = c(neutralVariant, 30);
+    s.shadow = c(neutral, 0);
+    s.scrim = c(neutral, 0);
+    s.inverseSurface = c(neutral, 90);
+    s.onInverseSurface = c(neutral, 20);
+    s.inversePrimary = c(primary, 40);
+    s.surfaceTint = s.primary;
+    return s;
+}
+
 const ColorScheme &AppTheme::lightScheme()
 {
     static const ColorScheme scheme = ColorScheme::lightFromSeed(seed);
     return scheme;
+}
+
+const ColorScheme &AppTheme::darkScheme()
+{
+    static const ColorScheme scheme = ColorScheme::darkFromSeed(seed);
+    return scheme;
+}
+
+namespace {
+bool darkChosen = false;
+}
+
+const ColorScheme &AppTheme::scheme()
+{
+    return darkChosen ? darkScheme() : lightScheme();
+}
+
+bool AppTheme::isDark()
+{
+    return darkChosen;
+}
+
+void AppTheme::setDark(bool dark)
+{
+    darkChosen = dark;
+}
+
+AppTheme::Mode AppTheme::modeFromText(const QString &text)
+{
+    if (text == QLatin1String("light"))
+        return Mode::light;
+    if (text == QLatin1String("dark"))
+        return Mode::dark;
+    return Mode::system;
+}
+
+QString AppTheme::modeText(Mode mode)
+{
+    switch (mode) {
+    case Mode::light:
+        return QStringLiteral("light");
+    case Mode::dark:
+        return QStringLiteral("dark");
+    case Mode::system:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
+bool AppTheme::systemPrefersDark()
+{
+    // Qt 6.4 has no colour scheme hint: the desktop's own palette (before the program sets its
+    // own) tells, where the platform theme gives one; else light.
+    if (!qGuiApp)
+        return false;
+    const QPalette desktop = QGuiApplication::palette();
+    return desktop.color(QPalette::Window).lightness() < 128 && desktop.color(QPalette::WindowText).lightness() > 128;
 }
 
 } // namespace qly
@@ -76,7 +181,7 @@ QString rgba(const QColor &color, double opacity = 1.0)
 
 QPalette AppTheme::palette()
 {
-    const ColorScheme &s = lightScheme();
+    const ColorScheme &s = scheme();
     QPalette p;
     p.setColor(QPalette::Window, s.background);
     p.setColor(QPalette::WindowText, s.onBackground);
@@ -115,7 +220,7 @@ QFont AppTheme::font(qreal pointSize, int weight)
 
 QString AppTheme::styleSheet()
 {
-    const ColorScheme &s = lightScheme();
+    const ColorScheme &s = scheme();
     // Outlined text fields: 8 px corners, 16 px / 12 px inset; the border follows the state. Only the
     // field classes: the reading page is a text edit too and stays flat.
     return QStringLiteral(

@@ -9,7 +9,7 @@ class QApplication;
 
 namespace qly {
 
-// The colours of a light Material-style scheme.
+// The colours of a Material-style scheme.
 struct ColorScheme {
     QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
     QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
@@ -22,6 +22,8 @@ struct ColorScheme {
 
     // Generated from a seed through tonal palettes of its hue and chroma.
     static ColorScheme lightFromSeed(QRgb seed);
+    // The dark roles of the same palettes (light tones on dark surfaces).
+    static ColorScheme darkFromSeed(QRgb seed);
 };
 
 // The application's one theme.
@@ -30,6 +32,17 @@ public:
     static constexpr QRgb seed = 0xFFD1CBB8;
 
     static const ColorScheme &lightScheme();
+    static const ColorScheme &darkScheme();
+    // The scheme the program shows: chosen once at start, before any view is made.
+    static const ColorScheme &scheme();
+    static bool isDark();
+    static void setDark(bool dark);
+    // The reader's choice, as stored ("system", "light", "dark"; anything else is "system").
+    enum class Mode { system, light, dark };
+    static Mode modeFromText(const QString &text);
+    static QString modeText(Mode mode);
+    // Whether the desktop shows dark colours, where Qt can tell.
+    static bool systemPrefersDark();
     // Palette, typeface and style sheet for the whole application.
     static QPalette palette();
     static QFont font(qreal pointSize = 10, int weight = QFont::Normal);

@@ -232,3 +232,24 @@ TEST(HtmlRenderer, BoxedBlocksBecomeOneCellTablesAndUnselectableTextIsBracketed)
     EXPECT_TRUE(page.html.contains(R"(<a name="qly-unselectable-start"></a>42 mg<a name="qly-unselectable-end"></a>)"));
     EXPECT_TRUE(page.html.contains(R"(<h2 id="topic-name"><a name="topic-name"></a>Kale</h2>)"));
 }
+
+TEST(HtmlRenderer, TheDarkThemeTurnsThePagesLightBoxesDarkAndTheLightThemeKeepsThem)
+{
+    const ColorScheme &dark = AppTheme::darkScheme();
+    const ColorScheme &light = AppTheme::lightScheme();
+    // Class, what the light page shows, what the dark page shows instead.
+    const std::tuple<QString, QString, QString> cases[] = {
+        {"sidenote", "#FEEFB3", toHex(dark.tertiaryContainer)},
+        {"zmralsoknown", "#eee", toHex(dark.surfaceVariant)},
+    };
+    for (const auto &[cls, lightColour, darkColour] : cases) {
+        EXPECT_TRUE(styleForClass(cls, light).contains(lightColour)) << cls.toStdString();
+        const QString style = styleForClass(cls, dark);
+        EXPECT_TRUE(style.contains(darkColour)) << cls.toStdString() << ": " << style.toStdString();
+        EXPECT_FALSE(style.contains(lightColour)) << cls.toStdString();
+    }
+    const RenderedPage page = renderPage(R"(<table class="composition"><tbody><tr><th>Nutrient</th><th>Amount</th></tr></tbody></table>)",
+                                         dark, nullptr);
+    EXPECT_TRUE(page.html.contains(toHex(dark.surfaceVariant))) << "the figure table's head";
+    EXPECT_FALSE(page.html.contains("#eeeeee"));
+}

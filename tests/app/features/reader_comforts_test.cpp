@@ -9,6 +9,7 @@
 #include "app/shared/services/plugin_providers.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/navigation_event.h"
+#include "app/utils/theme.h"
 #include "app/features/home/home_view.h"
 #include "app/features/home/home_view_navigator_body.h"
 #include "app/shared/views/elided_label.h"
@@ -670,4 +671,39 @@ TEST(ReaderComforts, TheTabsComeBackAfterARestartWhenTheReaderAsksAndTopicsThatL
     EXPECT_TRUE(panel.readingSettings()->reopenTabs()->isChecked());
     panel.readingSettings()->reopenTabs()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !preferences->values.contains("open_tabs"); }));
+}
+
+TEST(ReaderComfortsScreens, ARealTopicInTheDarkThemeWithTheFindBarOpen)
+{
+    // The theme is taken before any view is made, as at the program's start.
+    AppTheme::setDark(true);
+    AppTheme::applyTo(*qApp);
+    {
+        test::ShippedWorkspace w({1400, 860});
+        new HotkeysGlobalRegister(globalKeyActions(w.container), &w.navigator);
+        QApplication::setActiveWindow(&w.navigator);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.navigator));
+        const qint64 id = test::await(w.db->rawQuery("SELECT id FROM xenon_data WHERE title = 'Indian Gooseberry'"))
+                              .value(0).value("id").toLongLong();
+        w.home->openTopic(id);
+        auto page = [&]() -> DesktopHtmlView * {
+            auto *tab = qobject_cast<TopicTabPage *>(w.view->body()->pages()->currentWidget());
+            TopicView *view = tab ? tab->currentTopicView() : nullptr;
+            return view && view->htmlView() ? view->htmlView()->page() : nullptr;
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return page() && !page()->browser()->document()->isEmpty() && !page()->preparing(); }));
+        test::finishAnimations(&w.navigator);
+        EXPECT_EQ(page()->browser()->palette().color(QPalette::Base), AppTheme::darkScheme().surface);
+        page()->browser()->setFocus();
+        QTest::keyClick(page()->browser(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(page()->findBar()->field(), "amla");
+        test::settle();
+        EXPECT_EQ(page()->findBar()->count()->text().section(' ', 1, 1), "of");
+        EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("dark_find_in_page.png")));
+        // A picture of the page keeps light text on the dark surface.
+        const QImage shot = page()->browser()->viewport()->grab().toImage();
+        EXPECT_LT(QColor(shot.pixel(shot.width() - 5, shot.height() - 5)).lightness(), 60) << "a dark surface";
+    }
+    AppTheme::setDark(false);
+    AppTheme::applyTo(*qApp);
 }

@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -63,4 +64,67 @@ TEST(Hct, RoundTripsColoursThroughHueChromaAndTone)
     }
     EXPECT_EQ(Hct::toRgb(120, 50, 0), qRgb(0, 0, 0));
     EXPECT_EQ(Hct::toRgb(120, 50, 100), qRgb(255, 255, 255));
+}
+
+namespace {
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+} // namespace
+
+TEST(AppTheme, TheDarkSchemeTakesTheDarkTonesOfTheSamePalettes)
+{
+    const ColorScheme &light = AppTheme::lightScheme();
+    const ColorScheme &dark = AppTheme::darkScheme();
+    // Role, its colour, the tone the dark roles give it, and the light role of the same palette.
+    const struct {
+        const char *role;
+        QColor dark;
+        double tone;
+        QColor light;
+    } cases[] = {
+        {"primary", dark.primary, 80, light.primary},
+        {"onPrimary", dark.onPrimary, 20, light.primary},
+        {"primaryContainer", dark.primaryContainer, 30, light.primaryContainer},
+        {"tertiary", dark.tertiary, 80, light.tertiary},
+        {"error", dark.error, 80, light.error},
+        {"background", dark.background, 10, light.background},
+        {"onSurface", dark.onSurface, 90, light.onSurface},
+        {"surfaceVariant", dark.surfaceVariant, 30, light.surfaceVariant},
+        {"outline", dark.outline, 60, light.outline},
+        {"inverseSurface", dark.inverseSurface, 90, light.inverseSurface},
+    };
+    for (const auto &c : cases) {
+        const Hct d = Hct::fromRgb(c.dark.rgb());
+        const Hct l = Hct::fromRgb(c.light.rgb());
+        EXPECT_NEAR(d.tone, c.tone, 1.0) << c.role;
+        if (l.chroma > 8 && d.chroma > 8) // a hue is only meaningful with some colour
+            EXPECT_NEAR(d.hue, l.hue, 4.0) << c.role << ": the same palette as the light role";
+    }
+    EXPECT_EQ(dark.inversePrimary, light.primary) << "tone 40 of the primary palette either way";
+    EXPECT_EQ(dark.primary, light.inversePrimary);
+}
+
+TEST(AppTheme, TheDarkPagesTextLinksAndMarksMeetWcagAa)
+{
+    const ColorScheme &dark = AppTheme::darkScheme();
+    const std::tuple<const char *, QColor, QColor> pairs[] = {
+        {"text", dark.onSurface, dark.surface},
+        {"text on the window", dark.onBackground, dark.background},
+        {"links", dark.primary, dark.background},
+        {"search marks", dark.onTertiaryContainer, dark.tertiaryContainer},
+        {"secondary text", dark.onSurfaceVariant, dark.surface},
+        {"buttons", dark.onPrimary, dark.primary},
+    };
+    for (const auto &[what, foreground, background] : pairs)
+        EXPECT_GE(contrast(foreground, background), 4.5) << what;
 }

@@ -61,8 +61,8 @@ BookmarksView::BookmarksView(ProviderContainer container, QWidget *parent)
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"
                                          "QListView::item { padding: 10px 16px; border-bottom: 1px solid %1; }"
                                          "QListView::item:hover { background: %2; }")
-                              .arg(AppTheme::lightScheme().outlineVariant.name(),
-                                   AppTheme::tintAlpha(AppTheme::lightScheme().onSurface, 0.05).name(QColor::HexArgb)));
+                              .arg(AppTheme::scheme().outlineVariant.name(),
+                                   AppTheme::tintAlpha(AppTheme::scheme().onSurface, 0.05).name(QColor::HexArgb)));
     m_body->addWidget(m_loading);
     m_body->addWidget(m_message);
     m_body->addWidget(m_list);

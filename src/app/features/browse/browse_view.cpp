@@ -239,7 +239,7 @@ void drawRing(QPainter *painter, QRectF box, qreal phase, qreal stroke)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(AppTheme::lightScheme().primary, stroke, Qt::SolidLine, Qt::RoundCap));
+    painter->setPen(QPen(AppTheme::scheme().primary, stroke, Qt::SolidLine, Qt::RoundCap));
     const QRectF ring = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     painter->drawArc(ring, qRound(-phase * 360 * 16), 270 * 16);
     painter->restore();
@@ -255,10 +255,10 @@ void BrowseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 {
     const QRect row = option.rect;
     if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(row, AppTheme::tintAlpha(AppTheme::lightScheme().onSurface, 0.05));
+        painter->fillRect(row, AppTheme::tintAlpha(AppTheme::scheme().onSurface, 0.05));
     if (option.state & QStyle::State_HasFocus) { // the keyboard's row
         painter->save();
-        painter->setPen(QPen(AppTheme::lightScheme().primary, 2));
+        painter->setPen(QPen(AppTheme::scheme().primary, 2));
         painter->drawRect(QRectF(row).adjusted(1, 1, -1, -1));
         painter->restore();
     }
@@ -274,7 +274,7 @@ void BrowseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     case yes:
         painter->save();
         painter->setFont(iconFont(20));
-        painter->setPen(AppTheme::lightScheme().onSurfaceVariant);
+        painter->setPen(AppTheme::scheme().onSurfaceVariant);
         painter->drawText(leading, Qt::AlignCenter,
                           index.data(BrowseModel::ExpandedRole).toBool() ? QStringLiteral("expand_less")
                                                                          : QStringLiteral("expand_more"));
@@ -284,7 +284,7 @@ void BrowseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         break;
     }
     const QRect text = row.adjusted(leadingSize + 4, 0, -4, 0);
-    painter->setPen(AppTheme::lightScheme().onSurface);
+    painter->setPen(AppTheme::scheme().onSurface);
     painter->setFont(option.font);
     painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                       option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));

@@ -44,11 +44,11 @@ void AnimatedMenuIcon::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (underMouse()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::tintAlpha(AppTheme::lightScheme().onSurface, 0.08));
+        painter.setBrush(AppTheme::tintAlpha(AppTheme::scheme().onSurface, 0.08));
         painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
     }
     painter.translate(width() / 2.0, height() / 2.0);
-    painter.setPen(QPen(AppTheme::lightScheme().onSurface, 2.0, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(AppTheme::scheme().onSurface, 2.0, Qt::SolidLine, Qt::RoundCap));
     // Each bar moves from its place in the three-bar symbol to its place in a left arrow.
     struct Bar {
         QLineF menu;
@@ -85,7 +85,7 @@ HomeViewSmallScreenAppbar::HomeViewSmallScreenAppbar(ProviderContainer container
 void HomeViewSmallScreenAppbar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     painter.fillRect(rect(), scheme.surface);
     painter.setPen(scheme.outlineVariant);
     painter.drawLine(0, height() - 1, width(), height() - 1);

@@ -106,7 +106,7 @@ void HomeViewTab::updateCloseButton()
 void HomeViewTab::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     if (m_selected)
         painter.fillRect(rect(), surfaceTintColor(scheme));
     painter.setPen(scheme.outlineVariant);
@@ -149,7 +149,7 @@ TabBar::TabBar(ProviderContainer container, int height, QWidget *parent)
                                           "QScrollBar:horizontal { height: 5px; background: transparent; }"
                                           "QScrollBar::handle:horizontal { background: %1; border-radius: 2px; min-width: 24px; }"
                                           "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")
-                               .arg(AppTheme::lightScheme().outline.name()));
+                               .arg(AppTheme::scheme().outline.name()));
     m_rowLayout = new QHBoxLayout(m_row);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(0);
@@ -352,7 +352,7 @@ HomeViewNavigatorBody::HomeViewNavigatorBody(ProviderContainer container, int ti
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::lightScheme().outlineVariant.name()));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::scheme().outlineVariant.name()));
     layout->addWidget(line);
     layout->addWidget(m_pages, 1);
 

@@ -71,18 +71,18 @@ void HomeViewNotesSidebar::follow()
 
 QColor HomeViewNotesSidebar::background()
 {
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     return tintColor(scheme.surface, 0.08, scheme.primary);
 }
 
 QColor HomeViewNotesSidebar::textColour()
 {
-    return AppTheme::lightScheme().onSurface;
+    return AppTheme::scheme().onSurface;
 }
 
 QColor HomeViewNotesSidebar::dividerColour()
 {
-    return AppTheme::lightScheme().outlineVariant;
+    return AppTheme::scheme().outlineVariant;
 }
 
 void HomeViewNotesSidebar::paintEvent(QPaintEvent *)

@@ -55,7 +55,7 @@ void HomeViewSideBar::showEntry(qint64 index)
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::lightScheme().outlineVariant.name()));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::scheme().outlineVariant.name()));
     column->addWidget(line);
     const auto &slots = *m_container.read(workspaceSlotsProvider);
     const auto &factory = known ? slots.panels[std::size_t(index)] : WorkspaceSlots::Factory();
@@ -88,7 +88,7 @@ QWidget *HomeViewSideBar::panel() const
 void HomeViewSideBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::lightScheme().surface);
+    painter.fillRect(rect(), AppTheme::scheme().surface);
 }
 
 SideBarDragHandle::SideBarDragHandle(std::function<void(int)> onDrag, QWidget *parent)
@@ -102,8 +102,8 @@ SideBarDragHandle::SideBarDragHandle(std::function<void(int)> onDrag, QWidget *p
 void SideBarDragHandle::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::lightScheme().surface);
-    painter.setPen(AppTheme::lightScheme().outlineVariant);
+    painter.fillRect(rect(), AppTheme::scheme().surface);
+    painter.setPen(AppTheme::scheme().outlineVariant);
     painter.drawLine(width / 2, 0, width / 2, height());
 }
 

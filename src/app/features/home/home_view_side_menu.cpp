@@ -58,7 +58,7 @@ QSize RailDestination::sizeHint() const
 
 void RailDestination::paintEvent(QPaintEvent *)
 {
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int iconSize = m_small ? 20 : 24;
@@ -171,7 +171,7 @@ HomeViewSideMenu::HomeViewSideMenu(ProviderContainer container, bool small, QWid
 void HomeViewSideMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::lightScheme().surface);
+    painter.fillRect(rect(), AppTheme::scheme().surface);
 }
 
 } // namespace qly

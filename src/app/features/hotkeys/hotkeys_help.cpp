@@ -22,7 +22,7 @@ QLabel *keyCap(const QString &text, QWidget *parent)
     cap->setFont(font);
     cap->setObjectName(QStringLiteral("keyCap"));
     cap->setStyleSheet(QStringLiteral("#keyCap { background: %1; border-radius: 5px; padding: 3px 6px; }")
-                           .arg(AppTheme::lightScheme().surface.name()));
+                           .arg(AppTheme::scheme().surface.name()));
     auto *shadow = new QGraphicsDropShadowEffect(cap);
     shadow->setBlurRadius(6);
     shadow->setOffset(0, 1.5);

@@ -558,7 +558,7 @@ void DesktopHtmlView::startPreparation()
             m_progress->show();
     });
     auto assets = m_container.read(assetLoaderProvider);
-    QtConcurrent::run([kind = m_controller->key().kind, text = m_text, term = m_term, scheme = AppTheme::lightScheme(),
+    QtConcurrent::run([kind = m_controller->key().kind, text = m_text, term = m_term, scheme = AppTheme::scheme(),
                        assets, cancel = m_cancel] {
         return preparePage(kind, text, term, scheme, assets.get(), [cancel] { return cancel->load(); });
     }).then(this, [this, generation](PreparedPage page) {
@@ -580,7 +580,7 @@ void DesktopHtmlView::render(const QString &prepared)
                               .arg(m_term.value_or(QString())));
     std::optional<RenderedPage> ready = m_controller->takeRendered(prepared);
     RenderedPage page = ready ? std::move(*ready)
-                              : renderPage(prepared, AppTheme::lightScheme(), m_container.read(assetLoaderProvider).get());
+                              : renderPage(prepared, AppTheme::scheme(), m_container.read(assetLoaderProvider).get());
     m_rendered = page.html;
     m_browser->setImages(std::move(page.images));
     constexpr int longDocument = 150000;
@@ -793,7 +793,7 @@ void HtmlView::showTranslatedLine(const std::optional<QString> &code)
         m_translatedLine->setObjectName(QStringLiteral("translatedLine"));
         m_translatedLine->setTextFormat(Qt::RichText);
         m_translatedLine->setContentsMargins(22, 6, 12, 6);
-        const ColorScheme &scheme = AppTheme::lightScheme();
+        const ColorScheme &scheme = AppTheme::scheme();
         m_translatedLine->setStyleSheet(QStringLiteral("#translatedLine { background: %1; color: %2; }")
                                             .arg(scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name()));
         connect(m_translatedLine, &QLabel::linkActivated, this, [this] {
@@ -803,7 +803,7 @@ void HtmlView::showTranslatedLine(const std::optional<QString> &code)
         static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_translatedLine);
     }
     m_translatedLine->setText(QStringLiteral("Translated from English, <a href=\"original\" style=\"color: %1\">show original</a>")
-                                  .arg(AppTheme::lightScheme().primary.name()));
+                                  .arg(AppTheme::scheme().primary.name()));
     m_translatedLine->setToolTip(QStringLiteral("Shown in the language with the code \"%1\"").arg(*code));
     m_translatedLine->show();
 }

@@ -31,7 +31,7 @@ FindBar::FindBar(QTextEdit *page, QWidget *parent)
     setAccessibleName(tr("Find in page"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     setStyleSheet(QStringLiteral("#findBar { background: %1; border: 1px solid %2; border-radius: 8px; }")
                       .arg(scheme.surface.name(), scheme.outlineVariant.name()));
     m_field->setPlaceholderText(tr("Find in page"));

@@ -20,6 +20,40 @@
 
 namespace qly {
 
+namespace {
+
+bool isDarkScheme(const ColorScheme &scheme)
+{
+    return scheme.background.lightness() < 128;
+}
+
+QString pageColour(const QString &colour, const ColorScheme &scheme)
+{
+    // The page's own light boxes, rules and headings, in their dark counterparts: light text
+    // stays readable on them. A light scheme keeps the page's colours.
+    if (!isDarkScheme(scheme))
+        return colour;
+    static const QHash<QString, int> roles{{"#eee", 0},     {"#eeeeee", 0}, {"#fcfcfc", 1}, {"#ffffff", 1},
+                                           {"#fff", 1},     {"#ccc", 2},    {"#d6d6d6", 2}, {"#feefb3", 3},
+                                           {"#333", 4},     {"#333333", 4}};
+    switch (roles.value(colour.trimmed().toLower(), -1)) {
+    case 0:
+        return toHex(scheme.surfaceVariant);
+    case 1:
+        return toHex(scheme.surface);
+    case 2:
+        return toHex(scheme.outlineVariant);
+    case 3:
+        return toHex(scheme.tertiaryContainer);
+    case 4:
+        return toHex(scheme.onSurface);
+    default:
+        return colour;
+    }
+}
+
+} // namespace
+
 QString styleForClass(const QString &classAttribute, const ColorScheme &scheme)
 {
     const QStringList classes = classAttribute.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -46,6 +80,18 @@ QString styleForClass(const QString &classAttribute, const ColorScheme &scheme)
         QString value = raw;
         value.replace(QStringLiteral("#424242"), tint).replace(QStringLiteral("on-surface"), onSurface);
         value.remove(QStringLiteral("!important"));
+        if (isDarkScheme(scheme)) {
+            static const QRegularExpression hex(QStringLiteral("#[0-9A-Fa-f]{3,6}\\b"));
+            QString mapped;
+            qsizetype copied = 0;
+            for (const QRegularExpressionMatch &m : hex.globalMatch(value)) {
+                mapped += QStringView(value).mid(copied, m.capturedStart() - copied);
+                mapped += pageColour(m.captured(), scheme);
+                copied = m.capturedEnd();
+            }
+            mapped += QStringView(value).mid(copied);
+            value = mapped;
+        }
         // The text engine knows background colours by their long name.
         const QString name = property == QLatin1String("background") ? QStringLiteral("background-color") : property;
         declarations << name + QStringLiteral(": ") + value;
@@ -163,7 +209,7 @@ void boxIntoTable(HtmlNode &element)
 
 // A table of figures ("composition") as the text engine lays it out: full width and ruled, a
 // shaded head row, the name column wide and the figures right-aligned in columns of one width.
-void layOutFigureTable(HtmlNode &table)
+void layOutFigureTable(HtmlNode &table, const ColorScheme &scheme)
 {
     table.setAttribute(QStringLiteral("width"), QStringLiteral("100%"));
     table.setAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
@@ -184,7 +230,7 @@ void layOutFigureTable(HtmlNode &table)
             HtmlNode &cell = *cells[i];
             cell.setAttribute(QStringLiteral("align"), i == 0 ? QStringLiteral("left") : QStringLiteral("right"));
             if (cell.isElement("th")) {
-                cell.setAttribute(QStringLiteral("bgcolor"), QStringLiteral("#eeeeee"));
+                cell.setAttribute(QStringLiteral("bgcolor"), pageColour(QStringLiteral("#eeeeee"), scheme));
                 cell.setAttribute(QStringLiteral("width"),
                                   QStringLiteral("%1%").arg(i == 0 ? 100 - figures * int(cells.size() - 1) : figures));
             }
@@ -454,7 +500,7 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
             figureTables.push_back(&element);
     });
     for (HtmlNode *table : figureTables)
-        layOutFigureTable(*table);
+        layOutFigureTable(*table, scheme);
     breakLongRuns(*document.body());
     limitTableNesting(*document.body(), 0);
 

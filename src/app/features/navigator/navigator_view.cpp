@@ -61,7 +61,7 @@ QToolButton *arrowButton(const QString &ligature, const QString &name, QWidget *
     QToolButton *button = iconButton(ligature, name, 32, parent);
     button->setAutoRaise(false);
     button->setFixedSize(48, 48);
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 24px; padding: 8px; }"
                                          "QToolButton:hover { background: %3; } QToolButton:pressed { background: %4; }")
                               .arg(surfaceTintColor(scheme).name(), scheme.onSurface.name(),

@@ -70,12 +70,12 @@ NoteRowDelegate::NoteRowDelegate(Lines lines, QFont textFont, QString deleteTool
 
 QColor NoteRowDelegate::textColor()
 {
-    return AppTheme::lightScheme().onSurface;
+    return AppTheme::scheme().onSurface;
 }
 
 QColor NoteRowDelegate::secondLineColor()
 {
-    return AppTheme::lightScheme().onSurfaceVariant;
+    return AppTheme::scheme().onSurfaceVariant;
 }
 
 QRect NoteRowDelegate::deleteIconRect(const QRect &row)
@@ -142,9 +142,9 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->save();
     const QRect row = option.rect;
     if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(row, AppTheme::tintAlpha(AppTheme::lightScheme().onSurface, 0.05));
+        painter->fillRect(row, AppTheme::tintAlpha(AppTheme::scheme().onSurface, 0.05));
     if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_Selected)
-        painter->fillRect(row, AppTheme::tintAlpha(AppTheme::lightScheme().primary, 0.08));
+        painter->fillRect(row, AppTheme::tintAlpha(AppTheme::scheme().primary, 0.08));
     painter->setPen(AppTheme::tintAlpha(textColor(), 0.12));
     painter->drawLine(row.bottomLeft(), row.bottomRight());
 
@@ -175,7 +175,7 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                       second.elidedText(index.data(NoteRowsModel::SecondLineRole).toString(), Qt::ElideRight, area.width()));
 
     const QRect icon = deleteIconRect(row);
-    painter->setPen(AppTheme::lightScheme().onSurfaceVariant);
+    painter->setPen(AppTheme::scheme().onSurfaceVariant);
     painter->setFont(iconFont(iconSize));
     painter->drawText(icon, Qt::AlignCenter, QStringLiteral("delete_outline"));
     painter->restore();

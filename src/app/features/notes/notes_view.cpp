@@ -232,8 +232,8 @@ NotesAddView::NotesAddView(ProviderContainer container, qint64 topicId, QWidget 
     m_field->editor()->setAccessibleName(QStringLiteral("Write a note"));
     m_field->editor()->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
                                                     "border-radius: 8px; padding: 4px 6px; }")
-                                         .arg(AppTheme::lightScheme().surface.name(), AppTheme::lightScheme().onSurface.name(),
-                                              AppTheme::lightScheme().outline.name()));
+                                         .arg(AppTheme::scheme().surface.name(), AppTheme::scheme().onSurface.name(),
+                                              AppTheme::scheme().outline.name()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 8, 12);
     layout->addWidget(m_field);

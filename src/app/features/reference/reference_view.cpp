@@ -23,7 +23,7 @@ ReferenceView::ReferenceView(ProviderContainer container, qint64 id, QWidget *pa
     frame->setObjectName(QStringLiteral("referenceCard"));
     frame->setAttribute(Qt::WA_StyledBackground);
     frame->setStyleSheet(QStringLiteral("#referenceCard { background: %1; border-radius: 16px; }")
-                             .arg(AppTheme::lightScheme().surface.name()));
+                             .arg(AppTheme::scheme().surface.name()));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 16, 16, 8);
     auto *bodyLayout = new QVBoxLayout(m_body);
@@ -35,7 +35,7 @@ ReferenceView::ReferenceView(ProviderContainer container, qint64 id, QWidget *pa
     close->setFlat(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; padding: 8px 16px; border: none; }")
-                             .arg(AppTheme::lightScheme().primary.name()));
+                             .arg(AppTheme::scheme().primary.name()));
     connect(close, &QPushButton::clicked, this, [this] {
         for (QWidget *w = parentWidget(); w; w = w->parentWidget())
             if (auto *navigator = qobject_cast<Navigator *>(w)) {

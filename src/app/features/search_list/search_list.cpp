@@ -102,7 +102,7 @@ QSize SearchResultsDelegate::sizeHint(const QStyleOptionViewItem &option, const 
 
 void SearchResultsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     const auto kind = static_cast<SearchResultsModel::RowKind>(index.data(SearchResultsModel::KindRole).toInt());
     const QRect row = option.rect;
     QFont font = option.font;
@@ -359,7 +359,7 @@ void SearchList::rebuildLetterBar(const SearchListState &state)
         font.setWeight(current ? QFont::Bold : QFont::Normal);
         button->setFont(font);
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 6px; color: %1; }")
-                                  .arg((current ? AppTheme::lightScheme().primary : AppTheme::lightScheme().onSurfaceVariant).name()));
+                                  .arg((current ? AppTheme::scheme().primary : AppTheme::scheme().onSurfaceVariant).name()));
         std::weak_ptr<SearchListController> weak = m_controller;
         connect(button, &QPushButton::clicked, this, [this, weak, group] {
             if (auto c = weak.lock()) {

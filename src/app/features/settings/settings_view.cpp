@@ -101,7 +101,7 @@ SettingsOption::SettingsOption(const QString &title, QWidget *body, QWidget *par
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("settingsOptionFrame"));
     frame->setStyleSheet(QStringLiteral("#settingsOptionFrame { border: 1px solid %1; border-radius: 12px; }")
-                             .arg(AppTheme::tintAlpha(AppTheme::lightScheme().outline, 0.5).name(QColor::HexArgb)));
+                             .arg(AppTheme::tintAlpha(AppTheme::scheme().outline, 0.5).name(QColor::HexArgb)));
     auto *inside = new QVBoxLayout(frame);
     inside->setContentsMargins(8, 10, 8, 10);
     body->setParent(frame);
@@ -113,7 +113,7 @@ SettingsOption::SettingsOption(const QString &title, QWidget *body, QWidget *par
 
 ReadingSettings::ReadingSettings(ProviderContainer container, QWidget *parent)
     : QWidget(parent), m_textSize(new QComboBox), m_fullWidth(new QCheckBox(QStringLiteral("Full width"))),
-      m_reopenTabs(new QCheckBox(QStringLiteral("Reopen my tabs at start")))
+      m_reopenTabs(new QCheckBox(QStringLiteral("Reopen my tabs at start"))), m_theme(new QComboBox)
 {
     auto settings = m_settings = container.read(readerSettingsProvider);
     for (int percent : ReaderSettings::textSizeSteps())
@@ -126,6 +126,20 @@ ReadingSettings::ReadingSettings(ProviderContainer container, QWidget *parent)
     form->addRow(QStringLiteral("Text size"), m_textSize);
     form->addRow(QString(), m_fullWidth);
     form->addRow(QString(), m_reopenTabs);
+    m_theme->addItem(QStringLiteral("System"), QStringLiteral("system"));
+    m_theme->addItem(QStringLiteral("Light"), QStringLiteral("light"));
+    m_theme->addItem(QStringLiteral("Dark"), QStringLiteral("dark"));
+    m_theme->setAccessibleName(QStringLiteral("Theme"));
+    m_theme->setAccessibleDescription(QStringLiteral("The colours of the program, taken at its next start"));
+    form->addRow(QStringLiteral("Theme"), m_theme);
+    auto *themeNote = new QLabel(QStringLiteral("A new theme shows when Quillory starts next."));
+    themeNote->setWordWrap(true);
+    QPalette quiet = themeNote->palette();
+    quiet.setColor(QPalette::WindowText, AppTheme::scheme().onSurfaceVariant);
+    themeNote->setPalette(quiet);
+    form->addRow(QString(), themeNote);
+    connect(m_theme, &QComboBox::activated, this,
+            [this, settings](int index) { settings->setTheme(m_theme->itemData(index).toString()); });
     m_reopenTabs->setAccessibleDescription(QStringLiteral("Opens the tabs of the last session again on the next start"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -152,6 +166,7 @@ void ReadingSettings::showValues(int percent, bool fullWidth)
     m_fullWidth->setChecked(fullWidth);
     const QSignalBlocker quietToo(m_reopenTabs);
     m_reopenTabs->setChecked(m_settings->reopenTabs());
+    m_theme->setCurrentIndex(std::max(0, m_theme->findData(m_settings->theme())));
 }
 
 // ------------------------------------------------------------------ UserSettings
@@ -299,7 +314,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const ColorScheme &scheme = AppTheme::lightScheme();
+        const ColorScheme &scheme = AppTheme::scheme();
         if (!m_picture.isNull()) {
             const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
             painter.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), m_picture);
@@ -377,7 +392,7 @@ Manual::Manual(ProviderContainer container, QWidget *parent) : QWidget(parent)
         column->addWidget(row);
         auto *divider = new QFrame(this);
         divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::tintAlpha(AppTheme::lightScheme().outline, 0.3).name(QColor::HexArgb)));
+        divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::tintAlpha(AppTheme::scheme().outline, 0.3).name(QColor::HexArgb)));
         column->addWidget(divider);
         m_texts << entry.text;
     }
@@ -441,7 +456,7 @@ PackageInfoLabel::PackageInfoLabel(ProviderContainer container, QWidget *parent)
     m_label = new QLabel(this);
     m_label->setFont(smallLabel());
     QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::lightScheme().onSurfaceVariant);
+    palette.setColor(QPalette::WindowText, AppTheme::scheme().onSurfaceVariant);
     m_label->setPalette(palette);
     row->addWidget(m_label);
     m_watch = container.listen(

@@ -37,6 +37,7 @@ public:
     QComboBox *textSize() const { return m_textSize; }
     QCheckBox *fullWidth() const { return m_fullWidth; }
     QCheckBox *reopenTabs() const { return m_reopenTabs; }
+    QComboBox *theme() const { return m_theme; }
 
 private:
     void showValues(int percent, bool fullWidth);
@@ -44,6 +45,7 @@ private:
     QComboBox *m_textSize;
     QCheckBox *m_fullWidth;
     QCheckBox *m_reopenTabs;
+    QComboBox *m_theme;
     std::shared_ptr<ReaderSettings> m_settings;
     Subscription m_watch;
 };

@@ -34,7 +34,7 @@ QFrame *divider(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFixedWidth(4);
     line->setFrameShape(QFrame::VLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::tintAlpha(AppTheme::lightScheme().outline, 0.4).name(QColor::HexArgb)));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::tintAlpha(AppTheme::scheme().outline, 0.4).name(QColor::HexArgb)));
     return line;
 }
 
@@ -46,7 +46,7 @@ QWidgetAction *richEntry(QMenu *menu, const QString &plain, const QString &bold,
                              bold.toHtmlEscaped() + QStringLiteral("</b>"));
     label->setObjectName(QStringLiteral("menuEntry"));
     label->setStyleSheet(QStringLiteral("#menuEntry { padding: 6px 24px 6px 24px; } #menuEntry:hover { background: %1; }")
-                             .arg(AppTheme::lightScheme().surfaceVariant.name()));
+                             .arg(AppTheme::scheme().surfaceVariant.name()));
     label->setAttribute(Qt::WA_Hover);
     entry->setDefaultWidget(label);
     entry->setText(plain + bold);
@@ -84,8 +84,8 @@ TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget 
     setObjectName(QStringLiteral("topicToolbar"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#topicToolbar { background: %1; border: none; } QToolButton { color: %2; }")
-                      .arg(tintColor(AppTheme::lightScheme().surface, 0.1, AppTheme::lightScheme().primary).name(),
-                           AppTheme::lightScheme().onSurface.name()));
+                      .arg(tintColor(AppTheme::scheme().surface, 0.1, AppTheme::scheme().primary).name(),
+                           AppTheme::scheme().onSurface.name()));
     setFixedHeight(height);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 1, 4, 1);

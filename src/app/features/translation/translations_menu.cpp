@@ -25,7 +25,7 @@ TranslationsMenu::TranslationsMenu(ProviderContainer container, QWidget *parent)
     : QFrame(parent, Qt::Popup), m_container(std::move(container))
 {
     setObjectName(QStringLiteral("translationsMenu"));
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     setStyleSheet(QStringLiteral("#translationsMenu { background: %1; border: 1px solid %2; border-radius: 4px; }")
                       .arg(scheme.surface.name(), AppTheme::tintAlpha(scheme.outline, 0.4).name(QColor::HexArgb)));
     auto *layout = new QVBoxLayout(this);
@@ -80,7 +80,7 @@ TranslationsMenu::TranslationsMenu(ProviderContainer container, QWidget *parent)
 void TranslationsMenu::rebuild()
 {
     m_list->clear();
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     if (!m_translations.isEmpty()) {
         // What this machine translates first; the rest stays listed, but cannot be chosen.
         auto available = [this](const Translation &t) {

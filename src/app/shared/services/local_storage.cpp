@@ -30,6 +30,8 @@ QString storedKey(LocalStorageKeys key)
         return QStringLiteral("reopen_tabs");
     case LocalStorageKeys::openTabs:
         return QStringLiteral("open_tabs");
+    case LocalStorageKeys::theme:
+        return QStringLiteral("theme");
     case LocalStorageKeys::sawTutorial:
         break;
     }

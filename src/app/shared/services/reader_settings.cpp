@@ -33,6 +33,9 @@ QCoro::Task<> ReaderSettings::load()
             m_textSize = percent;
         m_fullWidth = co_await storage->getBool(LocalStorageKeys::fullWidth, false);
         m_reopenTabs = co_await storage->getBool(LocalStorageKeys::reopenTabs, false);
+        QVariantMap stored;
+        stored.insert(storedKey(LocalStorageKeys::theme), co_await storage->get(LocalStorageKeys::theme));
+        m_theme = themeAtStart(stored);
         if (m_reopenTabs) {
             // {"topics": [ids], "selected": page}; anything else keeps nothing.
             const QVariant kept = co_await storage->get(LocalStorageKeys::openTabs);
@@ -83,6 +86,25 @@ void ReaderSettings::setFullWidth(bool fullWidth)
         return;
     m_fullWidth = fullWidth;
     spawn(m_storage->set(LocalStorageKeys::fullWidth, fullWidth));
+    m_listeners.notify();
+}
+
+QString ReaderSettings::themeAtStart(const QVariantMap &preferences)
+{
+    const QVariant stored = preferences.value(storedKey(LocalStorageKeys::theme));
+    if (stored.typeId() != QMetaType::QString)
+        return QStringLiteral("system");
+    const QString text = stored.toString();
+    return text == QLatin1String("light") || text == QLatin1String("dark") ? text : QStringLiteral("system");
+}
+
+void ReaderSettings::setTheme(const QString &theme)
+{
+    const QString chosen = theme == QLatin1String("light") || theme == QLatin1String("dark") ? theme : QStringLiteral("system");
+    if (chosen == m_theme)
+        return;
+    m_theme = chosen;
+    spawn(m_storage->setJson(LocalStorageKeys::theme, chosen));
     m_listeners.notify();
 }
 

@@ -5,6 +5,7 @@
 #include "providers/task.h"
 
 #include <QList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -38,6 +39,13 @@ public:
     bool fullWidth() const { return m_fullWidth; }
     void setFullWidth(bool fullWidth);
 
+    // The theme chosen on the Settings panel: "system", "light" or "dark". The program takes it
+    // at its next start (read then by `themeAtStart`).
+    QString theme() const { return m_theme; }
+    void setTheme(const QString &theme);
+    // Reads the stored choice from the preference store directly, before anything else starts.
+    static QString themeAtStart(const QVariantMap &preferences);
+
     // Whether the tabs open at the end come back on the next start (off by default).
     bool reopenTabs() const { return m_reopenTabs; }
     // Turned off, the kept tabs are forgotten.
@@ -62,6 +70,7 @@ private:
     int m_textSize = normalTextSize;
     bool m_fullWidth = false;
     bool m_reopenTabs = false;
+    QString m_theme = QStringLiteral("system");
     KeptTabs m_keptTabs;
     bool m_loaded = false;
     ListenerList<> m_listeners;

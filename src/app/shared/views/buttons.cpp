@@ -8,7 +8,7 @@ namespace qly {
 
 QPushButton *filledButton(const QString &text, QWidget *parent)
 {
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);

@@ -71,7 +71,7 @@ void CircularProgressIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = AppTheme::lightScheme().primary;
+    const QColor colour = AppTheme::scheme().primary;
     const qreal inset = m_stroke / 2.0 + 0.5;
     const QRectF ring = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
 
@@ -91,7 +91,7 @@ void CircularProgressIndicator::paintEvent(QPaintEvent *)
     }
     const QString text = centreText();
     if (!text.isEmpty()) {
-        painter.setPen(AppTheme::lightScheme().onBackground);
+        painter.setPen(AppTheme::scheme().onBackground);
         painter.setFont(AppTheme::font(std::max(8.0, m_diameter / 6.0), QFont::Medium));
         painter.drawText(rect(), Qt::AlignCenter, text);
     }

@@ -61,7 +61,7 @@ void AdaptiveRowColumn::relayout()
 
 QColor CardWithoutElevation::colour()
 {
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     return tintColor(scheme.surface, 0.1, scheme.surfaceTint.isValid() ? scheme.surfaceTint : scheme.primary);
 }
 

@@ -16,7 +16,7 @@ LoadingProgress::LoadingProgress(std::shared_ptr<ProgressObservable> progress,
     setObjectName(QStringLiteral("loadingCard"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#loadingCard { background: %1; border-radius: 12px; }")
-                      .arg(AppTheme::lightScheme().surface.name()));
+                      .arg(AppTheme::scheme().surface.name()));
     setMaximumSize(400, 100);
     m_indicator->setShowPercentage(true);
     auto *layout = new QHBoxLayout(this);

@@ -26,7 +26,7 @@ std::shared_ptr<const Snackbar> NavigationEventListener::snackbarWithType(const 
     if (!app)
         return snackbar;
     const QColor background =
-        app->type() == AppSnackbarType::error ? AppTheme::lightScheme().error : successGreen;
+        app->type() == AppSnackbarType::error ? AppTheme::scheme().error : successGreen;
     return std::make_shared<const Snackbar>(app->text(), background, app->duration());
 }
 

@@ -80,7 +80,7 @@ void SnackbarHost::showNext()
         return;
     std::shared_ptr<const Snackbar> snackbar = std::move(m_queue.front());
     m_queue.pop_front();
-    const QColor background = snackbar->background().value_or(AppTheme::lightScheme().inverseSurface);
+    const QColor background = snackbar->background().value_or(AppTheme::scheme().inverseSurface);
     const int width = std::min(AppSnackbar::width, std::max(120, m_navigator->width() - 32));
     m_current = new SnackbarView(snackbar->text(), background, width, m_navigator);
     connect(m_current, &SnackbarView::dismissed, this, &SnackbarHost::dismissCurrent);

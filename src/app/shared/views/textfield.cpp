@@ -22,7 +22,7 @@ namespace qly {
 AppTextField::AppTextField(Options options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_error(new QLabel(this))
 {
-    const ColorScheme &scheme = AppTheme::lightScheme();
+    const ColorScheme &scheme = AppTheme::scheme();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
