@@ -107,8 +107,9 @@ TEST(AppTheme, TheDarkSchemeTakesTheDarkTonesOfTheSamePalettes)
         const Hct d = Hct::fromRgb(c.dark.rgb());
         const Hct l = Hct::fromRgb(c.light.rgb());
         EXPECT_NEAR(d.tone, c.tone, 1.0) << c.role;
-        if (l.chroma > 8 && d.chroma > 8) // a hue is only meaningful with some colour
+        if (l.chroma > 8 && d.chroma > 8) { // a hue is only meaningful with some colour
             EXPECT_NEAR(d.hue, l.hue, 4.0) << c.role << ": the same palette as the light role";
+        }
     }
     EXPECT_EQ(dark.inversePrimary, light.primary) << "tone 40 of the primary palette either way";
     EXPECT_EQ(dark.primary, light.inversePrimary);

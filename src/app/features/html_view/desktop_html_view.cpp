@@ -77,7 +77,7 @@ void PageBrowser::updateMeasure()
     // About 85 characters of body text (measured on a sentence, spaces and all: a typeface's
     // average character is wider than its text's); a narrower page wraps at its own width.
     static const QString sample = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
-    const int measure = qRound(QFontMetricsF(font()).horizontalAdvance(sample) / sample.size() * 85);
+    const int measure = qRound(QFontMetricsF(font()).horizontalAdvance(sample) / static_cast<double>(sample.size()) * 85);
     const bool limit = !m_fullWidth && measure < viewport()->width();
     if (!limit) {
         if (lineWrapMode() != QTextEdit::WidgetWidth)
