@@ -6,6 +6,7 @@
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/local_storage.h"
+#include "app/shared/services/reader_settings.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/debouncer.h"
 #include "app/utils/event_bus.h"
@@ -220,6 +221,36 @@ TEST(HomeView, TheSideBarFollowsItsDraggedWidthWithinTheWindowsLimits)
         EXPECT_EQ(s.view->sideBar()->width(), step.shown) << step.dx;
         EXPECT_EQ(s.view->dragHandle()->x(), s.view->sideMenu()->width() + step.shown) << step.dx;
         EXPECT_EQ(s.view->body()->x(), s.view->dragHandle()->geometry().right() + 1) << step.dx;
+    }
+}
+
+TEST(HomeView, TheSideBarComesBackAtTheWidthItWasDraggedTo)
+{
+    auto preferences = std::make_shared<test::MemoryPreferences>();
+    preferences->values.insert("saw_tutorial", true);
+    auto storage = std::make_shared<LocalStoragePrefsImpl>([preferences] { return preferences; });
+    test::await(storage->init());
+    const std::vector<Override> overrides{localStorageProvider.overrideWithValue(storage)};
+    {
+        Screen s(1000, 700, overrides);
+        drag(s.view->dragHandle(), 120);
+        EXPECT_EQ(s.view->shownSideBarWidth(), 420);
+        ASSERT_TRUE(test::waitUntil([&] { return preferences->values.value("side_bar_width").toString() == "420"; }))
+            << "stored once the drag rests";
+    }
+    // A restart, as the program starts: the settings are read before the workspace is made.
+    for (const auto &[stored, shown] : std::vector<std::pair<QVariant, int>>{
+             {QString("420"), 420}, {QString("wide"), 300}, {QString("50"), 300}, {true, 300}}) {
+        preferences->values.insert("side_bar_width", stored);
+        test::ContentFixture probe(rows, overrides);
+        test::await(probe.container.read(readerSettingsProvider)->load());
+        Navigator navigator;
+        auto *view = new HomeView(probe.container);
+        navigator.setHome(view);
+        navigator.resize(1000, 700);
+        navigator.show();
+        test::finishAnimations(&navigator);
+        EXPECT_EQ(view->shownSideBarWidth(), shown) << stored.toString().toStdString();
     }
 }
 

@@ -707,3 +707,30 @@ TEST(ReaderComfortsScreens, ARealTopicInTheDarkThemeWithTheFindBarOpen)
     AppTheme::setDark(false);
     AppTheme::applyTo(*qApp);
 }
+
+TEST(ReaderComforts, EveryIconButtonOfTheWorkspaceTellsAScreenReaderWhatItIs)
+{
+    Window w;
+    DesktopHtmlView *page = w.open(100);
+    ASSERT_TRUE(page);
+    page->openFind();
+    auto check = [](QWidget *root, const char *where) {
+        int checked = 0;
+        for (QToolButton *button : root->findChildren<QToolButton *>()) {
+            if (!button->isVisibleTo(root))
+                continue;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            ASSERT_TRUE(accessible);
+            const QString name = accessible->text(QAccessible::Name);
+            EXPECT_FALSE(name.isEmpty()) << where << ": " << button->text().toStdString();
+            EXPECT_NE(name, button->text()) << where << ": a glyph's ligature is no name";
+            EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty()) << where << ": " << name.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 3) << where;
+    };
+    check(&w.navigator, "the workspace with a topic");
+    w.f.home->onDestinationSelected(6);
+    test::finishAnimations(&w.navigator);
+    check(&w.navigator, "the Settings panel");
+}

@@ -1,4 +1,5 @@
 #include "home_view.h"
+#include "app/shared/services/reader_settings.h"
 #include "tab_memory.h"
 #include "home_controller.h"
 #include "home_view_navigator_body.h"
@@ -102,6 +103,11 @@ HomeView::HomeView(ProviderContainer container, QWidget *parent)
     // The page selection exists before anything can open a topic.
     m_home->setTickerProvider(this);
     new TabMemory(m_container, m_home, this);
+    m_keepWidth = new QTimer(this);
+    m_keepWidth->setSingleShot(true);
+    m_keepWidth->setInterval(400);
+    connect(m_keepWidth, &QTimer::timeout, this,
+            [this] { m_container.read(readerSettingsProvider)->setSideBarWidth(shownSideBarWidth()); });
     m_small = isSmallScreen(this);
 
     m_body = new HomeViewNavigatorBody(m_container, titleBarHeight(m_small), this);
@@ -144,7 +150,9 @@ void HomeView::buildLayout(bool small)
                          static_cast<QWidget *>(m_dragHandle), static_cast<QWidget *>(m_appBar), m_menuLayer.data()})
         delete old;
     delete m_menuAnimation;
-    m_sideBarWidth = 300; // the side bar starts afresh with the layout
+    // The side bar starts afresh with each new layout; the first takes the width the reader
+    // left it at.
+    m_sideBarWidth = std::exchange(m_firstLayout, false) ? m_container.read(readerSettingsProvider)->sideBarWidth() : 300;
 
     const int barHeight = titleBarHeight(small);
     m_body->setTitleBarHeight(barHeight);
@@ -176,6 +184,7 @@ void HomeView::buildLayout(bool small)
             [this](int dx) {
                 m_sideBarWidth += dx; // kept as dragged, shown clamped
                 placeChildren();
+                m_keepWidth->start(); // stored once the drag rests
             },
             this);
         m_menuT = 0;

@@ -14,6 +14,8 @@
 
 class QGraphicsOpacityEffect;
 
+class QTimer;
+
 namespace qly {
 
 class HomeController;
@@ -92,6 +94,8 @@ private:
     bool m_small = false;
     bool m_built = false;
     qreal m_sideBarWidth = 300;
+    bool m_firstLayout = true;
+    QTimer *m_keepWidth = nullptr; // stores the dragged width once the drag rests
 
     HomeViewNavigatorBody *m_body;
     HomeViewNotesSidebar *m_notes;

@@ -32,6 +32,8 @@ QString storedKey(LocalStorageKeys key)
         return QStringLiteral("open_tabs");
     case LocalStorageKeys::theme:
         return QStringLiteral("theme");
+    case LocalStorageKeys::sideBarWidth:
+        return QStringLiteral("side_bar_width");
     case LocalStorageKeys::sawTutorial:
         break;
     }

@@ -15,7 +15,7 @@ namespace qly {
 class PreferencesPlugin;
 
 // The keys of the preference store; callers never use free texts.
-enum class LocalStorageKeys { currentUser, sawTutorial, deviceId, textSize, fullWidth, reopenTabs, openTabs, theme };
+enum class LocalStorageKeys { currentUser, sawTutorial, deviceId, textSize, fullWidth, reopenTabs, openTabs, theme, sideBarWidth };
 QString storedKey(LocalStorageKeys key);
 
 // A record that is stored as the JSON text of its JSON form.

@@ -32,6 +32,9 @@ QCoro::Task<> ReaderSettings::load()
         if (isNumber && percent >= minimumTextSize && percent <= maximumTextSize)
             m_textSize = percent;
         m_fullWidth = co_await storage->getBool(LocalStorageKeys::fullWidth, false);
+        const int width = (co_await storage->get(LocalStorageKeys::sideBarWidth)).toString().toInt(&isNumber);
+        if (isNumber && width >= 200 && width <= 2000)
+            m_sideBarWidth = width;
         m_reopenTabs = co_await storage->getBool(LocalStorageKeys::reopenTabs, false);
         QVariantMap stored;
         stored.insert(storedKey(LocalStorageKeys::theme), co_await storage->get(LocalStorageKeys::theme));
@@ -106,6 +109,15 @@ void ReaderSettings::setTheme(const QString &theme)
     m_theme = chosen;
     spawn(m_storage->setJson(LocalStorageKeys::theme, chosen));
     m_listeners.notify();
+}
+
+void ReaderSettings::setSideBarWidth(int width)
+{
+    width = std::clamp(width, 200, 2000);
+    if (width == m_sideBarWidth)
+        return;
+    m_sideBarWidth = width;
+    spawn(m_storage->setJson(LocalStorageKeys::sideBarWidth, QString::number(width)));
 }
 
 void ReaderSettings::setReopenTabs(bool reopen)

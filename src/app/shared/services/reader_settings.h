@@ -46,6 +46,10 @@ public:
     // Reads the stored choice from the preference store directly, before anything else starts.
     static QString themeAtStart(const QVariantMap &preferences);
 
+    // The side bar's width as the reader last dragged it (300 until then; 200 to 2000 px).
+    int sideBarWidth() const { return m_sideBarWidth; }
+    void setSideBarWidth(int width);
+
     // Whether the tabs open at the end come back on the next start (off by default).
     bool reopenTabs() const { return m_reopenTabs; }
     // Turned off, the kept tabs are forgotten.
@@ -70,6 +74,7 @@ private:
     int m_textSize = normalTextSize;
     bool m_fullWidth = false;
     bool m_reopenTabs = false;
+    int m_sideBarWidth = 300;
     QString m_theme = QStringLiteral("system");
     KeptTabs m_keptTabs;
     bool m_loaded = false;

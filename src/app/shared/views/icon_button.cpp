@@ -18,6 +18,7 @@ QToolButton *iconButton(const QString &ligature, const QString &tooltip, int pix
     button->setText(ligature);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
+    button->setAccessibleDescription(tooltip); // callers with more to say set their own
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;

@@ -11,7 +11,7 @@ namespace qly {
 // The Material Icons typeface at a pixel size; glyphs are written as their ligature names.
 QFont iconFont(int pixelSize);
 
-// A flat button showing one glyph, with the tooltip also as its accessible name.
+// A flat button showing one glyph, with the tooltip also as its accessible name and description.
 QToolButton *iconButton(const QString &ligature, const QString &tooltip, int pixelSize, QWidget *parent = nullptr);
 
 } // namespace qly
