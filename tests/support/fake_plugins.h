@@ -23,11 +23,15 @@ private:
 
 class FixedPackageInfo final : public PackageInfoPlugin {
 public:
-    explicit FixedPackageInfo(QString buildNumber = "12") : m_buildNumber(std::move(buildNumber)) {}
-    PackageInfo packageInfo() const override { return {"Quillory", "quillory.app", "1.0.0", m_buildNumber, QString(), QString()}; }
+    explicit FixedPackageInfo(QString buildNumber = "12", QString version = "1.0.0")
+        : m_buildNumber(std::move(buildNumber)), m_version(std::move(version))
+    {
+    }
+    PackageInfo packageInfo() const override { return {"Quillory", "quillory.app", m_version, m_buildNumber, QString(), QString()}; }
 
 private:
     QString m_buildNumber;
+    QString m_version;
 };
 
 // Remembers the addresses it was asked to open instead of starting a browser.

@@ -187,6 +187,15 @@ TEST(Notes, TheSidePanelAndTheNotesPanelWriteListAndDelete)
     editor->setFocus();
     QTest::keyClicks(editor, "Steam it, \"lightly\"");
     EXPECT_EQ(entry.state(), NoteAddState(101, "Steam it, \"lightly\""));
+    // The field is labelled, and the label stays while there is text.
+    QStringList labels;
+    for (QLabel *label : entry.findChildren<QLabel *>())
+        if (label->isVisible())
+            labels << label->text();
+    EXPECT_TRUE(labels.contains("Write a note")) << labels.join(" | ").toStdString();
+    EXPECT_TRUE(editor->placeholderText().isEmpty()) << "a label, not a placeholder that goes";
+    NotesSidebarHeader header(f.container);
+    EXPECT_EQ(header.findChild<QLabel *>()->font().pixelSize(), 22) << "the large title style";
     entry.setProperty("topicId", qint64(100));
     EXPECT_EQ(entry.state(), NoteAddState(100, "Steam it, \"lightly\"")) << "the text stays";
     entry.field()->suffixButton()->click();

@@ -222,6 +222,20 @@ TEST(Settings, ThePanelTheManualAndTheVersionAsTheReaderSeesThem)
     ASSERT_NE(version, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !version->text().isEmpty(); }));
     EXPECT_EQ(version->text(), "v1.0.0");
+    auto *versionText = version->findChild<QLabel *>();
+    ASSERT_NE(versionText, nullptr);
+    EXPECT_EQ(versionText->font().pixelSize(), 12) << "the small body style";
+    EXPECT_EQ(versionText->font().weight(), QFont::Normal);
+    EXPECT_NEAR(versionText->palette().color(QPalette::WindowText).alphaF(), 0.38, 0.01) << "the disabled colour";
+    {
+        // An empty version shows nothing, not a lone "v".
+        auto empty = std::make_shared<PluginRegistry>();
+        empty->registerPlugin(PluginRegistry::packageInfo, std::make_shared<test::FixedPackageInfo>("12", ""));
+        ProviderContainer bare({pluginRegistryProvider.overrideWithValue(empty)});
+        PackageInfoLabel label(bare);
+        test::settle(20);
+        EXPECT_EQ(label.text(), "");
+    }
 
     // The Settings entry shows the panel in its order: the manual button, profile, feedback, hotkeys.
     QTest::mouseClick(c.view->sideMenu()->destination(6), Qt::LeftButton);

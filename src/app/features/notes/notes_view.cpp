@@ -180,7 +180,10 @@ NotesSidebarHeader::NotesSidebarHeader(ProviderContainer container, QWidget *par
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 8, 12);
     auto *title = new QLabel(QStringLiteral("Notes"), this);
-    title->setFont(AppTheme::font(16, QFont::Medium));
+    // The large title style, as the other panels' titles.
+    QFont large = AppTheme::font();
+    large.setPixelSize(22);
+    title->setFont(large);
     row->addWidget(title, 1);
     QToolButton *close = iconButton(QStringLiteral("close"), QStringLiteral("Close"), 22, this);
     close->setCursor(Qt::PointingHandCursor);
@@ -220,7 +223,7 @@ NotesAddView::NotesAddView(ProviderContainer container, qint64 topicId, QWidget 
 {
     setObjectName(QStringLiteral("notesAddView"));
     AppTextField::Options options;
-    options.hintText = QStringLiteral("Write a note");
+    options.labelText = QStringLiteral("Write a note"); // a label that stays while typing
     options.minLines = 1;
     options.maxLines = 5;
     options.suffixIcon = QStringLiteral("send");

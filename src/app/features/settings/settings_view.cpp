@@ -454,15 +454,16 @@ PackageInfoLabel::PackageInfoLabel(ProviderContainer container, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_label = new QLabel(this);
-    m_label->setFont(smallLabel());
+    m_label->setFont(sized(12)); // the small body style, in the theme's disabled colour
     QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::scheme().onSurfaceVariant);
+    palette.setColor(QPalette::WindowText, AppTheme::tintAlpha(AppTheme::scheme().onSurface, 0.38));
     m_label->setPalette(palette);
     row->addWidget(m_label);
     m_watch = container.listen(
         packageInfoProvider,
         [this](const AsyncValue<PackageInfo> &info) {
-            m_label->setText(info.hasValue() ? QStringLiteral("v") + info.value().version : QString());
+            const bool shown = info.hasValue() && !info.value().version.isEmpty();
+            m_label->setText(shown ? QStringLiteral("v") + info.value().version : QString());
         },
         true);
 }

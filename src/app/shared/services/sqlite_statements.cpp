@@ -14,8 +14,12 @@ namespace qly {
 
 DatabaseException failureOf(sqlite3 *db, int rc)
 {
-    return DatabaseException(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
-                             db ? sqlite3_extended_errcode(db) : rc);
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    // A file SQLite could not open (a temporary file, an attached database, a journal) is the
+    // "Open failed" of the error mapping, whatever statement met it.
+    const auto kind = (code & 0xff) == SQLITE_CANTOPEN ? DatabaseException::Kind::openFailed
+                                                       : DatabaseException::Kind::statement;
+    return DatabaseException(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), code, kind);
 }
 
 namespace {

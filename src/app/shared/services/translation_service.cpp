@@ -59,6 +59,10 @@ QCoro::Task<QString> GoogleTranslateServiceImpl::translate(QString target, QStri
     const QJsonArray translations = data.toObject().value(QStringLiteral("translations")).toArray();
     if (translations.isEmpty())
         throw std::out_of_range("The translation service sent back no translation");
+    // An element that is no map at all is a malformed reply, like a text that is no text (an
+    // element that is a map without a text is the unchanged text).
+    if (!translations.first().isObject())
+        throw std::invalid_argument("The translation service sent back a translation that is not a record");
     const QJsonObject first = translations.first().toObject();
     if (!first.contains(QStringLiteral("translatedText")))
         co_return text;

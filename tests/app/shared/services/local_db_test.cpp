@@ -187,6 +187,7 @@ TEST(LocalDb, DatabaseFailuresAreMappedToMessagesForTheUser)
         {"SELEC id FROM xenon_note", "Syntax error"},
         {"ALTER TABLE xenon_note ADD COLUMN text TEXT", "Duplicate column"},
         {"SELECT abs(-9223372036854775808)", "Unknown error"},
+        {"ATTACH DATABASE '/no/such/folder/other.db' AS other", "Open failed"},
     };
     for (const Case &c : cases) {
         test::LogCapture log;

@@ -126,6 +126,8 @@ TEST(Translation, TheCallPostsTheTextAndReadsTheRepliesShapes)
         {"an element without a text", 200, R"({"data": {"translations": [{}]}})", "<p>Kale</p>", false},
         {"an empty list", 200, R"({"data": {"translations": []}})", "", true},
         {"a text that is a number", 200, R"({"data": {"translations": [{"translatedText": 7}]}})", "", true},
+        {"an element that is a text", 200, R"({"data": {"translations": ["<p>Col</p>"]}})", "", true},
+        {"an element that is null", 200, R"({"data": {"translations": [null]}})", "", true},
         {"a refusal", 400, R"({"error": {"detail": "Translation into \"xx\" is not available"}})", "", true},
     };
     for (const Case &c : cases) {
