@@ -10,6 +10,7 @@
 #include "app/shared/views/navigator.h"
 #include "app/utils/debouncer.h"
 #include "app/utils/event_bus.h"
+#include "app/utils/theme.h"
 #include "support/content_fixture.h"
 #include "support/workspace_screen.h"
 
@@ -252,6 +253,31 @@ TEST(HomeView, TheSideBarComesBackAtTheWidthItWasDraggedTo)
         test::finishAnimations(&navigator);
         EXPECT_EQ(view->shownSideBarWidth(), shown) << stored.toString().toStdString();
     }
+}
+
+TEST(HomeView, TheSelectedTabAlignsToTheStripsEndEdgeAndTabsAreRuledInTheOutlineColour)
+{
+    Screen s(1000);
+    s.home->openTopic(100);
+    for (qint64 id = 200; id <= 213; ++id)
+        s.home->openTopic(id, true);
+    test::finishAnimations(&s.navigator);
+    QScrollArea *strip = s.view->body()->tabBar()->strip();
+    const int stripWidth = strip->width();
+    // Page, and where its tab must then end: at the strip's end edge, or where it stands when
+    // the strip cannot scroll so far back.
+    for (int page : {15, 12, 13, 2, 9}) {
+        s.home->tabController()->animateTo(page);
+        test::finishAnimations(&s.navigator);
+        const HomeViewTab *tab = s.tabs().at(page);
+        const int end = tab->x() + tab->width() - strip->horizontalScrollBar()->value();
+        if (tab->x() + tab->width() >= stripWidth)
+            EXPECT_EQ(end, stripWidth) << "page " << page << ": its end at the strip's end edge";
+        else
+            EXPECT_EQ(strip->horizontalScrollBar()->value(), 0) << "page " << page;
+    }
+    const QImage tab = s.tabs().at(3)->grab().toImage();
+    EXPECT_EQ(QColor(tab.pixel(0, tab.height() / 2)), AppTheme::scheme().outline) << "its border line";
 }
 
 TEST(HomeView, TabsShareTheStripWithinTheirLimitsAndCloseButtonsNeedRoom)

@@ -196,13 +196,16 @@ TEST(HtmlRenderer, LeadingPicturesBecomeImagesAndOtherPicturesDrawNothing)
                              .arg(QString::fromLatin1(bulletGreenImage));
     const RenderedPage page = renderPage(html, AppTheme::lightScheme(), assets.get());
     ASSERT_EQ(page.images.size(), 2);
+    // The first picture among a paragraph's children leads it, wherever it stood.
+    EXPECT_TRUE(page.html.contains(QRegularExpression(R"(<p><img src="qly-image:1"[^>]*><b>x</b></p>)")))
+        << page.html.toStdString();
     const QImage bullet = page.images.value("qly-image:0");
     EXPECT_EQ(bullet.size(), QSize(16 + 11 + 20, 16)) << "padded by the bullet's margins";
     EXPECT_EQ(bullet.pixelColor(0, 8).alpha(), 0);
     EXPECT_EQ(page.images.value("qly-image:1").size(), QSize(20, 20)) << "assets are shown at 20 x 20";
-    EXPECT_EQ(page.html.count("<img"), 3);
+    EXPECT_EQ(page.html.count("<img"), 4);
     EXPECT_EQ(page.html.count("qly-image:0"), 2) << "a repeated bullet is decoded once and shared";
-    EXPECT_FALSE(page.html.contains("assets/Images")) << "pictures outside the rule are dropped";
+    EXPECT_FALSE(page.html.contains("assets/Images")) << "pictures outside the rule (the division's) are dropped";
 }
 
 TEST(HtmlRenderer, TablesOfFiguresAreRuledFullWidthWithTheFiguresRightAligned)

@@ -219,6 +219,29 @@ TEST(PrintPage, AServerThatCannotStartLeavesTheTopicReadableAndPrintExplains)
     EXPECT_EQ(snackbars.last(), "Unknown error occured");
 }
 
+TEST(PrintPage, AFailureToServeIsToldAsThePlatformSaysIt)
+{
+    const std::pair<std::exception_ptr, QString> cases[] = {
+        {std::make_exception_ptr(ListenFailure(QAbstractSocket::NetworkError, "Network unreachable")), "No internet"},
+        {std::make_exception_ptr(ListenFailure(QAbstractSocket::SocketAccessError, "The address is protected")),
+         "The address is protected"},
+        {std::make_exception_ptr(ListenFailure(QAbstractSocket::UnknownSocketError, "")), "Unknown error occured"},
+        {std::make_exception_ptr(std::runtime_error("no style sheet")), "Unknown error occured"},
+    };
+    for (const auto &[failure, message] : cases)
+        EXPECT_EQ(printFailureMessage(failure), message);
+    // A real refusal of the platform: a port another program holds.
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    PrintPageServer server([] { return QString(); });
+    try {
+        server.start(holder.serverPort());
+        ADD_FAILURE() << "the port was free";
+    } catch (...) {
+        EXPECT_EQ(printFailureMessage(std::current_exception()), "The bound address is already in use");
+    }
+}
+
 TEST(PrintPage, ABusyPortMovesTheServerToAnotherAndOnlyManyBusyOnesStopIt)
 {
     test::ContentFixture f(rows);
@@ -255,7 +278,8 @@ TEST(PrintPage, ABusyPortMovesTheServerToAnotherAndOnlyManyBusyOnesStopIt)
     int tries = 0;
     auto stuck = controllerWith([&] { return busy[tries++ % 2]; });
     ASSERT_TRUE(test::waitUntil([&] { return !stuck->state().printAvaibility.isLoading(); }));
-    EXPECT_EQ(errorText(stuck->state().printAvaibility.error()), "Unknown error occured");
+    EXPECT_EQ(errorText(stuck->state().printAvaibility.error()), "The bound address is already in use")
+        << "the platform's own message";
     EXPECT_EQ(tries, TopicController::printPortAttempts) << "a bounded number of tries";
     moved->dispose();
     stuck->dispose();

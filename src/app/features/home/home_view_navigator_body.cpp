@@ -109,7 +109,7 @@ void HomeViewTab::paintEvent(QPaintEvent *)
     const ColorScheme &scheme = AppTheme::scheme();
     if (m_selected)
         painter.fillRect(rect(), surfaceTintColor(scheme));
-    painter.setPen(scheme.outlineVariant);
+    painter.setPen(scheme.outline); // the theme's outline colour
     painter.drawLine(0, 0, 0, height());
     painter.drawLine(width() - 1, 0, width() - 1, height());
 }
@@ -269,17 +269,14 @@ void TabBar::showSelection(bool animate)
             end += width;
     }
     // The row takes the tabs' target widths at once, so the strip scrolls to where the selected
-    // tab will stand; the selected tab comes into view, aligned to the strip's end edge when it
-    // lay beyond it.
+    // tab will stand; the selected tab comes into view aligned to the strip's end edge (as far
+    // as the strip scrolls: the first tabs stay where they are).
     int total = 0;
     for (int page = 0; page < m_tabs.size(); ++page)
         total += tabWidth(page, selected, stripWidth, topicTabs);
     m_row->resize(std::max(total, m_strip->viewport()->width()), m_strip->viewport()->height());
     QScrollBar *bar = m_strip->horizontalScrollBar();
-    if (end > bar->value() + stripWidth)
-        bar->setValue(end - stripWidth);
-    else if (start < bar->value())
-        bar->setValue(start);
+    bar->setValue(std::min(std::max(end - stripWidth, 0), start));
     updateButtons();
 }
 

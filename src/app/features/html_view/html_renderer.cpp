@@ -413,6 +413,7 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
     // Styles from the classes, and the leading picture of each paragraph, ".zmrbullet1" and
     // ".listcross".
     std::vector<HtmlNode *> pictures;
+    std::vector<HtmlNode *> leading; // the element each picture leads
     document.body()->forEachElement([&](HtmlNode &element) {
         keepReadable(element);
         clampLengthAttributes(element);
@@ -426,15 +427,24 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
         }
         if (element.isElement("p") || element.hasClass(QStringLiteral("zmrbullet1")) ||
             element.hasClass(QStringLiteral("listcross"))) {
+            // The first child that is a picture, wherever it stands, is drawn before the text.
             for (const auto &child : element.children) {
-                if (child->kind != HtmlNode::Kind::element)
+                if (child->kind != HtmlNode::Kind::element || !child->isElement("img"))
                     continue;
-                if (child->isElement("img") && child->hasAttribute(QStringLiteral("src")))
+                if (child->hasAttribute(QStringLiteral("src"))) {
                     pictures.push_back(child.get());
-                break; // only the first child element counts
+                    leading.push_back(&element);
+                }
+                break;
             }
         }
     });
+    for (std::size_t i = 0; i < leading.size(); ++i) {
+        auto &children = leading[i]->children;
+        const auto at = std::find_if(children.begin(), children.end(), [&](const auto &c) { return c.get() == pictures[i]; });
+        if (at != children.end())
+            std::rotate(children.begin(), at, at + 1);
+    }
 
     std::set<const HtmlNode *> drawn;
     // A page repeats its bullets hundreds of times: each picture is decoded once and shared.

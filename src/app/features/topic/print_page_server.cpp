@@ -31,10 +31,24 @@ PrintPageServer::PrintPageServer(std::function<QString()> page, int idleMs, QObj
     connect(&m_server, &QTcpServer::newConnection, this, &PrintPageServer::accept);
 }
 
+QString printFailureMessage(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ListenFailure &refused) {
+        if (refused.error() == QAbstractSocket::NetworkError)
+            return QStringLiteral("No internet");
+        if (!refused.message().isEmpty())
+            return refused.message();
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error occured");
+}
+
 QString PrintPageServer::start(quint16 port)
 {
     if (!m_server.listen(QHostAddress::LocalHost, port))
-        throw std::runtime_error("the print page server could not listen");
+        throw ListenFailure(m_server.serverError(), m_server.errorString());
     const QString address = QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
     logWarning(QStringLiteral("Server started at ") + address);
     return address;

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <exception>
 #include <functional>
+#include <stdexcept>
 
 class QTcpSocket;
 
@@ -15,6 +17,26 @@ namespace qly {
 // The print page of a topic: its name, the print style sheet, its stored body, the publisher's
 // line and the disclaimer, and a script that prints and closes the window.
 QString composePrintPage(const Topic &topic, const QString &css, const QString &publisherDomain, int year);
+
+// The platform's refusal to serve the print page: its error and its own message.
+class ListenFailure final : public std::runtime_error {
+public:
+    ListenFailure(QAbstractSocket::SocketError error, const QString &message)
+        : std::runtime_error(message.toStdString()), m_error(error), m_message(message)
+    {
+    }
+    QAbstractSocket::SocketError error() const { return m_error; }
+    const QString &message() const { return m_message; }
+
+private:
+    QAbstractSocket::SocketError m_error;
+    QString m_message;
+};
+
+// What the reader is told when the print page cannot be served: "No internet" when the network
+// is the cause, the platform's own message for another refusal of the platform, and "Unknown
+// error occured" for anything else.
+QString printFailureMessage(const std::exception_ptr &failure);
 
 // Serves one topic's print page to the reader's browser on 127.0.0.1, and nothing else: GET (or
 // HEAD) of "/" under the address the reader's program opened (Host 127.0.0.1 or localhost with its
@@ -29,7 +51,7 @@ public:
     static constexpr int defaultIdleMs = 5000;
 
     explicit PrintPageServer(std::function<QString()> page, int idleMs = defaultIdleMs, QObject *parent = nullptr);
-    // Binds 127.0.0.1 at `port`; yields the page's address, or fails with std::runtime_error.
+    // Binds 127.0.0.1 at `port`; yields the page's address, or fails with ListenFailure.
     QString start(quint16 port);
     // The bound port; 0 before a start.
     quint16 port() const { return m_server.serverPort(); }

@@ -180,14 +180,15 @@ QCoro::Task<> TopicController::startPrintServer(Topic topic)
             try {
                 availability = AsyncValue<QString>::data(server->start(nextPort()));
                 break;
-            } catch (const std::runtime_error &) {
+            } catch (const ListenFailure &) {
                 if (attempt >= printPortAttempts)
                     throw;
             }
         }
     } catch (...) {
         logError(QStringLiteral("init TopicController"), std::current_exception());
-        availability = AsyncValue<QString>::error(std::make_exception_ptr(AppException(QStringLiteral("Unknown error occured"))));
+        availability = AsyncValue<QString>::error(
+            std::make_exception_ptr(AppException(printFailureMessage(std::current_exception()))));
         server.reset();
     }
     auto self = alive.lock();
