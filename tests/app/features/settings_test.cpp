@@ -124,7 +124,10 @@ TEST(Settings, TheProfileIsSavedFromTheFormAndSurvivesARestart)
     EXPECT_EQ(again.user()->email, "ada@example.org");
     UserSettings form(again.container);
     EXPECT_EQ(form.email()->text(), "ada@example.org");
-    EXPECT_TRUE(form.firstName()->text().startsWith("Ada \"A\""));
+    EXPECT_TRUE(test::waitUntil([&] { return form.firstName()->text().startsWith("Ada \"A\""); }))
+        << "the name fields take their input's value after the current event";
+    EXPECT_EQ(form.firstName()->errorText(), "") << "filled, not typed: nothing to say";
+    EXPECT_EQ(form.lastName()->errorText(), "");
 }
 
 TEST(Settings, ADamagedProfileCountsAsNoneAndIsKeptUntilANewOneIsSaved)

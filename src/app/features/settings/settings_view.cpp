@@ -50,17 +50,6 @@ void emitSnackbar(ProviderContainer &container, const QString &text, AppSnackbar
     container.read(eventBusProvider)->emit(NavigationEvent::snackBar(AppSnackbar::text(text, type)));
 }
 
-// Required fields name themselves in the message ("First Name is required").
-std::function<std::optional<QString>(const QString &)> requiredValidator(const QString &label, bool required)
-{
-    return [label, required](const QString &text) -> std::optional<QString> {
-        const std::optional<InputError> error = StringInput(text, required).error();
-        if (!error)
-            return std::nullopt;
-        return QString(error->message).replace(QStringLiteral("This field"), label);
-    };
-}
-
 std::optional<QString> emailError(const QString &text)
 {
     static const QRegularExpression address(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s.]+$)"));
@@ -174,11 +163,10 @@ void ReadingSettings::showValues(int percent, bool fullWidth)
 UserSettings::UserSettings(ProviderContainer container, QWidget *parent) : QWidget(parent), m_container(std::move(container))
 {
     auto field = [this](const QString &label, bool required, QStringList hints) {
-        AppTextField::Options options;
+        AppTextFieldInput::InputOptions options;
         options.labelText = label;
-        options.validator = requiredValidator(label, required);
         options.autofillHints = std::move(hints);
-        return new AppTextField(options, this);
+        return new AppTextFieldInput(StringInput(QString(), required), options, this);
     };
     m_first = field(QStringLiteral("First Name"), true, {QStringLiteral("givenName")});
     m_last = field(QStringLiteral("Last Name"), false, {QStringLiteral("familyName")});
@@ -202,8 +190,8 @@ UserSettings::UserSettings(ProviderContainer container, QWidget *parent) : QWidg
         currentUserProvider,
         [this](const std::shared_ptr<std::optional<User>> &user) {
             const User shown = user && *user ? **user : User();
-            m_first->setText(shown.firstName);
-            m_last->setText(shown.lastName);
+            m_first->setInput(StringInput(shown.firstName, true));
+            m_last->setInput(StringInput(shown.lastName, false));
             m_email->setText(shown.email);
         },
         true);
@@ -212,7 +200,7 @@ UserSettings::UserSettings(ProviderContainer container, QWidget *parent) : QWidg
 void UserSettings::save()
 {
     bool valid = true;
-    for (AppTextField *field : {m_first, m_last, m_email})
+    for (AppTextField *field : {static_cast<AppTextField *>(m_first), static_cast<AppTextField *>(m_last), m_email})
         valid = field->validate() && valid;
     if (!valid)
         return;

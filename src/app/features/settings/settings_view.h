@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/views/textfield.h"
 #include "providers/provider.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@ class QPushButton;
 namespace qly {
 
 class AppTextField;
+class AppTextFieldInput;
 class ReaderSettings;
 
 // A titled section of the settings panel whose body sits in a rounded frame.
@@ -64,8 +66,8 @@ private:
     void save();
 
     ProviderContainer m_container;
-    AppTextField *m_first;
-    AppTextField *m_last;
+    AppTextFieldInput *m_first;
+    AppTextFieldInput *m_last;
     AppTextField *m_email;
     QPushButton *m_save;
     Subscription m_userWatch;

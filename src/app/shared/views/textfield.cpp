@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -186,7 +187,17 @@ AppTextFieldInput::AppTextFieldInput(const StringInput &input, InputOptions opti
           [&] {
               Options o;
               o.labelText = options.labelText;
-              o.onChanged = options.onChanged;
+              // A change by the reader validates at once; the input's own value set in the
+              // field (a form filled or reset) does not.
+              o.onChanged = [this, changed = options.onChanged](const QString &text) {
+                  m_input = m_input.copyWith(text);
+                  if (!m_quiet) {
+                      m_touched = true;
+                      validate();
+                  }
+                  if (changed)
+                      changed(text);
+              };
               o.maxLines = options.maxLines;
               o.minLines = options.minLines;
               o.autofillHints = options.autofillHints;
@@ -198,8 +209,9 @@ AppTextFieldInput::AppTextFieldInput(const StringInput &input, InputOptions opti
           parent),
       m_input(input), m_ignoreValidation(options.ignoreValidation)
 {
+    // Untouched, a required field shows no error until the form is submitted (validate()).
+    const QScopedValueRollback quiet(m_quiet, true);
     setText(input.value().value_or(QString()));
-    validate();
 }
 
 std::optional<QString> AppTextFieldInput::messageFor(const StringInput &input, const QString &label,
@@ -220,11 +232,14 @@ void AppTextFieldInput::setInput(const StringInput &input)
     if (value != text()) {
         // After the current event, as the form may be in the middle of a change.
         QTimer::singleShot(0, this, [this, value] {
-            if (text() != value)
+            if (text() != value) {
+                const QScopedValueRollback quiet(m_quiet, true);
                 setText(value);
+            }
         });
     }
-    validate();
+    if (m_touched)
+        validate();
 }
 
 } // namespace qly

@@ -82,7 +82,9 @@ public:
 
     AppTextFieldInput(const StringInput &input, InputOptions options, QWidget *parent = nullptr);
 
-    // Shows a new state of the input; the field's text follows when it differs.
+    // Shows a new state of the input; the field's text follows when it differs. The field
+    // validates as the reader changes it and when validate() is called (the form is submitted),
+    // never just because it was made or given a value.
     void setInput(const StringInput &input);
     const StringInput &input() const { return m_input; }
 
@@ -91,6 +93,8 @@ public:
 private:
     StringInput m_input;
     bool m_ignoreValidation;
+    bool m_quiet = false;   // the field's text is being set from the input, not typed
+    bool m_touched = false; // the reader has changed the text
 };
 
 } // namespace qly

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace qly;
@@ -32,11 +34,30 @@ TEST(AppTextFieldInput, RequiredMessageNamesTheLabelUnlessValidationIsIgnored)
     AppTextFieldInput::InputOptions options;
     options.labelText = "Name";
     AppTextFieldInput field(StringInput(QString(), true), options);
+    EXPECT_EQ(field.errorText(), "") << "untouched: no error yet";
+    EXPECT_FALSE(field.validate()) << "submitted: the form says why";
     EXPECT_EQ(field.errorText(), "Name is required");
 
     options.ignoreValidation = true;
     AppTextFieldInput quiet(StringInput(QString(), true), options);
+    quiet.validate();
     EXPECT_EQ(quiet.errorText(), "");
+
+    // As the reader types, the field validates the input it holds.
+    options.ignoreValidation = false;
+    QStringList changes;
+    options.onChanged = [&](const QString &text) { changes << text; };
+    AppTextFieldInput typed(StringInput(QString(), true), options);
+    typed.show();
+    QWidget *editor = typed.editor();
+    editor->setFocus();
+    QTest::keyClicks(editor, "Ad");
+    EXPECT_EQ(typed.errorText(), "");
+    EXPECT_EQ(typed.input().value(), std::optional<QString>("Ad"));
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(typed.errorText(), "Name is required") << "emptied by the reader";
+    EXPECT_EQ(changes, (QStringList{"A", "Ad", "A", ""}));
 
     // The field follows the input's value after the current event (a reset form, say).
     field.setInput(StringInput(QString("Ada"), true, false));
