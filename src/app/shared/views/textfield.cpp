@@ -238,7 +238,7 @@ void AppTextFieldInput::setInput(const StringInput &input)
             }
         });
     }
-    if (m_touched)
+    if (m_touched || !errorText().isEmpty()) // typed in, or already telling what is wrong
         validate();
 }
 
