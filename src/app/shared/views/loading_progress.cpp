@@ -5,19 +5,29 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace qly {
 
 LoadingProgress::LoadingProgress(std::shared_ptr<ProgressObservable> progress,
                                  std::shared_ptr<MessageObservable> message, QWidget *parent)
     : QFrame(parent), m_progress(std::move(progress)), m_message(std::move(message)),
-      m_indicator(new CircularProgressIndicator(80, 2, this)), m_label(new QLabel(this))
+      m_indicator(new CircularProgressIndicator(80, 2, this)), m_label(new QLabel(this)),
+      m_resize(new QVariantAnimation(this))
 {
+    // The card's size follows its message; a change moves it over 300 ms.
+    m_resize->setDuration(resizeMs);
+    m_resize->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_resize, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_shown = value.toSize();
+        setFixedSize(m_shown);
+    });
     setObjectName(QStringLiteral("loadingCard"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#loadingCard { background: %1; border-radius: 12px; }")
                       .arg(AppTheme::scheme().surface.name()));
-    setMaximumSize(400, 100);
     m_indicator->setShowPercentage(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 16, 10);
@@ -43,7 +53,7 @@ QString LoadingProgress::messageText() const
 
 QSize LoadingProgress::sizeHint() const
 {
-    return {400, 100};
+    return m_shown;
 }
 
 void LoadingProgress::refresh()
@@ -58,6 +68,22 @@ void LoadingProgress::refresh()
         shown = metrics.elidedText(text, Qt::ElideRight, width * 2 - metrics.averageCharWidth() * 4);
     m_label->setText(shown);
     m_label->setToolTip(shown == text ? QString() : text);
+    // At most 400 x 100: the ring, the gap and the message's own width.
+    const int labelWidth = std::min(width, metrics.horizontalAdvance(shown.section(QLatin1Char('\n'), 0, 0)) + 2);
+    const QSize target(std::min(400, 10 + 80 + 8 + labelWidth + 16), 100);
+    if (target == m_target)
+        return;
+    m_target = target;
+    if (m_shown.isEmpty() || !isVisible()) { // the first size is taken at once
+        m_resize->stop();
+        m_shown = target;
+        setFixedSize(target);
+        return;
+    }
+    m_resize->stop();
+    m_resize->setStartValue(m_shown);
+    m_resize->setEndValue(target);
+    m_resize->start();
 }
 
 } // namespace qly

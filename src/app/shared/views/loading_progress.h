@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class QLabel;
+class QVariantAnimation;
 
 namespace qly {
 
@@ -24,6 +25,9 @@ public:
     QString messageText() const;
 
     QSize sizeHint() const override;
+    // The size the card moves to when its content changes (over `resizeMs`).
+    QSize targetSize() const { return m_target; }
+    static constexpr int resizeMs = 300;
 
 private:
     void refresh();
@@ -34,6 +38,9 @@ private:
     Subscription m_messageSubscription;
     CircularProgressIndicator *m_indicator;
     QLabel *m_label;
+    QSize m_shown;  // the size shown now (the card's hint)
+    QSize m_target; // the size its content asks for
+    QVariantAnimation *m_resize;
 };
 
 } // namespace qly

@@ -62,6 +62,19 @@ TEST(LoadingOverlay, ShowLoadingEventsPushOverlaysThatOnlyHideLoadingRemoves)
     progress->setValue(0.456);
     EXPECT_EQ(card->indicator()->centreText(), "45%") << "the card follows its observables";
 
+    // A longer message widens the card over 300 ms, up to 400 px; the height stays 100 px.
+    test::finishAnimations(screen.navigator);
+    const int before = card->width();
+    EXPECT_LT(before, 400);
+    EXPECT_EQ(card->height(), 100);
+    message->setValue(QString("Downloading updates: the content database, its pictures and its index"));
+    ASSERT_TRUE(test::waitUntil([&] { return card->width() > before; }, 1000)) << "it starts to grow";
+    EXPECT_LT(card->width(), 400) << "not at once";
+    test::finishAnimations(card);
+    EXPECT_EQ(card->width(), 400);
+    EXPECT_EQ(card->targetSize(), QSize(400, 100));
+    message->setValue(QString("Downloading updates"));
+
     // Neither back nor a tap on the barrier closes it.
     EXPECT_FALSE(screen.navigator->maybePop());
     test::finishAnimations(screen.navigator); // the entrance
