@@ -10,7 +10,16 @@
 
 namespace qly {
 
-ColorScheme ColorScheme::lightFromSeed(QRgb seed)
+namespace {
+
+// The tone each role takes from its palette; the light and the dark scheme differ only here.
+struct RoleTones {
+    int accent, onAccent, container, onContainer;
+    int background, onBackground, surfaceVariant, onSurfaceVariant, outline, outlineVariant;
+    int inverseSurface, onInverseSurface, inversePrimary;
+};
+
+ColorScheme fromSeed(QRgb seed, const RoleTones &t)
 {
     const Hct hct = Hct::fromRgb(seed);
     const TonalPalette primary(hct.hue, std::max(hct.chroma, 48.0));
@@ -22,83 +31,50 @@ ColorScheme ColorScheme::lightFromSeed(QRgb seed)
     auto c = [](const TonalPalette &palette, int tone) { return QColor::fromRgb(palette.tone(tone)); };
 
     ColorScheme s;
-    s.primary = c(primary, 40);
-    s.onPrimary = c(primary, 100);
-    s.primaryContainer = c(primary, 90);
-    s.onPrimaryContainer = c(primary, 10);
-    s.secondary = c(secondary, 40);
-    s.onSecondary = c(secondary, 100);
-    s.secondaryContainer = c(secondary, 90);
-    s.onSecondaryContainer = c(secondary, 10);
-    s.tertiary = c(tertiary, 40);
-    s.onTertiary = c(tertiary, 100);
-    s.tertiaryContainer = c(tertiary, 90);
-    s.onTertiaryContainer = c(tertiary, 10);
-    s.error = c(error, 40);
-    s.onError = c(error, 100);
-    s.errorContainer = c(error, 90);
-    s.onErrorContainer = c(error, 10);
-    s.background = c(neutral, 99);
-    s.onBackground = c(neutral, 10);
-    s.surface = c(neutral, 99);
-    s.onSurface = c(neutral, 10);
-    s.surfaceVariant = c(neutralVariant, 90);
-    s.onSurfaceVariant = c(neutralVariant, 30);
-    s.outline = c(neutralVariant, 50);
-    s.outlineVariant = c(neutralVariant, 80);
+    s.primary = c(primary, t.accent);
+    s.onPrimary = c(primary, t.onAccent);
+    s.primaryContainer = c(primary, t.container);
+    s.onPrimaryContainer = c(primary, t.onContainer);
+    s.secondary = c(secondary, t.accent);
+    s.onSecondary = c(secondary, t.onAccent);
+    s.secondaryContainer = c(secondary, t.container);
+    s.onSecondaryContainer = c(secondary, t.onContainer);
+    s.tertiary = c(tertiary, t.accent);
+    s.onTertiary = c(tertiary, t.onAccent);
+    s.tertiaryContainer = c(tertiary, t.container);
+    s.onTertiaryContainer = c(tertiary, t.onContainer);
+    s.error = c(error, t.accent);
+    s.onError = c(error, t.onAccent);
+    s.errorContainer = c(error, t.container);
+    s.onErrorContainer = c(error, t.onContainer);
+    s.background = c(neutral, t.background);
+    s.onBackground = c(neutral, t.onBackground);
+    s.surface = c(neutral, t.background);
+    s.onSurface = c(neutral, t.onBackground);
+    s.surfaceVariant = c(neutralVariant, t.surfaceVariant);
+    s.onSurfaceVariant = c(neutralVariant, t.onSurfaceVariant);
+    s.outline = c(neutralVariant, t.outline);
+    s.outlineVariant = c(neutralVariant, t.outlineVariant);
     s.shadow = c(neutral, 0);
     s.scrim = c(neutral, 0);
-    s.inverseSurface = c(neutral, 20);
-    s.onInverseSurface = c(neutral, 95);
-    s.inversePrimary = c(primary, 80);
+    s.inverseSurface = c(neutral, t.inverseSurface);
+    s.onInverseSurface = c(neutral, t.onInverseSurface);
+    s.inversePrimary = c(primary, t.inversePrimary);
     s.surfaceTint = s.primary;
     return s;
 }
 
+} // namespace
+
+ColorScheme ColorScheme::lightFromSeed(QRgb seed)
+{
+    return fromSeed(seed, RoleTones{40, 100, 90, 10, 99, 10, 90, 30, 50, 80, 20, 95, 80});
+}
+
 ColorScheme ColorScheme::darkFromSeed(QRgb seed)
 {
-    // The same tonal palettes as the light scheme; the dark roles take their other tones.
-    const Hct hct = Hct::fromRgb(seed);
-    const TonalPalette primary(hct.hue, std::max(hct.chroma, 48.0));
-    const TonalPalette secondary(hct.hue, 16.0);
-    const TonalPalette tertiary(hct.hue + 60.0, 24.0);
-    const TonalPalette neutral(hct.hue, 4.0);
-    const TonalPalette neutralVariant(hct.hue, 8.0);
-    const TonalPalette error(25.0, 84.0);
-    auto c = [](const TonalPalette &palette, int tone) { return QColor::fromRgb(palette.tone(tone)); };
-
-    ColorScheme s;
-    s.primary = c(primary, 80);
-    s.onPrimary = c(primary, 20);
-    s.primaryContainer = c(primary, 30);
-    s.onPrimaryContainer = c(primary, 90);
-    s.secondary = c(secondary, 80);
-    s.onSecondary = c(secondary, 20);
-    s.secondaryContainer = c(secondary, 30);
-    s.onSecondaryContainer = c(secondary, 90);
-    s.tertiary = c(tertiary, 80);
-    s.onTertiary = c(tertiary, 20);
-    s.tertiaryContainer = c(tertiary, 30);
-    s.onTertiaryContainer = c(tertiary, 90);
-    s.error = c(error, 80);
-    s.onError = c(error, 20);
-    s.errorContainer = c(error, 30);
-    s.onErrorContainer = c(error, 90);
-    s.background = c(neutral, 10);
-    s.onBackground = c(neutral, 90);
-    s.surface = c(neutral, 10);
-    s.onSurface = c(neutral, 90);
-    s.surfaceVariant = c(neutralVariant, 30);
-    s.onSurfaceVariant = c(neutralVariant, 80);
-    s.outline = c(neutralVariant, 60);
-    s.outlineVariant = c(neutralVariant, 30);
-    s.shadow = c(neutral, 0);
-    s.scrim = c(neutral, 0);
-    s.inverseSurface = c(neutral, 90);
-    s.onInverseSurface = c(neutral, 20);
-    s.inversePrimary = c(primary, 40);
-    s.surfaceTint = s.primary;
-    return s;
+    // The same tonal palettes; the dark roles take their other tones.
+    return fromSeed(seed, RoleTones{80, 20, 30, 90, 10, 90, 30, 80, 60, 30, 90, 20, 40});
 }
 
 const ColorScheme &AppTheme::lightScheme()

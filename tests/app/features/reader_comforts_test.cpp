@@ -119,6 +119,34 @@ struct Window {
     HomeView *home = nullptr;
 };
 
+// The workspace over the shipped content with the keys bound, showing one real topic.
+struct RealTopic : test::ShippedWorkspace {
+    RealTopic() : ShippedWorkspace({1400, 860})
+    {
+        new HotkeysGlobalRegister(globalKeyActions(container), &navigator);
+        QApplication::setActiveWindow(&navigator);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    }
+    // Opens the topic of that title; true once its page is laid out.
+    bool open(const QString &title)
+    {
+        const qint64 id = test::await(db->rawQuery("SELECT id FROM xenon_data WHERE title = ?", {title}))
+                              .value(0).value("id").toLongLong();
+        home->openTopic(id);
+        const bool shown = id > 0 && test::waitUntil([&] {
+            return page() && !page()->browser()->document()->isEmpty() && !page()->preparing();
+        });
+        test::finishAnimations(&navigator);
+        return shown;
+    }
+    DesktopHtmlView *page() const
+    {
+        auto *tab = qobject_cast<TopicTabPage *>(view->body()->pages()->currentWidget());
+        TopicView *topic = tab ? tab->currentTopicView() : nullptr;
+        return topic && topic->htmlView() ? topic->htmlView()->page() : nullptr;
+    }
+};
+
 QString countText(DesktopHtmlView *page)
 {
     return page->findBar()->count()->text();
@@ -363,21 +391,9 @@ TEST(ReaderComforts, CtrlTabAndCtrlPageKeysMoveBetweenThePages)
 
 TEST(ReaderComfortsScreens, ARealTopicWithTheFindBarAtTwoTextSizesAndTheSettingsPanel)
 {
-    test::ShippedWorkspace w({1400, 860});
-    new HotkeysGlobalRegister(globalKeyActions(w.container), &w.navigator);
-    QApplication::setActiveWindow(&w.navigator);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.navigator));
-    const qint64 id = test::await(w.db->rawQuery("SELECT id FROM xenon_data WHERE title = 'Indian Gooseberry'"))
-                          .value(0).value("id").toLongLong();
-    ASSERT_GT(id, 0);
-    w.home->openTopic(id);
-    auto page = [&]() -> DesktopHtmlView * {
-        auto *tab = qobject_cast<TopicTabPage *>(w.view->body()->pages()->currentWidget());
-        TopicView *view = tab ? tab->currentTopicView() : nullptr;
-        return view && view->htmlView() ? view->htmlView()->page() : nullptr;
-    };
-    ASSERT_TRUE(test::waitUntil([&] { return page() && !page()->browser()->document()->isEmpty() && !page()->preparing(); }));
-    test::finishAnimations(&w.navigator);
+    RealTopic w;
+    ASSERT_TRUE(w.open("Indian Gooseberry"));
+    auto page = [&] { return w.page(); };
     page()->browser()->setFocus();
     QTest::keyClick(page()->browser(), Qt::Key_F, Qt::ControlModifier);
     QTest::keyClicks(page()->findBar()->field(), "fruit");
@@ -679,20 +695,9 @@ TEST(ReaderComfortsScreens, ARealTopicInTheDarkThemeWithTheFindBarOpen)
     AppTheme::setDark(true);
     AppTheme::applyTo(*qApp);
     {
-        test::ShippedWorkspace w({1400, 860});
-        new HotkeysGlobalRegister(globalKeyActions(w.container), &w.navigator);
-        QApplication::setActiveWindow(&w.navigator);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.navigator));
-        const qint64 id = test::await(w.db->rawQuery("SELECT id FROM xenon_data WHERE title = 'Indian Gooseberry'"))
-                              .value(0).value("id").toLongLong();
-        w.home->openTopic(id);
-        auto page = [&]() -> DesktopHtmlView * {
-            auto *tab = qobject_cast<TopicTabPage *>(w.view->body()->pages()->currentWidget());
-            TopicView *view = tab ? tab->currentTopicView() : nullptr;
-            return view && view->htmlView() ? view->htmlView()->page() : nullptr;
-        };
-        ASSERT_TRUE(test::waitUntil([&] { return page() && !page()->browser()->document()->isEmpty() && !page()->preparing(); }));
-        test::finishAnimations(&w.navigator);
+        RealTopic w;
+        ASSERT_TRUE(w.open("Indian Gooseberry"));
+        auto page = [&] { return w.page(); };
         EXPECT_EQ(page()->browser()->palette().color(QPalette::Base), AppTheme::darkScheme().surface);
         page()->browser()->setFocus();
         QTest::keyClick(page()->browser(), Qt::Key_F, Qt::ControlModifier);
