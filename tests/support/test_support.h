@@ -4,6 +4,7 @@
 #include "app/utils/logger.h"
 
 #include <QAbstractAnimation>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -15,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +26,17 @@
 namespace qly::test {
 
 // Runs the event loop until the condition holds or the time is up; yields the condition.
+// WCAG's contrast ratio of two opaque colours.
+inline double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -57,17 +57,6 @@ bool select(TopicView *view, const QString &text)
 
 } // namespace
 
-// WCAG's contrast ratio of two opaque colours.
-double contrast(const QColor &a, const QColor &b)
-{
-    auto luminance = [](const QColor &c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
 {
     test::ShippedWorkspace c({1400, 900});
@@ -103,14 +92,14 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
     for (QWidget *text : panel->findChildren<QWidget *>()) {
         if (!text->isVisibleTo(panel) || !qobject_cast<QLabel *>(text))
             continue;
-        const double ratio = contrast(text->palette().color(QPalette::WindowText), fill);
+        const double ratio = test::contrast(text->palette().color(QPalette::WindowText), fill);
         EXPECT_GE(ratio, 4.5) << text->objectName().toStdString() << ": " << ratio;
         ++checked;
     }
     // The rows are drawn by the list: each note's text and its date in the colours it draws them in.
     for (int row = 0; row < list->rowTexts().size(); ++row) {
         for (const QColor &color : {NoteRowDelegate::textColor(), NoteRowDelegate::secondLineColor()}) {
-            const double ratio = contrast(color, fill);
+            const double ratio = test::contrast(color, fill);
             EXPECT_GE(ratio, 4.5) << "row " << row << ": " << ratio;
             ++checked;
         }

@@ -66,21 +66,6 @@ TEST(Hct, RoundTripsColoursThroughHueChromaAndTone)
     EXPECT_EQ(Hct::toRgb(120, 50, 100), qRgb(255, 255, 255));
 }
 
-namespace {
-
-// WCAG's contrast ratio of two opaque colours.
-double contrast(const QColor &a, const QColor &b)
-{
-    auto luminance = [](const QColor &c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double x = luminance(a), y = luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
-} // namespace
-
 TEST(AppTheme, TheDarkSchemeTakesTheDarkTonesOfTheSamePalettes)
 {
     const ColorScheme &light = AppTheme::lightScheme();
@@ -127,5 +112,5 @@ TEST(AppTheme, TheDarkPagesTextLinksAndMarksMeetWcagAa)
         {"buttons", dark.onPrimary, dark.primary},
     };
     for (const auto &[what, foreground, background] : pairs)
-        EXPECT_GE(contrast(foreground, background), 4.5) << what;
+        EXPECT_GE(test::contrast(foreground, background), 4.5) << what;
 }

@@ -90,10 +90,10 @@ void FindBar::run()
     m_current = -1;
     const QString text = m_field->text();
     if (!text.isEmpty()) {
-        const QTextDocument *document = m_page->document();
+        QTextDocument *document = m_page->document();
         // The first match at or after the top of what is in sight comes first.
         const int from = m_page->cursorForPosition(QPoint(0, 0)).position();
-        QTextCursor at(const_cast<QTextDocument *>(document));
+        QTextCursor at(document);
         for (;;) {
             at = document->find(text, at); // plain text; case ignored without FindCaseSensitively
             if (at.isNull())

@@ -36,9 +36,7 @@ QCoro::Task<> ReaderSettings::load()
         if (isNumber && width >= 200 && width <= 2000)
             m_sideBarWidth = width;
         m_reopenTabs = co_await storage->getBool(LocalStorageKeys::reopenTabs, false);
-        QVariantMap stored;
-        stored.insert(storedKey(LocalStorageKeys::theme), co_await storage->get(LocalStorageKeys::theme));
-        m_theme = themeAtStart(stored);
+        m_theme = themeFrom(co_await storage->get(LocalStorageKeys::theme));
         if (m_reopenTabs) {
             // {"topics": [ids], "selected": page}; anything else keeps nothing.
             const QVariant kept = co_await storage->get(LocalStorageKeys::openTabs);
@@ -92,18 +90,20 @@ void ReaderSettings::setFullWidth(bool fullWidth)
     m_listeners.notify();
 }
 
+QString ReaderSettings::themeFrom(const QVariant &stored)
+{
+    const QString text = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    return text == QLatin1String("light") || text == QLatin1String("dark") ? text : QStringLiteral("system");
+}
+
 QString ReaderSettings::themeAtStart(const QVariantMap &preferences)
 {
-    const QVariant stored = preferences.value(storedKey(LocalStorageKeys::theme));
-    if (stored.typeId() != QMetaType::QString)
-        return QStringLiteral("system");
-    const QString text = stored.toString();
-    return text == QLatin1String("light") || text == QLatin1String("dark") ? text : QStringLiteral("system");
+    return themeFrom(preferences.value(storedKey(LocalStorageKeys::theme)));
 }
 
 void ReaderSettings::setTheme(const QString &theme)
 {
-    const QString chosen = theme == QLatin1String("light") || theme == QLatin1String("dark") ? theme : QStringLiteral("system");
+    const QString chosen = themeFrom(theme);
     if (chosen == m_theme)
         return;
     m_theme = chosen;

@@ -45,6 +45,8 @@ public:
     void setTheme(const QString &theme);
     // Reads the stored choice from the preference store directly, before anything else starts.
     static QString themeAtStart(const QVariantMap &preferences);
+    // "light" or "dark" as stored; anything else (another kind of value too) is "system".
+    static QString themeFrom(const QVariant &stored);
 
     // The side bar's width as the reader last dragged it (300 until then; 200 to 2000 px).
     int sideBarWidth() const { return m_sideBarWidth; }
