@@ -57,7 +57,7 @@ struct ScaleContent {
         indexMs = clock.elapsed();
         const DbRows sizes = runToEnd(db->rawQuery(
             "SELECT (SELECT sum(length(CAST(title AS BLOB)) + length(CAST(body AS BLOB))) FROM xenon_data) AS text, "
-            "(SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'xenon_search%') AS indexed"));
+            "(SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'xenon_search%' OR name LIKE 'xenon_words%') AS indexed"));
         textBytes = sizes.first().value("text").toDouble();
         indexBytes = sizes.first().value("indexed").toDouble();
     }

@@ -3,46 +3,82 @@
 #include "app/shared/services/search_index.h"
 #include "app/utils/logger.h"
 
+#include <QStringMatcher>
+
 #include <algorithm>
 
 namespace qly {
 
-QCoro::Task<QList<RawTopic>> LocalDbSearchListServiceImpl::run(QString sql, QVariantList arguments)
+namespace {
+
+// relevanceTier() for one query and many titles: the titles that do not hold the query, most of
+// them, are told at once.
+class TitleRanker {
+public:
+    explicit TitleRanker(const QString &query) : m_query(query.trimmed()), m_matcher(m_query, Qt::CaseInsensitive) {}
+
+    int tier(const QString &title) const
+    {
+        if (m_query.isEmpty() || m_matcher.indexIn(title) < 0)
+            return 4;
+        if (title.compare(m_query, Qt::CaseInsensitive) == 0)
+            return 0;
+        if (title.startsWith(m_query, Qt::CaseInsensitive))
+            return 1;
+        auto wordChar = [](QChar c) { return c.isLetterOrNumber(); };
+        qsizetype at = title.indexOf(m_query, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            return 4;
+        for (; at >= 0; at = title.indexOf(m_query, at + 1, Qt::CaseInsensitive)) {
+            const qsizetype end = at + m_query.size();
+            if ((at == 0 || !wordChar(title.at(at - 1))) && (end >= title.size() || !wordChar(title.at(end))))
+                return 2;
+        }
+        return 3;
+    }
+
+private:
+    QString m_query;
+    QStringMatcher m_matcher;
+};
+
+} // namespace
+
+QCoro::Task<QList<RawTopic>> LocalDbSearchListServiceImpl::run(QString sql, QVariantList arguments,
+                                                               std::optional<QString> rankedBy)
 {
     auto db = m_db; // the service may be let go while the query runs
     const DbRows rows = co_await db->rawQuery(std::move(sql), std::move(arguments));
-    QList<RawTopic> topics;
-    topics.reserve(rows.size());
+    std::optional<TitleRanker> ranker;
+    if (rankedBy)
+        ranker.emplace(*rankedBy);
+    std::vector<std::pair<int, RawTopic>> ranked;
+    ranked.reserve(static_cast<std::size_t>(rows.size()));
     for (const DbRow &row : rows) {
         const QVariant title = row.value(QStringLiteral("title"));
-        topics.append(RawTopic(row.value(QStringLiteral("id")).toLongLong(),
-                               title.isNull() || !title.isValid() ? QStringLiteral("Untitled") : title.toString()));
+        RawTopic topic(row.value(QStringLiteral("id")).toLongLong(),
+                       title.isNull() || !title.isValid() ? QStringLiteral("Untitled") : title.toString());
+        const int tier = ranker ? ranker->tier(topic.title()) : 0;
+        ranked.emplace_back(tier, std::move(topic));
     }
-    // UTF-16 code units: every title that starts upper-case comes before the lower-case ones.
-    std::stable_sort(topics.begin(), topics.end(),
-                     [](const RawTopic &a, const RawTopic &b) { return QString::compare(a.title(), b.title()) < 0; });
+    // By tier, then in UTF-16 code units (every title that starts upper-case comes before the
+    // lower-case ones), topics of one title in the order they were stored.
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        const int order = QString::compare(a.second.title(), b.second.title());
+        return order != 0 ? order < 0 : a.second.id() < b.second.id();
+    });
+    QList<RawTopic> topics;
+    topics.reserve(static_cast<qsizetype>(ranked.size()));
+    for (auto &[tier, topic] : ranked)
+        topics.append(std::move(topic));
     co_return topics;
 }
 
 int relevanceTier(const QString &title, const QString &query)
 {
-    const QString q = query.trimmed();
-    if (q.isEmpty())
-        return 4;
-    if (title.compare(q, Qt::CaseInsensitive) == 0)
-        return 0;
-    if (title.startsWith(q, Qt::CaseInsensitive))
-        return 1;
-    auto wordChar = [](QChar c) { return c.isLetterOrNumber(); };
-    qsizetype at = title.indexOf(q, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return 4;
-    for (; at >= 0; at = title.indexOf(q, at + 1, Qt::CaseInsensitive)) {
-        const qsizetype end = at + q.size();
-        if ((at == 0 || !wordChar(title.at(at - 1))) && (end >= title.size() || !wordChar(title.at(end))))
-            return 2;
-    }
-    return 3;
+    return TitleRanker(query).tier(title);
 }
 
 QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
@@ -50,7 +86,7 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
     // Built with << (compiler: braced lists, see providers/task.h).
     QVariantList values;
     values << query << QStringLiteral("%") + query + QStringLiteral("%");
-    const QString scan = QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2 ORDER BY title");
+    const QString scan = QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2 ");
     std::shared_ptr<SearchIndex> index = m_index;
     QList<RawTopic> topics;
     bool found = false;
@@ -60,16 +96,27 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
         const bool plain = std::all_of(query.cbegin(), query.cend(), [](QChar c) {
             return c.unicode() >= 1 && c.unicode() <= 127 && c != QLatin1Char('%') && c != QLatin1Char('_');
         });
+        // A one-word query: the candidates whose words begin with it are found without reading
+        // them (their titles come from an index of their own); only the others (the word inside
+        // a longer one, or not there at all) have their bodies read.
+        const QString sure = SearchIndex::sureMatches(query);
         const QString indexed =
-            QStringLiteral("SELECT id, title FROM xenon_data WHERE id IN (SELECT rowid FROM xenon_search WHERE xenon_search "
-                           "MATCH ?3) AND (title LIKE ?1 OR %1) ORDER BY title")
-                .arg(plain ? QStringLiteral("holds_text(body, ?4)") : QStringLiteral("body LIKE ?2"));
+            sure.isEmpty()
+                ? QStringLiteral("SELECT id, title FROM xenon_data WHERE id IN (SELECT rowid FROM xenon_search WHERE "
+                                 "xenon_search MATCH ?3) AND (title LIKE ?1 OR %1)")
+                      .arg(plain ? QStringLiteral("holds_text(body, ?4)") : QStringLiteral("body LIKE ?2"))
+                : QStringLiteral("SELECT id, title FROM xenon_data AS topic INDEXED BY xenon_search_titles WHERE id IN "
+                                 "(SELECT rowid FROM xenon_search WHERE xenon_search MATCH ?3) AND (id IN (SELECT rowid "
+                                 "FROM xenon_words WHERE xenon_words MATCH ?5) OR title LIKE ?1 OR holds_text((SELECT body "
+                                 "FROM xenon_data WHERE id = topic.id), ?4))");
         QVariantList withCandidates = values;
         withCandidates << SearchIndex::candidates(query);
         if (plain)
             withCandidates << query;
+        if (!sure.isEmpty()) // a word is plain
+            withCandidates << sure;
         try {
-            QCoro::Task<QList<RawTopic>> through = run(indexed, withCandidates);
+            QCoro::Task<QList<RawTopic>> through = run(indexed, withCandidates, query);
             topics = co_await std::move(through);
             found = true;
         } catch (...) {
@@ -78,19 +125,9 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
         }
     }
     if (!found) {
-        QCoro::Task<QList<RawTopic>> scanning = run(scan, values);
+        QCoro::Task<QList<RawTopic>> scanning = run(scan, values, query);
         topics = co_await std::move(scanning);
     }
-    // The entry a reader looks for first, then the titles that name it, then the rest; title
-    // order within each.
-    std::vector<std::pair<int, RawTopic>> ranked;
-    ranked.reserve(static_cast<std::size_t>(topics.size()));
-    for (const RawTopic &topic : topics)
-        ranked.emplace_back(relevanceTier(topic.title(), query), topic);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    topics.clear();
-    for (auto &[tier, topic] : ranked)
-        topics.append(std::move(topic));
     co_return topics;
 }
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include "providers/task.h"
 
 namespace qly {
@@ -31,14 +33,15 @@ int relevanceTier(const QString &title, const QString &query);
 class IndexService : public SearchListService {};
 
 // Runs a service's statement with the query bound, never pasted in, and sorts the rows by
-// title in UTF-16 code-unit order; a row without a title is "Untitled".
+// title in UTF-16 code-unit order, first by their relevanceTier() when ranked by a query; a row
+// without a title is "Untitled".
 class LocalDbSearchListServiceImpl {
 public:
     explicit LocalDbSearchListServiceImpl(std::shared_ptr<LocalDb> db) : m_db(std::move(db)) {}
     virtual ~LocalDbSearchListServiceImpl() = default;
 
 protected:
-    QCoro::Task<QList<RawTopic>> run(QString sql, QVariantList arguments);
+    QCoro::Task<QList<RawTopic>> run(QString sql, QVariantList arguments, std::optional<QString> rankedBy = std::nullopt);
 
 private:
     std::shared_ptr<LocalDb> m_db;

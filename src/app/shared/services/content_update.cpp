@@ -34,21 +34,23 @@ bool contentTable(const char *name)
 bool searchIndexStorage(const char *name)
 {
     static const QSet<QByteArray> tables{"xenon_search_data", "xenon_search_idx", "xenon_search_docsize",
-                                         "xenon_search_config"};
+                                         "xenon_search_config", "xenon_words_data", "xenon_words_idx",
+                                         "xenon_words_docsize", "xenon_words_config"};
     return name && tables.contains(QByteArray(name));
 }
 
 bool searchIndexWrite(const char *table, const char *trigger)
 {
     static const QSet<QByteArray> triggers{"xenon_search_ai", "xenon_search_ad", "xenon_search_au"};
-    if (table && QByteArray(table) == "xenon_search")
+    if (table && (QByteArray(table) == "xenon_search" || QByteArray(table) == "xenon_words"))
         return trigger && triggers.contains(QByteArray(trigger));
     return searchIndexStorage(table);
 }
 
 bool searchIndexRead(const char *table)
 {
-    return table && (QByteArray(table) == "xenon_search" || QByteArray(table) == "xenon_search_state" ||
+    return table && (QByteArray(table) == "xenon_search" || QByteArray(table) == "xenon_words" ||
+                     QByteArray(table) == "xenon_search_state" ||
                      searchIndexStorage(table));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -20,7 +21,15 @@ QStringList dropStatements()
 {
     return {QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_ai"), QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_ad"),
             QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_au"), QStringLiteral("DROP TABLE IF EXISTS xenon_search"),
+            QStringLiteral("DROP TABLE IF EXISTS xenon_words"), QStringLiteral("DROP INDEX IF EXISTS xenon_search_titles"),
             QStringLiteral("DROP TABLE IF EXISTS xenon_search_state")};
+}
+
+// A body as LIKE reads it: up to its first NUL.
+QString likeText(const QString &row)
+{
+    return QStringLiteral("CASE instr(%1.body, char(0)) WHEN 0 THEN %1.body ELSE substr(%1.body, 1, instr(%1.body, char(0)) - 1) END")
+        .arg(row);
 }
 
 QStringList createStatements()
@@ -31,22 +40,32 @@ QStringList createStatements()
         // detail; the search confirms every candidate anyway.
         QStringLiteral("CREATE VIRTUAL TABLE xenon_search USING fts5(title, body, content='xenon_data', "
                        "content_rowid='id', tokenize='trigram', detail=none)"),
+        // The bodies' words: runs of ASCII letters, digits and any other than ASCII characters,
+        // their ASCII letters folded and nothing else, so that a body holding a word that begins
+        // with a query of ASCII letters and digits holds that query as LIKE finds it.
+        QStringLiteral("CREATE VIRTUAL TABLE xenon_words USING fts5(body, content='', tokenize='ascii', detail=none)"),
+        // The titles by topic, read without the topics' bodies: a search names thousands of them.
+        QStringLiteral("CREATE INDEX xenon_search_titles ON xenon_data (id, title)"),
         QStringLiteral("CREATE TABLE xenon_search_state (id INTEGER PRIMARY KEY CHECK (id = 1), "
                        "built_to INTEGER NOT NULL, version INTEGER NOT NULL)"),
         QStringLiteral("INSERT INTO xenon_search_state (id, built_to, version) VALUES (1, 0, %1)").arg(SearchIndex::version),
         QStringLiteral("CREATE TRIGGER xenon_search_ai AFTER INSERT ON xenon_data WHEN new.id <= %1 BEGIN "
-                       "INSERT INTO xenon_search (rowid, title, body) VALUES (new.id, new.title, new.body); END")
-            .arg(indexed),
+                       "INSERT INTO xenon_search (rowid, title, body) VALUES (new.id, new.title, new.body); "
+                       "INSERT INTO xenon_words (rowid, body) VALUES (new.id, %2); END")
+            .arg(indexed, likeText(QStringLiteral("new"))),
         QStringLiteral("CREATE TRIGGER xenon_search_ad AFTER DELETE ON xenon_data WHEN old.id <= %1 BEGIN "
                        "INSERT INTO xenon_search (xenon_search, rowid, title, body) "
-                       "VALUES ('delete', old.id, old.title, old.body); END")
-            .arg(indexed),
+                       "VALUES ('delete', old.id, old.title, old.body); "
+                       "INSERT INTO xenon_words (xenon_words, rowid, body) VALUES ('delete', old.id, %2); END")
+            .arg(indexed, likeText(QStringLiteral("old"))),
         QStringLiteral("CREATE TRIGGER xenon_search_au AFTER UPDATE ON xenon_data BEGIN "
                        "INSERT INTO xenon_search (xenon_search, rowid, title, body) "
                        "SELECT 'delete', old.id, old.title, old.body WHERE old.id <= %1; "
+                       "INSERT INTO xenon_words (xenon_words, rowid, body) SELECT 'delete', old.id, %2 WHERE old.id <= %1; "
                        "INSERT INTO xenon_search (rowid, title, body) "
-                       "SELECT new.id, new.title, new.body WHERE new.id <= %1; END")
-            .arg(indexed),
+                       "SELECT new.id, new.title, new.body WHERE new.id <= %1; "
+                       "INSERT INTO xenon_words (rowid, body) SELECT new.id, %3 WHERE new.id <= %1; END")
+            .arg(indexed, likeText(QStringLiteral("old")), likeText(QStringLiteral("new"))),
     };
 }
 
@@ -89,6 +108,15 @@ QString SearchIndex::candidates(const QString &query)
     return trigrams.join(QStringLiteral(" AND "));
 }
 
+QString SearchIndex::sureMatches(const QString &query)
+{
+    const bool word = !query.isEmpty() && std::all_of(query.cbegin(), query.cend(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    });
+    return word ? QLatin1Char('"') + query.toLower() + QStringLiteral("\"*") : QString();
+}
+
 QCoro::Task<> SearchIndex::prepare()
 {
     if (m_preparing)
@@ -103,8 +131,9 @@ QCoro::Task<> SearchIndex::prepare()
         // The index there, if any, and how far it got.
         std::optional<qint64> builtTo;
         const DbRows present = co_await db->rawQuery(QStringLiteral(
-            "SELECT count(*) AS tables FROM sqlite_master WHERE type = 'table' AND name IN ('xenon_search', 'xenon_search_state')"));
-        if (present.first().value(QStringLiteral("tables")).toInt() == 2) {
+            "SELECT count(*) AS tables FROM sqlite_master WHERE type IN ('table', 'index') AND name IN ('xenon_search', "
+            "'xenon_words', 'xenon_search_titles', 'xenon_search_state')"));
+        if (present.first().value(QStringLiteral("tables")).toInt() == 4) {
             const DbRows state =
                 co_await db->rawQuery(QStringLiteral("SELECT built_to, version FROM xenon_search_state WHERE id = 1"));
             if (!state.isEmpty() && state.first().value(QStringLiteral("version")).toLongLong() == version)
@@ -116,10 +145,13 @@ QCoro::Task<> SearchIndex::prepare()
             bound << *builtTo;
             const DbRows counts = co_await db->rawQuery(
                 QStringLiteral("SELECT (SELECT count(*) FROM xenon_data WHERE id <= ?1) AS topics, "
-                               "(SELECT count(*) FROM xenon_search_docsize) AS indexed"),
+                               "(SELECT count(*) FROM xenon_search_docsize) AS indexed, "
+                               "(SELECT count(*) FROM xenon_words_docsize) AS worded"),
                 bound);
             const DbRow &row = counts.first();
-            if (row.value(QStringLiteral("topics")).toLongLong() != row.value(QStringLiteral("indexed")).toLongLong()) {
+            const qint64 topics = row.value(QStringLiteral("topics")).toLongLong();
+            if (topics != row.value(QStringLiteral("indexed")).toLongLong() ||
+                topics != row.value(QStringLiteral("worded")).toLongLong()) {
                 logWarning(QStringLiteral("The search index is not in step with the topics: it is made anew"));
                 builtTo.reset();
             }
@@ -150,6 +182,10 @@ QCoro::Task<> SearchIndex::prepare()
                     range << *next << lastId.toLongLong();
                     transaction.execute(QStringLiteral("INSERT INTO xenon_search (rowid, title, body) "
                                                        "SELECT id, title, body FROM xenon_data WHERE id > ?1 AND id <= ?2"),
+                                        range);
+                    transaction.execute(QStringLiteral("INSERT INTO xenon_words (rowid, body) SELECT id, %1 FROM xenon_data "
+                                                       "WHERE id > ?1 AND id <= ?2")
+                                            .arg(likeText(QStringLiteral("xenon_data"))),
                                         range);
                     *next = lastId.toLongLong();
                 }

@@ -73,6 +73,16 @@ TEST(SearchIndex, ServesQueriesWithThreeCharactersInARowThatAreNotWildcards)
     };
     for (const auto &[query, expected] : candidates)
         EXPECT_EQ(SearchIndex::candidates(query), expected) << query.toStdString();
+
+    // The word index answers only a query of ASCII letters and digits, as the words that begin
+    // with it.
+    const std::vector<std::pair<QString, QString>> words{
+        {"blood", R"("blood"*)"}, {"BlOoD", R"("blood"*)"}, {"b12", R"("b12"*)"}, {"blood vessel", ""},
+        {"naïve", ""},            {"a_b", ""},              {"10%", ""},          {"it's", ""},
+        {"x\"*", ""},            {"", ""},
+    };
+    for (const auto &[query, expected] : words)
+        EXPECT_EQ(SearchIndex::sureMatches(query), expected) << query.toStdString();
 }
 
 // Through the index or by scanning, a search finds the same topics: the index only names the
@@ -103,6 +113,11 @@ TEST(SearchIndex, FindsExactlyWhatTheScanFindsOnTheShippedContent)
         "ir",
         "</b> ",                    // across a tag boundary: the stored markup is searched as it is
         "name:</b>",
+        "lood",                     // one word, found only inside longer ones
+        "VESSEL",                   // one word, at the start of others
+        "span",                     // the markup's own words
+        "nbsp",
+        "39",
     });
 }
 
@@ -118,9 +133,16 @@ TEST(SearchIndex, StaysExactThroughAContentUpdate)
          "zanthoxylumine.</p>')",
          "UPDATE xenon_data SET body = body || '<p>quercetinoid</p>' WHERE id = " + QString::number(enzymes.first()),
          "DELETE FROM xenon_data WHERE id = " + QString::number(enzymes.last()),
-         "UPDATE xenon_data SET title = 'Blood, renamed' WHERE title = 'Blood'"},
+         "UPDATE xenon_data SET title = 'Blood, renamed' WHERE title = 'Blood'",
+         // A word only inside a longer one, and words after a NUL, which LIKE never reads.
+         "INSERT INTO xenon_data (id, title, body) VALUES (990002, 'Rue', '<p>superzanthoxylumish</p>' || char(0) || "
+         "'<p>zyxwrutinol</p>')",
+         "UPDATE xenon_data SET body = body || char(0) || 'quercetinoid' WHERE id = " + QString::number(enzymes.at(1))},
         "after-test-update", {}));
-    c.expectSameAsScan({"zanthoxylum", "quercetinoid", "hyaluronidase", "blood", "Blood, renamed", "prickly ash"});
+    c.expectSameAsScan({"zanthoxylum", "quercetinoid", "hyaluronidase", "blood", "Blood, renamed", "prickly ash",
+                        "zyxwrutinol", "zanthoxylumish"});
+    EXPECT_EQ(searched(*c.search, "zyxwrutinol"), QList<qint64>{}) << "nothing after a NUL is found";
+    EXPECT_EQ(searched(*c.search, "zanthoxylumish"), QList<qint64>{990002});
     EXPECT_EQ(searched(*c.search, "zanthoxylumine"), QList<qint64>{990001});
     EXPECT_EQ(searched(*c.search, "quercetinoid"), QList<qint64>{enzymes.first()});
 
@@ -129,6 +151,10 @@ TEST(SearchIndex, StaysExactThroughAContentUpdate)
     EXPECT_THROW(test::await(c.shipped.db->runUpdate({"INSERT INTO xenon_search (xenon_search) VALUES ('delete-all')"},
                                                       "broken", {})),
                  std::exception);
+    EXPECT_THROW(test::await(c.shipped.db->runUpdate({"INSERT INTO xenon_words (xenon_words) VALUES ('delete-all')"},
+                                                      "broken", {})),
+                 std::exception);
+    EXPECT_THROW(test::await(c.shipped.db->runUpdate({"DELETE FROM xenon_words_data"}, "broken", {})), std::exception);
     EXPECT_EQ(searched(*c.search, "blood"), before) << "the index is as it was";
 }
 
@@ -159,6 +185,16 @@ TEST(SearchIndex, AMissingOrStaleIndexIsMadeAnewAndSearchesScanMeanwhile)
     const DbRows state = test::await(c.shipped.db->rawQuery("SELECT version FROM xenon_search_state"));
     EXPECT_EQ(state.first().value("version").toInt(), SearchIndex::version);
     EXPECT_EQ(searched(*search, "blood"), scanned(*c.shipped.db, "blood"));
+
+    // Its word index or its titles missing.
+    for (const char *drop : {"DROP TABLE xenon_words", "DROP INDEX xenon_search_titles"}) {
+        test::await(c.shipped.db->rawQuery(drop));
+        test::await(c.index->prepare(), 60000);
+        c.expectSameAsScan({"blood", "hyaluronidase"});
+        const DbRows parts = test::await(c.shipped.db->rawQuery(
+            "SELECT count(*) AS n FROM sqlite_master WHERE name IN ('xenon_words', 'xenon_search_titles')"));
+        EXPECT_EQ(parts.first().value("n").toInt(), 2) << drop;
+    }
 
     // Missing altogether.
     test::await(c.shipped.db->rawQuery("DROP TABLE xenon_search"));
