@@ -48,15 +48,15 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchListServiceImpl::run(QString sql, QVar
                                                                std::optional<QString> rankedBy)
 {
     auto db = m_db; // the service may be let go while the query runs
-    const DbRows rows = co_await db->rawQuery(std::move(sql), std::move(arguments));
+    const DbTable rows = co_await db->rawTable(std::move(sql), std::move(arguments)); // id, title
     std::optional<TitleRanker> ranker;
     if (rankedBy)
         ranker.emplace(*rankedBy);
     std::vector<std::pair<int, RawTopic>> ranked;
-    ranked.reserve(static_cast<std::size_t>(rows.size()));
-    for (const DbRow &row : rows) {
-        const QVariant title = row.value(QStringLiteral("title"));
-        RawTopic topic(row.value(QStringLiteral("id")).toLongLong(),
+    ranked.reserve(static_cast<std::size_t>(rows.rows()));
+    for (qsizetype row = 0; row < rows.rows(); ++row) {
+        const QVariant &title = rows.at(row, 1);
+        RawTopic topic(rows.at(row, 0).toLongLong(),
                        title.isNull() || !title.isValid() ? QStringLiteral("Untitled") : title.toString());
         const int tier = ranker ? ranker->tier(topic.title()) : 0;
         ranked.emplace_back(tier, std::move(topic));

@@ -293,13 +293,14 @@ QCoro::Task<> LocalDbSqliteImpl::init()
     m_path = path;
 }
 
-QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::execute(QString sql, QVariantList arguments)
+QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::execute(QString sql, QVariantList arguments, bool asTable)
 {
     // Awaited only by runOnDb, whose frame keeps the connection's owner alive.
-    co_return co_await QtConcurrent::run(&m_worker, runStatement, m_db, sql, arguments);
+    co_return co_await QtConcurrent::run(&m_worker, runStatement, m_db, sql, arguments, asTable);
 }
 
-QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name, QString sql, QVariantList arguments)
+QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name, QString sql, QVariantList arguments,
+                                                                    bool asTable)
 {
     const QString where = className() + QLatin1Char('.') + name;
     if (!m_db) {
@@ -309,7 +310,7 @@ QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name,
         throw AppException(QStringLiteral("Unknown error"));
     }
     const auto self = shared_from_this();
-    Outcome outcome = co_await execute(std::move(sql), std::move(arguments));
+    Outcome outcome = co_await execute(std::move(sql), std::move(arguments), asTable);
     if (!outcome.failure)
         co_return outcome;
     try {
@@ -380,6 +381,11 @@ QCoro::Task<> LocalDbSqliteImpl::transaction(QString name, std::function<bool(Db
 QCoro::Task<DbRows> LocalDbSqliteImpl::rawQuery(QString sql, QVariantList arguments)
 {
     co_return (co_await runOnDb(QStringLiteral("rawQuery"), sql, arguments)).rows;
+}
+
+QCoro::Task<DbTable> LocalDbSqliteImpl::rawTable(QString sql, QVariantList arguments)
+{
+    co_return (co_await runOnDb(QStringLiteral("rawTable"), sql, arguments, true)).table;
 }
 
 QCoro::Task<DbRows> LocalDbSqliteImpl::getRows(LocalDbTableNames table, QString where, QVariantList arguments)

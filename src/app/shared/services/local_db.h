@@ -22,6 +22,15 @@ QString tableName(LocalDbTableNames table);
 using DbRow = QVariantMap; // column name -> qint64, double, QString, QByteArray or null
 using DbRows = QList<DbRow>;
 
+// The rows of a statement as one list of values, row after row, each row's values in the
+// statement's column order: for statements that name many rows, without a map per row.
+struct DbTable {
+    qsizetype columns = 0;
+    QVariantList values;
+    qsizetype rows() const { return columns ? values.size() / columns : 0; }
+    const QVariant &at(qsizetype row, qsizetype column) const { return values.at(row * columns + column); }
+};
+
 // A failure reported by SQLite.
 class DatabaseException final : public std::runtime_error {
 public:
@@ -79,6 +88,8 @@ public:
     virtual QCoro::Task<> init() = 0;
     // One statement of any kind, every value bound; its rows (none for statements without).
     virtual QCoro::Task<DbRows> rawQuery(QString sql, QVariantList arguments = {}) = 0;
+    // The same, its rows as a table.
+    virtual QCoro::Task<DbTable> rawTable(QString sql, QVariantList arguments = {}) = 0;
     virtual QCoro::Task<DbRows> getRows(LocalDbTableNames table, QString where, QVariantList arguments) = 0;
     // The new row's id; a conflict is a failure.
     virtual QCoro::Task<qint64> insert(LocalDbTableNames table, QVariantMap record) = 0;

@@ -37,6 +37,7 @@ public:
 
     QCoro::Task<> init() override;
     QCoro::Task<DbRows> rawQuery(QString sql, QVariantList arguments = {}) override;
+    QCoro::Task<DbTable> rawTable(QString sql, QVariantList arguments = {}) override;
     QCoro::Task<DbRows> getRows(LocalDbTableNames table, QString where, QVariantList arguments) override;
     QCoro::Task<qint64> insert(LocalDbTableNames table, QVariantMap record) override;
     QCoro::Task<int> remove(LocalDbTableNames table, QString where, QVariantList arguments) override;
@@ -53,6 +54,7 @@ public:
     // The result of one statement on the worker.
     struct Outcome {
         DbRows rows;
+        DbTable table; // the rows instead, when asked for as a table
         qint64 lastInsertId = 0;
         int changes = 0;
         std::exception_ptr failure;
@@ -60,8 +62,8 @@ public:
 
 private:
     // Runs the statement on the worker and maps its failure for the user.
-    QCoro::Task<Outcome> runOnDb(QString name, QString sql, QVariantList arguments);
-    QCoro::Task<Outcome> execute(QString sql, QVariantList arguments);
+    QCoro::Task<Outcome> runOnDb(QString name, QString sql, QVariantList arguments, bool asTable = false);
+    QCoro::Task<Outcome> execute(QString sql, QVariantList arguments, bool asTable);
 
     Options m_options;
     QString m_path;

@@ -217,7 +217,7 @@ bool addOwnFunctions(sqlite3 *db)
                                       nullptr) == SQLITE_OK;
 }
 
-LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments)
+LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments, bool asTable)
 {
     LocalDbSqliteImpl::Outcome outcome;
     try {
@@ -233,7 +233,14 @@ LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const Q
         bindAll(db, statement.get(), arguments);
         int rc = SQLITE_OK;
         QStringList names;
+        if (asTable)
+            outcome.table.columns = sqlite3_column_count(statement.get());
         while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+            if (asTable) {
+                for (int c = 0; c < outcome.table.columns; ++c)
+                    outcome.table.values.append(columnValue(statement.get(), c));
+                continue;
+            }
             if (names.isEmpty())
                 names = columnNames(statement.get());
             outcome.rows.push_back(rowOf(statement.get(), names));

@@ -29,8 +29,10 @@ QStringList columnNames(sqlite3_stmt *statement);
 // The current row of `statement`, column name (from `columnNames`) to value.
 DbRow rowOf(sqlite3_stmt *statement, const QStringList &names);
 
-// Runs one statement with its values; its failure travels in the outcome.
-LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments);
+// Runs one statement with its values; its failure travels in the outcome. Its rows are given as
+// maps, or as a table when `asTable`.
+LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments,
+                                        bool asTable = false);
 
 // Adds the program's own SQL functions to a connection:
 //   holds_text(text, needle): whether `text` holds the ASCII `needle` (1 to 127 only), ASCII

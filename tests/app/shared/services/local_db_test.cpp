@@ -238,6 +238,22 @@ TEST(LocalDb, PrimitivesBindEveryValueAndReportWhatTheyDid)
     EXPECT_EQ(test::await(f.db->remove(LocalDbTableNames::note, "id = ?", {id})), 1);
     EXPECT_EQ(tableName(LocalDbTableNames::annotation), "xenon_annotation");
     EXPECT_EQ(tableName(LocalDbTableNames::bookmark), "xenon_bookmark");
+
+    // A table holds the same values as the rows, row after row in column order.
+    const QString sql = "SELECT column1 AS a, column2 AS b, column3 AS c FROM (VALUES (1, 'x', NULL), (2, ?1, 2.5), "
+                        "(3, X'00ff', 'é')) ORDER BY a";
+    const DbRows rows = test::await(f.db->rawQuery(sql, {tricky}));
+    const DbTable table = test::await(f.db->rawTable(sql, {tricky}));
+    ASSERT_EQ(table.columns, 3);
+    ASSERT_EQ(table.rows(), rows.size());
+    for (qsizetype row = 0; row < table.rows(); ++row)
+        for (const auto &[column, name] : std::vector<std::pair<int, QString>>{{0, "a"}, {1, "b"}, {2, "c"}})
+            EXPECT_EQ(table.at(row, column), rows.at(row).value(name)) << row << " " << name.toStdString();
+    EXPECT_EQ(table.at(1, 1).toString(), tricky);
+    EXPECT_TRUE(table.at(0, 2).isNull());
+    const DbTable none = test::await(f.db->rawTable("SELECT id, text FROM xenon_note WHERE id < 0"));
+    EXPECT_EQ(none.rows(), 0);
+    EXPECT_THROW(test::await(f.db->rawTable("SELECT * FROM no_such_table")), AppException);
 }
 
 TEST(LocalDb, StatementsIssuedTogetherRunOneAtATimeInOrder)
