@@ -10,10 +10,12 @@
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
 #include "app/shared/views/navigator.h"
+#include "app/utils/memory_release.h"
 #include "app/utils/theme.h"
 #include "bench_support.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -21,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 using namespace qly;
 
@@ -174,19 +175,24 @@ void BM_ResidentMemoryAfterClosingTheTabs(benchmark::State &state)
 {
     BenchWorkspace &w = workspace();
     const int openProviders = w.live->alive;
+    const int releasesBefore = freedMemoryReleases();
     for (auto _ : state) {
         while (!w.home->state().openedTabs.isEmpty())
             w.home->removeTopicTab(0);
         BenchWorkspace::settle();
     }
+    // Read as a reader's system sees the program a moment later, once it has been quiet long
+    // enough to hand back what it freed.
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    state.counters["memory_releases"] = freedMemoryReleases() - releasesBefore;
     state.counters["rss_start_MB"] = static_cast<double>(w.startKilobytes) / 1024.0;
     state.counters["rss_after_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
     state.counters["providers_start"] = w.startProviders;
     state.counters["providers_open"] = openProviders;
     state.counters["providers_after"] = w.live->alive;
-    // The same once the allocator has handed its free pages back to the system.
-    malloc_trim(0);
-    state.counters["rss_after_trim_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/utils/debouncer.h"
+#include "app/utils/memory_release.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
@@ -46,4 +47,18 @@ TEST(Debouncer, RunInstantCancelsThePendingActionAndYieldsTheResult)
     EXPECT_EQ(droppedCount, 1) << "cancelling with nothing pending tells nobody";
     test::settle();
     EXPECT_FALSE(pendingRan);
+}
+
+// Closing many tabs in a row hands the freed memory back once, after the program is quiet.
+TEST(MemoryRelease, ABurstOfReleasesRunsOnceAfterTheLastCall)
+{
+    const int before = freedMemoryReleases();
+    for (int i = 0; i < 3; ++i) {
+        releaseFreedMemorySoon(100ms);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(freedMemoryReleases(), before) << "not while the calls go on";
+    ASSERT_TRUE(test::waitUntil([&] { return freedMemoryReleases() != before; }));
+    QTest::qWait(250);
+    EXPECT_EQ(freedMemoryReleases(), before + 1);
 }

@@ -1,4 +1,5 @@
 #include "home_view_navigator_body.h"
+#include "app/utils/memory_release.h"
 #include "home_controller.h"
 #include "tab_controller.h"
 #include "workspace_slots.h"
@@ -385,6 +386,7 @@ void HomeViewNavigatorBody::syncPages(const HomeState &state)
             if (!order.contains(it->first)) {
                 delete it->second;
                 it = m_tabPages.erase(it);
+                releaseFreedMemorySoon();
             } else {
                 ++it;
             }
