@@ -26,6 +26,11 @@
 
 using namespace qly;
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define QLY_LEAK_CHECK 1
+#endif
+
 namespace {
 
 using bench::runToEnd;
@@ -188,6 +193,11 @@ void BM_ResidentMemoryAfterClosingTheTabs(benchmark::State &state)
     while (quiet.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     state.counters["memory_releases"] = freedMemoryReleases() - releasesBefore;
+#ifdef QLY_LEAK_CHECK
+    // Built with the address sanitizer: whatever the closed tabs left unreachable is reported
+    // now, while the workspace still runs.
+    state.counters["leak_check_failed"] = __lsan_do_recoverable_leak_check();
+#endif
     state.counters["rss_start_MB"] = static_cast<double>(w.startKilobytes) / 1024.0;
     state.counters["rss_after_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
     state.counters["providers_start"] = w.startProviders;

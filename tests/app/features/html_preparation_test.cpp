@@ -234,6 +234,15 @@ TEST(HtmlRenderer, BoxedBlocksBecomeOneCellTablesAndUnselectableTextIsBracketed)
         << page.html.toStdString();
     EXPECT_TRUE(page.html.contains(R"(<a name="qly-unselectable-start"></a>42 mg<a name="qly-unselectable-end"></a>)"));
     EXPECT_TRUE(page.html.contains(R"(<h2 id="topic-name"><a name="topic-name"></a>Kale</h2>)"));
+
+    // Text and the formatting around it make one run; a link splits the runs.
+    const RenderedPage reference = renderPage(
+        R"(<p class="reference">Source of <span class="x">the</span> list: <a href="reference:1">Book</a>.</p>)",
+        AppTheme::lightScheme(), nullptr);
+    EXPECT_TRUE(reference.html.contains(
+        R"(<a name="qly-unselectable-start"></a>Source of <span class="x">the</span> list: <a name="qly-unselectable-end"></a>)"
+        R"(<a href="reference:1">Book</a><a name="qly-unselectable-start"></a>.<a name="qly-unselectable-end"></a></p>)"))
+        << reference.html.toStdString();
 }
 
 TEST(HtmlRenderer, TheDarkThemeTurnsThePagesLightBoxesDarkAndTheLightThemeKeepsThem)

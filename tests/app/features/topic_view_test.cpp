@@ -188,7 +188,10 @@ TEST(Pages, APreparationRunPublishesItsResultOnce)
 TEST(PageSelection, SelectingAcrossALinkReportsTheSurroundingTextJoinedByASpace)
 {
     test::ContentFixture f(rows, fastTaps());
-    Page page(f, 100, R"(<p>before <a href="101">link</a> after</p><p class="reference">ref note</p><p>end</p>)");
+    // The reference's text, its formatting, its link and its last word are all left out.
+    Page page(f, 100,
+              R"(<p>before <a href="101">link</a> after</p><p class="reference">ref <b>bold <i>note</i></b> )"
+              R"(<span class="x">marked</span> <a href="reference:1">Book</a>.<img src="x.png"> tail</p><p>end</p>)");
     QStringList reports;
     page.view->controller().onSelectionChanged = [&](const QString &text, bool) { reports << text; };
     page.view->browser()->selectAll();

@@ -131,23 +131,74 @@ std::unique_ptr<HtmlNode> namedAnchor(const char *name, HtmlNode *parent)
     return anchor;
 }
 
+// Whether `node` is text, or inline formatting around text only: a run of such nodes can be
+// marked as one.
+bool plainInline(const HtmlNode &node)
+{
+    if (node.kind == HtmlNode::Kind::text)
+        return true;
+    if (node.kind != HtmlNode::Kind::element)
+        return false;
+    static const QStringList formatting{QStringLiteral("span"), QStringLiteral("b"),    QStringLiteral("i"),
+                                        QStringLiteral("em"),   QStringLiteral("strong"), QStringLiteral("sup"),
+                                        QStringLiteral("sub"),  QStringLiteral("u"),    QStringLiteral("small"),
+                                        QStringLiteral("font"), QStringLiteral("code")};
+    if (!formatting.contains(node.tag))
+        return false;
+    for (const auto &child : node.children)
+        if (!plainInline(*child))
+            return false;
+    return true;
+}
+
+bool holdsText(const HtmlNode &node)
+{
+    if (node.kind == HtmlNode::Kind::text)
+        return !node.text.isEmpty();
+    for (const auto &child : node.children)
+        if (holdsText(*child))
+            return true;
+    return false;
+}
+
 // Marks the text under an element that must not be selected: a named anchor before it and one
 // after it. The text engine gives a name to the next character, so the two names delimit the run.
-// Each child list is built anew, so the pass takes time in proportion to the text.
+// Text and the inline formatting around it (a search mark) go in one run; links stay selectable,
+// and the other elements are marked within. Each child list is built anew, so the pass takes
+// time in proportion to the text.
 void markUnselectable(HtmlNode &element)
 {
     std::vector<std::unique_ptr<HtmlNode>> children;
     children.reserve(element.children.size());
+    bool open = false; // a run is open in `children`
+    bool texted = false; // and holds text
+    std::size_t runStart = 0;
+    auto close = [&] {
+        if (!open)
+            return;
+        if (texted) {
+            children.insert(children.begin() + static_cast<std::ptrdiff_t>(runStart),
+                            namedAnchor(RenderedPage::unselectableStart, &element));
+            children.push_back(namedAnchor(RenderedPage::unselectableEnd, &element));
+        }
+        open = texted = false;
+    };
     for (auto &child : element.children) {
-        const bool text = child->kind == HtmlNode::Kind::text && !child->text.isEmpty();
+        if (plainInline(*child)) {
+            if (!open) {
+                open = true;
+                runStart = children.size();
+            }
+            texted = texted || holdsText(*child);
+            children.push_back(std::move(child));
+            continue;
+        }
+        close();
         if (child->kind == HtmlNode::Kind::element && !child->isElement("a")) // links are excluded already
             markUnselectable(*child);
-        if (text)
-            children.push_back(namedAnchor(RenderedPage::unselectableStart, &element));
         children.push_back(std::move(child));
-        if (text)
-            children.push_back(namedAnchor(RenderedPage::unselectableEnd, &element));
     }
+    close();
     element.children = std::move(children);
 }
 
