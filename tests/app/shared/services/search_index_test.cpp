@@ -137,12 +137,15 @@ TEST(SearchIndex, StaysExactThroughAContentUpdate)
          // A word only inside a longer one, and words after a NUL, which LIKE never reads.
          "INSERT INTO xenon_data (id, title, body) VALUES (990002, 'Rue', '<p>superzanthoxylumish</p>' || char(0) || "
          "'<p>zyxwrutinol</p>')",
-         "UPDATE xenon_data SET body = body || char(0) || 'quercetinoid' WHERE id = " + QString::number(enzymes.at(1))},
+         "UPDATE xenon_data SET body = body || char(0) || 'quercetinoid' WHERE id = " + QString::number(enzymes.at(1)),
+         // A title that is the word, over a body without it.
+         "INSERT INTO xenon_data (id, title, body) VALUES (990003, 'Qwertyuiopa', '<p>nothing here</p>')"},
         "after-test-update", {}));
     c.expectSameAsScan({"zanthoxylum", "quercetinoid", "hyaluronidase", "blood", "Blood, renamed", "prickly ash",
                         "zyxwrutinol", "zanthoxylumish"});
     EXPECT_EQ(searched(*c.search, "zyxwrutinol"), QList<qint64>{}) << "nothing after a NUL is found";
     EXPECT_EQ(searched(*c.search, "zanthoxylumish"), QList<qint64>{990002});
+    EXPECT_EQ(searched(*c.search, "QWERTYUIOPA"), QList<qint64>{990003});
     EXPECT_EQ(searched(*c.search, "zanthoxylumine"), QList<qint64>{990001});
     EXPECT_EQ(searched(*c.search, "quercetinoid"), QList<qint64>{enzymes.first()});
 
