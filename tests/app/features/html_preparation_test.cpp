@@ -225,6 +225,27 @@ TEST(HtmlRenderer, TablesOfFiguresAreRuledFullWidthWithTheFiguresRightAligned)
     EXPECT_TRUE(html.contains(R"(<td>Hindi</td><td>Amla</td>)")) << "other tables keep their own layout";
 }
 
+// Lengths in the page's own styles are held to what a page can show; colours and names that hold
+// digits are not lengths.
+TEST(HtmlRenderer, StyleLengthsAreClampedAndColoursLeftAlone)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {"margin-left: 100000000px", "margin-left: 2000px"},
+        {"font-size: 500em", "font-size: 100em"},
+        {"margin-left: -9000px", "margin-left: -2000px"},
+        {"font-size: 1.5em; width: 50%", "font-size: 1.5em; width: 50%"},
+        {"color: #123456", "color: #123456"},
+        {"color: #a12345; margin-top: 9000px", "color: #a12345; margin-top: 2000px"},
+        {"border-bottom: 1px solid #999999", "border-bottom: 1px solid #999999"},
+        {"font-family: Font2000000", "font-family: Font2000000"},
+    };
+    for (const auto &[style, expected] : cases) {
+        const RenderedPage page = renderPage(R"(<p style=")" + style + R"(">x</p>)", AppTheme::lightScheme(), nullptr);
+        EXPECT_TRUE(page.html.contains(R"(<p style=")" + expected + R"(">x</p>)"))
+            << style.toStdString() << " gave " << page.html.toStdString();
+    }
+}
+
 TEST(HtmlRenderer, BoxedBlocksBecomeOneCellTablesAndUnselectableTextIsBracketed)
 {
     const RenderedPage page = renderPage(

@@ -12,6 +12,8 @@
 #include "support/content_fixture.h"
 
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
@@ -339,4 +341,38 @@ TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
     view.toolbar()->item("Notes")->click();
     EXPECT_FALSE(f.home->state().notesSidebarOpen);
     EXPECT_EQ(view.toolbar()->QWidget::height(), TopicToolbar::height);
+}
+
+// The styles the content's classes ask for reach the text engine as rules of the page's style
+// sheet, and show as the style attributes did; an element with attributes of its own keeps them.
+TEST(PageStyles, ClassStylesComeFromThePagesStyleSheetAndShowAsBefore)
+{
+    test::ContentFixture f(rows, fastTaps());
+    Page page(f, 100,
+              R"(<p>Lead <span class="bold">heavy</span> plain <span class="italic">slanted</span> )"
+              R"(<span class="search-match">kale</span> <span class="bold" title="t">titled</span> )"
+              R"(<span class="bold" style="color: #123456">coloured</span></p>)");
+    const QString html = page.view->renderedHtml();
+    EXPECT_EQ(html.count("style="), 2) << "the titled span keeps its style, the coloured one its own with the class's: "
+                                       << html.toStdString();
+    EXPECT_TRUE(html.contains(R"(<span class="bold" style="color: #123456; font-weight: bold">coloured</span>)"))
+        << html.toStdString();
+    const ColorScheme &scheme = AppTheme::scheme();
+    auto formatOf = [&](const QString &word) {
+        QTextDocument *document = page.view->browser()->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text().trimmed() == word)
+                    return it.fragment().charFormat();
+        ADD_FAILURE() << "no fragment " << word.toStdString();
+        return QTextCharFormat();
+    };
+    EXPECT_GE(formatOf("heavy").fontWeight(), QFont::Bold);
+    EXPECT_LT(formatOf("plain").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatOf("slanted").fontItalic());
+    EXPECT_EQ(formatOf("kale").background().color(), scheme.tertiaryContainer);
+    EXPECT_EQ(formatOf("kale").foreground().color(), scheme.onTertiaryContainer);
+    EXPECT_GE(formatOf("titled").fontWeight(), QFont::Bold);
+    EXPECT_GE(formatOf("coloured").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf("coloured").foreground().color(), QColor("#123456"));
 }

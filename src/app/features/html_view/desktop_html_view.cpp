@@ -587,6 +587,7 @@ void DesktopHtmlView::render(const QString &prepared)
     // The same page shown again (new marks): the reader stays where they were.
     const int scroll = m_browser->verticalScrollBar()->value();
     if (m_rendered.size() < longDocument) {
+        m_browser->document()->setDefaultStyleSheet(page.styleSheet);
         m_browser->setHtml(m_rendered);
         m_browser->scalePictures();
         m_browser->applyTopMargin();
@@ -600,7 +601,8 @@ void DesktopHtmlView::render(const QString &prepared)
     }
     // Long documents: the thin bar shows while the text engine lays the page out.
     m_progress->show();
-    QTimer::singleShot(0, this, [this, html = m_rendered, scroll] {
+    QTimer::singleShot(0, this, [this, html = m_rendered, sheet = page.styleSheet, scroll] {
+        m_browser->document()->setDefaultStyleSheet(sheet);
         m_browser->setHtml(html);
         m_browser->scalePictures();
         m_browser->applyTopMargin();

@@ -202,6 +202,29 @@ void markUnselectable(HtmlNode &element)
     element.children = std::move(children);
 }
 
+// Gives each element whose only attributes are its class and the style that class gives (as
+// styleForClass() gave it at the start) a rule of the page's style sheet instead of the attribute.
+// Nothing else on the element could rank differently from the style sheet's declarations.
+void shareClassStyles(HtmlNode &body, const ColorScheme &scheme, QString &styleSheet)
+{
+    QHash<QString, QString> rules; // declarations -> the class that gives them
+    body.forEachElement([&](HtmlNode &element) {
+        if (element.attributes.size() != 2 || element.attributes[0].first != QLatin1String("class") ||
+            element.attributes[1].first != QLatin1String("style"))
+            return;
+        const QString &style = element.attributes[1].second;
+        if (style.isEmpty() || style != styleForClass(element.attributes[0].second, scheme))
+            return;
+        QString &rule = rules[style];
+        if (rule.isEmpty()) {
+            rule = QStringLiteral("qly-style-%1").arg(rules.size());
+            styleSheet += QLatin1Char('.') + rule + QStringLiteral(" { ") + style + QStringLiteral(" }\n");
+        }
+        element.attributes[0].second += QLatin1Char(' ') + rule;
+        element.attributes.pop_back();
+    });
+}
+
 // A length the text engine is given stays within what a page can show; larger ones (a padding
 // of a hundred million pixels) would stall its layout for good.
 int clampedLength(const QString &value, int fallback, int maximum)
@@ -358,7 +381,8 @@ QImage leadingPicture(const QString &src, AssetLoader *assets)
 // of millions of pixels would stall the text engine's layout).
 QString clampedStyle(const QString &style)
 {
-    static const QRegularExpression length(QStringLiteral("(\\d+(?:\\.\\d*)?)\\s*(px|pt|pc|em|ex|rem|%|cm|mm|in)?"),
+    // A number that starts a value: never the digits of a colour ("#123456") or of a name.
+    static const QRegularExpression length(QStringLiteral("(?<![#\\w.])(\\d+(?:\\.\\d*)?)\\s*(px|pt|pc|em|ex|rem|%|cm|mm|in)?"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QHash<QString, double> limits{{"", 2000},   {"px", 2000}, {"pt", 1500}, {"pc", 125},
                                                {"em", 100},  {"ex", 200},  {"rem", 100}, {"%", 1000},
@@ -588,6 +612,7 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
             element->children.insert(element->children.begin(), std::move(anchor));
         }
     }
+    shareClassStyles(*document.body(), scheme, page.styleSheet);
     page.html = document.serialize();
     return page;
 }

@@ -19,6 +19,11 @@ struct ColorScheme;
 struct RenderedPage {
     QString html;
     QHash<QString, QImage> images; // by the "qly-image:N" address used in the html
+    // Rules for classes of the html's own ("qly-style-N"): set as the document's default style
+    // sheet before the html. An element that has only a class and the style its class gives
+    // takes the style from here: the text engine parses a rule once for the page, where it parses
+    // a style attribute for every element that carries one (thousands of search marks).
+    QString styleSheet;
     static constexpr auto unselectableStart = "qly-unselectable-start";
     static constexpr auto unselectableEnd = "qly-unselectable-end";
     // Put into text that runs on without a space for longer than this, so that the text engine
