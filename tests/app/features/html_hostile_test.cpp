@@ -10,6 +10,7 @@
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -123,6 +124,32 @@ TEST(HostileHtml, PicturePathsStayInsideTheAssetFolder)
     EXPECT_EQ(assets->loadContentPicture("../../../../../../../dev/zero"), std::nullopt);
     const QString huge = QString(R"(<p><img src="%1">x</p>)").arg(QString(6 * 1024 * 1024, QLatin1Char('A')));
     EXPECT_TRUE(renderPage(huge, AppTheme::lightScheme(), assets.get()).images.isEmpty()) << "oversized base64 draws nothing";
+}
+
+// The pictures of every topic opened are kept only up to the loader's budget, the least recently
+// used leaving first; a picture larger than the budget is read but not kept.
+TEST(HostileHtml, KeptPicturesStayWithinTheBudget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir("Images");
+    const qsizetype size = 400 * 1024;
+    for (const QString name : {"a", "b", "c", "big"}) {
+        QFile file(dir.path() + "/Images/" + name + ".png");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(name == QLatin1String("big") ? 3 * size : size, name.at(0).toLatin1()));
+    }
+    auto assets = std::make_shared<AssetLoader>(dir.path(), 1024 * 1024);
+    for (const char *picture : {"assets/Images/a.png", "assets/Images/b.png", "assets/Images/a.png", "assets/Images/c.png"})
+        ASSERT_EQ(assets->loadContentPicture(picture).value_or(QByteArray()).size(), size) << picture;
+    EXPECT_EQ(assets->cachedBytes(), 2 * size) << "b, the least recently used, left for c";
+    EXPECT_EQ(assets->loadContentPicture("assets/Images/big.png").value_or(QByteArray()).size(), 3 * size);
+    EXPECT_EQ(assets->cachedBytes(), 2 * size) << "larger than the budget: read, not kept";
+    for (const QString name : {"a", "b", "c"})
+        QFile::remove(dir.path() + "/Images/" + name + ".png");
+    EXPECT_TRUE(assets->loadContentPicture("assets/Images/a.png")) << "kept";
+    EXPECT_TRUE(assets->loadContentPicture("assets/Images/c.png")) << "kept";
+    EXPECT_FALSE(assets->loadContentPicture("assets/Images/b.png")) << "let go, and gone from the disk";
 }
 
 TEST(HostileHtml, CrashesHangsAndBlowUpsAreGone)

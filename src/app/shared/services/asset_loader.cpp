@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+
 namespace qly {
 
 const Provider<AssetLoader> assetLoaderProvider{QStringLiteral("assetLoaderProvider"), [](Ref &) {
@@ -33,7 +35,16 @@ ReadResult readFile(const QString &path)
 }
 } // namespace
 
-AssetLoader::AssetLoader(QString assetDirectory) : m_directory(std::move(assetDirectory)) {}
+AssetLoader::AssetLoader(QString assetDirectory, qsizetype cacheBytes)
+    : m_directory(std::move(assetDirectory)), m_cache(cacheBytes)
+{
+}
+
+qsizetype AssetLoader::cachedBytes() const
+{
+    const QMutexLocker lock(&m_cacheLock);
+    return m_cache.totalCost();
+}
 
 QString AssetLoader::defaultDirectory()
 {
@@ -61,15 +72,15 @@ QString AssetLoader::pathOf(const QString &asset) const
 std::optional<QByteArray> AssetLoader::cached(const QString &asset)
 {
     const QMutexLocker lock(&m_cacheLock);
-    if (auto it = m_cache.constFind(asset); it != m_cache.constEnd())
-        return *it;
+    if (const QByteArray *bytes = m_cache.object(asset)) // now the most recently used
+        return *bytes;
     return std::nullopt;
 }
 
 void AssetLoader::remember(const QString &asset, const QByteArray &bytes)
 {
     const QMutexLocker lock(&m_cacheLock);
-    m_cache.insert(asset, bytes);
+    m_cache.insert(asset, new QByteArray(bytes), std::max<qsizetype>(bytes.size(), 1)); // more than the budget: not kept
 }
 
 QCoro::Task<QByteArray> AssetLoader::load(QString asset, bool cache)

@@ -3,7 +3,7 @@
 #include "providers/provider.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QCache>
 #include <QMutex>
 #include <QString>
 
@@ -15,10 +15,15 @@
 namespace qly {
 
 // Reads the application's assets ("assets/logo.png") from the installed asset folder, and keeps
-// what it read for the next time. Owned by a shared_ptr: a read in progress keeps it alive.
+// what it read for the next time, up to a budget of bytes (the least recently used go first: the
+// pictures of every topic a reader opens would otherwise stay for good). Owned by a shared_ptr: a
+// read in progress keeps it alive.
 class AssetLoader final : public std::enable_shared_from_this<AssetLoader> {
 public:
-    explicit AssetLoader(QString assetDirectory);
+    explicit AssetLoader(QString assetDirectory, qsizetype cacheBytes = defaultCacheBytes);
+    static constexpr qsizetype defaultCacheBytes = 24 * 1024 * 1024;
+    // What the kept assets take.
+    qsizetype cachedBytes() const;
 
     // The folder that holds the asset folder's content ("<dir>/logo.png" for "assets/logo.png").
     const QString &directory() const { return m_directory; }
@@ -44,8 +49,8 @@ private:
     void remember(const QString &asset, const QByteArray &bytes);
 
     QString m_directory;
-    QMutex m_cacheLock; // pages are prepared on workers: their pictures come from here too
-    QHash<QString, QByteArray> m_cache;
+    mutable QMutex m_cacheLock; // pages are prepared on workers: their pictures come from here too
+    QCache<QString, QByteArray> m_cache; // cost: bytes
 };
 
 extern const Provider<AssetLoader> assetLoaderProvider;
