@@ -1,8 +1,7 @@
 #include "memory_release.h"
+#include "debouncer.h"
 
 #include <QCoreApplication>
-#include <QPointer>
-#include <QTimer>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -16,23 +15,26 @@ int releases = 0;
 
 } // namespace
 
-void releaseFreedMemorySoon(std::chrono::milliseconds after)
+void releaseFreedMemorySoon()
 {
     auto *app = QCoreApplication::instance();
     if (!app)
         return;
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(app); // goes with the application
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, [] {
-#ifdef __GLIBC__
-            malloc_trim(0);
-#endif
-            ++releases;
+    // Made with the application and let go with it: its timer must not outlive the event loop.
+    static Debouncer *quiet = nullptr;
+    if (!quiet) {
+        quiet = new Debouncer(std::chrono::seconds(1));
+        QObject::connect(app, &QObject::destroyed, [] {
+            delete quiet;
+            quiet = nullptr;
         });
     }
-    timer->start(after);
+    quiet->run([] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        ++releases;
+    });
 }
 
 int freedMemoryReleases()

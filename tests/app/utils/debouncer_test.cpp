@@ -54,7 +54,7 @@ TEST(MemoryRelease, ABurstOfReleasesRunsOnceAfterTheLastCall)
 {
     const int before = freedMemoryReleases();
     for (int i = 0; i < 3; ++i) {
-        releaseFreedMemorySoon(100ms);
+        releaseFreedMemorySoon();
         QTest::qWait(20);
     }
     EXPECT_EQ(freedMemoryReleases(), before) << "not while the calls go on";

@@ -26,10 +26,7 @@ public:
         if (title.startsWith(m_query, Qt::CaseInsensitive))
             return 1;
         auto wordChar = [](QChar c) { return c.isLetterOrNumber(); };
-        qsizetype at = title.indexOf(m_query, 0, Qt::CaseInsensitive);
-        if (at < 0)
-            return 4;
-        for (; at >= 0; at = title.indexOf(m_query, at + 1, Qt::CaseInsensitive)) {
+        for (qsizetype at = m_matcher.indexIn(title); at >= 0; at = m_matcher.indexIn(title, at + 1)) {
             const qsizetype end = at + m_query.size();
             if ((at == 0 || !wordChar(title.at(at - 1))) && (end >= title.size() || !wordChar(title.at(end))))
                 return 2;
@@ -86,7 +83,7 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
     // Built with << (compiler: braced lists, see providers/task.h).
     QVariantList values;
     values << query << QStringLiteral("%") + query + QStringLiteral("%");
-    const QString scan = QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2 ");
+    const QString scan = QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2");
     std::shared_ptr<SearchIndex> index = m_index;
     QList<RawTopic> topics;
     bool found = false;
