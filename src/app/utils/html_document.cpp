@@ -355,6 +355,35 @@ HtmlDocument HtmlDocument::parse(const QString &html)
     return document;
 }
 
+namespace {
+
+std::unique_ptr<HtmlNode> copyTree(const HtmlNode &node, HtmlNode *parent)
+{
+    auto copy = std::make_unique<HtmlNode>();
+    copy->kind = node.kind;
+    copy->ns = node.ns;
+    copy->tag = node.tag;
+    copy->attributes = node.attributes;
+    copy->text = node.text;
+    copy->parent = parent;
+    copy->children.reserve(node.children.size());
+    for (const auto &child : node.children) // the depth is bounded at parse time
+        copy->children.push_back(copyTree(*child, copy.get()));
+    return copy;
+}
+
+} // namespace
+
+HtmlDocument HtmlDocument::clone() const
+{
+    HtmlDocument copy;
+    copy.m_html = copyTree(*m_html, nullptr);
+    for (const auto &child : copy.m_html->children)
+        if (child->isElement("body"))
+            copy.m_body = child.get();
+    return copy;
+}
+
 QString HtmlDocument::serialize() const
 {
     return serialize(*m_html);

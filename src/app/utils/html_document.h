@@ -67,6 +67,8 @@ public:
     // Any input gives a document; parse errors are not recorded (the parser's record of them
     // grows with the square of a broken input).
     static HtmlDocument parse(const QString &html);
+    // A deep copy: changing it leaves this document as it is.
+    HtmlDocument clone() const;
 
     HtmlNode &root() { return *m_html; }
     HtmlNode *body() const { return m_body; }

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 using namespace qly;
 
 namespace {
@@ -211,6 +213,35 @@ TEST(TopicScreens, FoodAndNutrientTopicsShowTheirTablesAtEveryWidth)
                 test::screenshotPath(QString("%1_%2.png").arg(t.file).arg(size.width()))));
         }
     }
+}
+
+TEST(TopicScreens, TheShippedTopicsRenderFromTheirPreparedTreeAsFromTheirText)
+{
+    // The renderer is handed the prepared tree, with the text fixes made on its nodes, instead of
+    // parsing the prepared text again: for every shipped topic, in both schemes, the page drawn
+    // is the one the text gives, and the tree serves all but the pages it cannot stand for.
+    Library library;
+    const DbRows rows = test::await(library.db->rawQuery("SELECT id, title, body FROM xenon_data"));
+    ASSERT_GT(rows.size(), 4000);
+    auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
+    QStringList differ;
+    int fromText = 0;
+    for (const DbRow &row : rows) {
+        const QString text = "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" + row.value("body").toString();
+        for (const ColorScheme &scheme : {AppTheme::lightScheme(), AppTheme::darkScheme()}) {
+            const PreparedPage page = preparePage(PageKind::topic, text, QString("the"), scheme, assets.get());
+            ASSERT_TRUE(page.rendered && page.document);
+            if (!fixedDocument(*page.document, page.html, scheme))
+                ++fromText;
+            const RenderedPage read = renderPage(page.html, scheme, assets.get());
+            if (page.rendered->html != read.html || page.rendered->styleSheet != read.styleSheet ||
+                page.rendered->images.keys() != read.images.keys())
+                differ << row.value("title").toString();
+        }
+    }
+    EXPECT_TRUE(differ.isEmpty()) << differ.join(", ").toStdString();
+    EXPECT_LT(fromText, rows.size() / 50) << "pages read from their text";
+    std::cerr << "read from text: " << fromText << " of " << rows.size() * 2 << "\n";
 }
 
 TEST(TopicScreens, TheShippedTopicsPassTheBoundsUntouched)

@@ -482,8 +482,12 @@ void limitTableNesting(HtmlNode &element, int tables)
 
 RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, AssetLoader *assets)
 {
+    return renderPage(HtmlDocument::parse(QString(preparedHtml).remove(QStringLiteral("\\r"))), scheme, assets);
+}
+
+RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetLoader *assets)
+{
     RenderedPage page;
-    HtmlDocument document = HtmlDocument::parse(QString(preparedHtml).remove(QStringLiteral("\\r")));
 
     // Styles from the classes, and the leading picture of each paragraph, ".zmrbullet1" and
     // ".listcross".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/utils/html_document.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -33,6 +35,9 @@ struct RenderedPage {
 };
 
 RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, AssetLoader *assets);
+// The same for prepared HTML already read: the document as a parse of that HTML (with its "\\r"
+// sequences taken out) would give it.
+RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetLoader *assets);
 
 // The declarations the style callback gives an element with this class attribute.
 QString styleForClass(const QString &classAttribute, const ColorScheme &scheme);

@@ -158,7 +158,124 @@ QString withoutSpacers(const QString &text)
     return out;
 }
 
+// The bullet placeholders fixHtml() turns into pictures.
+const std::pair<const char *, const char *> bulletPictures[] = {{"bullet_black", bulletBlackImage},
+                                                                {"bullet_green", bulletGreenImage},
+                                                                {"bullet_red", bulletRedImage},
+                                                                {"bullet_inner", bulletInnerImage},
+                                                                {"inner_bullet", bulletInnerImage}};
+
+// fixHtml()'s edits, made on the tree its text was written from rather than on the text, so that
+// the renderer need not parse the page a second time.
+class TreeFixes {
+public:
+    explicit TreeFixes(const ColorScheme &scheme) : m_onBackground(toHex(scheme.onBackground)) {}
+
+    // False when the tree cannot stand for a parse of the fixed text: a name or a raw text the
+    // edits would change, or a tree beyond the bounds a parse keeps.
+    bool fix(HtmlNode &element, int depth, int formatting)
+    {
+        static const QSet<QString> formattingElements{"a",    "b",     "big",   "code",   "em", "font", "i",
+                                                      "nobr", "s",     "small", "strike", "strong", "tt", "u"};
+        if (touched(element.tag) || element.attributes.size() > 64 || ++m_elements >= HtmlDocument::maxElements ||
+            depth >= HtmlDocument::maxDepth - 1)
+            return false;
+        if (formattingElements.contains(element.tag) && ++formatting >= HtmlDocument::maxUnclosedFormatting)
+            return false;
+        for (auto &[name, value] : element.attributes) {
+            if (touched(name))
+                return false;
+            edit(value);
+        }
+        const bool raw = element.ns == HtmlNode::Namespace::html &&
+                         (element.tag == QLatin1String("style") || element.tag == QLatin1String("script") ||
+                          element.tag == QLatin1String("xmp") || element.tag == QLatin1String("iframe") ||
+                          element.tag == QLatin1String("noembed") || element.tag == QLatin1String("noframes") ||
+                          element.tag == QLatin1String("plaintext"));
+        std::vector<std::unique_ptr<HtmlNode>> children;
+        children.reserve(element.children.size());
+        for (auto &child : element.children) {
+            if (child->kind == HtmlNode::Kind::element) {
+                if (bulletPicture(*child)) {
+                    edit(child->attributes[0].second); // its picture is text like any other
+                } else if (onlyNoBreakSpace(*child)) {
+                    continue; // a spacer goes
+                } else if (!fix(*child, depth + 1, formatting)) {
+                    return false;
+                }
+            } else if (child->kind == HtmlNode::Kind::comment || raw) {
+                if (touched(child->text))
+                    return false;
+            } else {
+                edit(child->text);
+                // Text on both sides of a spacer that went is one text, as a parse reads it.
+                if (!children.empty() && children.back()->kind == HtmlNode::Kind::text) {
+                    children.back()->text += child->text;
+                    continue;
+                }
+            }
+            children.push_back(std::move(child));
+        }
+        element.children = std::move(children);
+        return true;
+    }
+
+private:
+    static bool touched(const QString &text)
+    {
+        return text.contains(QLatin1String("#FFFFFF")) || text.contains(QLatin1String("Images/")) ||
+               text.contains(QLatin1String("%20")) || text.contains(QLatin1String("\\r"));
+    }
+
+    void edit(QString &text) const
+    {
+        if (!touched(text))
+            return;
+        text.replace(QStringLiteral("#FFFFFF"), m_onBackground);
+        text.replace(QStringLiteral("Images/"), QStringLiteral("assets/Images/"));
+        text.replace(QStringLiteral("%20"), QStringLiteral(" "));
+        text.remove(QStringLiteral("\\r")); // the renderer's own
+    }
+
+    static bool onlyNoBreakSpace(const HtmlNode &element)
+    {
+        return element.children.size() == 1 && element.children[0]->kind == HtmlNode::Kind::text &&
+               element.children[0]->text == QStringView(u"\u00A0");
+    }
+
+    // Turns `<span class="bullet_...">&nbsp;</span>` into its picture.
+    static bool bulletPicture(HtmlNode &element)
+    {
+        if (!element.isElement("span") || element.attributes.size() != 1 ||
+            element.attributes[0].first != QLatin1String("class") || !onlyNoBreakSpace(element))
+            return false;
+        for (const auto &[cls, image] : bulletPictures) {
+            if (element.attributes[0].second != QLatin1String(cls))
+                continue;
+            element.tag = QStringLiteral("img");
+            element.attributes = {{QStringLiteral("src"), QString::fromLatin1(image)},
+                                  {QStringLiteral("id"), QString::fromLatin1(cls)}};
+            element.children.clear();
+            return true;
+        }
+        return false;
+    }
+
+    QString m_onBackground;
+    int m_elements = 0;
+};
+
 } // namespace
+
+std::optional<HtmlDocument> fixedDocument(const HtmlDocument &source, const QString &fixed, const ColorScheme &scheme)
+{
+    HtmlDocument document = source.clone();
+    if (!TreeFixes(scheme).fix(document.root(), 1, 0))
+        return std::nullopt;
+    if (document.serialize() != QString(fixed).remove(QStringLiteral("\\r")))
+        return std::nullopt;
+    return document;
+}
 
 PreparedPage preparePage(PageKind kind, const QString &input, const std::optional<QString> &searchTerm,
                          const ColorScheme &scheme, AssetLoader *assets, const std::function<bool()> &cancelled,
@@ -167,6 +284,7 @@ PreparedPage preparePage(PageKind kind, const QString &input, const std::optiona
     PreparedPage page;
     page.input = input;
     auto stop = [&] { return cancelled && cancelled(); };
+    std::optional<HtmlDocument> read; // the prepared text as the renderer would read it
     if (input.size() > (largestText < 0 ? DesktopHtmlViewController::maximumPageText : largestText)) {
         // Above the limit the page says so instead of showing a text that would take the text
         // engine minutes to lay out.
@@ -191,6 +309,9 @@ PreparedPage preparePage(PageKind kind, const QString &input, const std::optiona
             if (stop())
                 return page;
             text = marked.serialize();
+            page.html = DesktopHtmlViewController::fixHtml(text, scheme);
+            if (assets)
+                read = fixedDocument(marked, page.html, scheme);
             page.document = std::move(marked);
         } else {
             HtmlDocument document = HtmlDocument::parse(input);
@@ -203,11 +324,11 @@ PreparedPage preparePage(PageKind kind, const QString &input, const std::optiona
                 text = searchTerm ? document.serialize() : input;
             }
             page.document = std::move(document);
+            page.html = DesktopHtmlViewController::fixHtml(std::move(text), scheme);
         }
-        page.html = DesktopHtmlViewController::fixHtml(std::move(text), scheme);
     }
     if (assets && !stop())
-        page.rendered = renderPage(page.html, scheme, assets);
+        page.rendered = read ? renderPage(std::move(*read), scheme, assets) : renderPage(page.html, scheme, assets);
     return page;
 }
 
@@ -227,17 +348,12 @@ QString DesktopHtmlViewController::addImageToBullet(const QString &bulletClass, 
 {
     QString result = text;
     return result.replace(QStringLiteral("<span class=\"%1\">&nbsp;</span>").arg(bulletClass),
-                          QStringLiteral("<img src=\"%1\" id=\"%2\"/>").arg(image, bulletClass));
+                          QStringLiteral("<img src=\"%1\" id=\"%2\">").arg(image, bulletClass));
 }
 
 QString DesktopHtmlViewController::fixHtml(QString text, const ColorScheme &scheme)
 {
-    const std::pair<const char *, const char *> bullets[] = {{"bullet_black", bulletBlackImage},
-                                                             {"bullet_green", bulletGreenImage},
-                                                             {"bullet_red", bulletRedImage},
-                                                             {"bullet_inner", bulletInnerImage},
-                                                             {"inner_bullet", bulletInnerImage}};
-    for (const auto &[cls, image] : bullets)
+    for (const auto &[cls, image] : bulletPictures)
         text = addImageToBullet(QString::fromLatin1(cls), text, QString::fromLatin1(image));
     text.replace(QStringLiteral("#FFFFFF"), toHex(scheme.onBackground));
     text.replace(QStringLiteral("Images/"), QStringLiteral("assets/Images/"));

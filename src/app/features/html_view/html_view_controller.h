@@ -70,6 +70,13 @@ PreparedPage preparePage(PageKind kind, const QString &input, const std::optiona
                          const ColorScheme &scheme, AssetLoader *assets = nullptr,
                          const std::function<bool()> &cancelled = {}, qsizetype largestText = -1);
 
+// What the renderer would read from `fixed`, the fixed text (fixHtml) of `source`, without reading
+// it: a copy of `source` with the same edits made on its nodes. It is given only when it writes
+// out as exactly that text (less the "\r" sequences the renderer drops) within the bounds a
+// parse keeps; a page whose edits the tree cannot mirror (a spacer across two elements) gets
+// nothing, and is read from its text.
+std::optional<HtmlDocument> fixedDocument(const HtmlDocument &source, const QString &fixed, const ColorScheme &scheme);
+
 // Prepares the HTML of one topic or reference for the renderer and carries the page's scroll
 // and selection callbacks. Its state is the prepared HTML, published once per preparation run.
 class DesktopHtmlViewController final : public HtmlViewController, public StateNotifier<QString> {
