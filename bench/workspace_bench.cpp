@@ -71,7 +71,13 @@ struct BenchWorkspace : bench::ShippedDatabase {
         settle();
         startKilobytes = residentKilobytes();
         startProviders = live->alive;
-        for (int i = 0; i < 10; ++i)
+        openTabs();
+    }
+
+    // Ten tabs open, as the workspace starts with.
+    void openTabs()
+    {
+        while (home->state().openedTabs.size() < 10)
             openAndWait(nextTopic(), true);
     }
 
@@ -140,6 +146,7 @@ BenchWorkspace &workspace()
 void BM_OpenTopicOnANewTabBesideTenTabs(benchmark::State &state)
 {
     BenchWorkspace &w = workspace();
+    w.openTabs();
     for (auto _ : state) {
         w.openAndWait(w.nextTopic(), true);
         state.PauseTiming();
@@ -155,6 +162,7 @@ void BM_OpenTopicOnANewTabBesideTenTabs(benchmark::State &state)
 void BM_SwitchBetweenOpenTabs(benchmark::State &state)
 {
     BenchWorkspace &w = workspace();
+    w.openTabs();
     int page = 1;
     for (auto _ : state) {
         page = page % 10 + 1;
@@ -175,7 +183,8 @@ void BM_ResidentMemoryWithTenTabs(benchmark::State &state)
 }
 
 // Every tab closed: what the tabs held is let go (their views, page controllers, print
-// servers and providers). Runs last: the workspace has no tabs after it.
+// servers and providers). The two memory readings run first, on the workspace as it started
+// with its ten tabs; the benchmarks after them open the tabs again.
 void BM_ResidentMemoryAfterClosingTheTabs(benchmark::State &state)
 {
     BenchWorkspace &w = workspace();
@@ -207,10 +216,10 @@ void BM_ResidentMemoryAfterClosingTheTabs(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OpenTopicOnANewTabBesideTenTabs)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SwitchBetweenOpenTabs)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ResidentMemoryWithTenTabs)->Iterations(1);
 BENCHMARK(BM_ResidentMemoryAfterClosingTheTabs)->Iterations(1);
+BENCHMARK(BM_OpenTopicOnANewTabBesideTenTabs)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SwitchBetweenOpenTabs)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
