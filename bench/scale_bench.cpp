@@ -4,7 +4,9 @@
 // through the search index (built once in the reader's copy, and kept there). Opening a topic
 // of 320 KB and a typical one, as a reader does, on the same database.
 
+#include "app/features/html_view/html_view_controller.h"
 #include "app/features/search_list/search_list_service.h"
+#include "app/utils/theme.h"
 #include "app/shared/services/search_index.h"
 #include "app/shared/services/asset_loader.h"
 #include "bench_support.h"
@@ -125,8 +127,20 @@ void BM_ScaleOpenTopic(benchmark::State &state)
         });
 }
 
+// The worker's share of opening the largest topic: its preparation with "the" marked.
+void BM_ScalePrepareLargestTopic(benchmark::State &state)
+{
+    ScaleContent &c = content();
+    const QVariantMap row = runToEnd(c.db->rawQuery("SELECT title, body FROM xenon_data ORDER BY length(body) DESC LIMIT 1")).value(0);
+    const QString text = "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" + row.value("body").toString();
+    AssetLoader assets(bench::ShippedDatabase::assetDirectory());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(preparePage(PageKind::topic, text, QString("the"), AppTheme::lightScheme(), &assets));
+}
+
 } // namespace
 
+BENCHMARK(BM_ScalePrepareLargestTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScaleOpenTopic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScaleSearch)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})

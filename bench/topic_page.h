@@ -9,6 +9,7 @@
 #include "app/features/topic/topic_view.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTextDocument>
 
@@ -53,11 +54,16 @@ inline const QTextDocument *waitForPage(TopicView &view)
 inline void openTopicRounds(benchmark::State &state, const ProviderContainer &container, qint64 id)
 {
     qint64 characters = 0;
+    double shownMs = 0;
     for (auto _ : state) {
+        QElapsedTimer opening;
+        opening.start();
         auto view = std::make_unique<TopicView>(container, id);
         view->resize(900, 700);
         view->show();
         const QTextDocument *document = waitForPage(*view);
+        view->repaint(); // the first screen drawn: what the reader sees first
+        shownMs += static_cast<double>(opening.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(document->size()); // the whole layout, not only the visible part
         characters = document->characterCount();
         state.PauseTiming();
@@ -67,6 +73,8 @@ inline void openTopicRounds(benchmark::State &state, const ProviderContainer &co
         state.ResumeTiming();
     }
     state.counters["page_chars"] = static_cast<double>(characters);
+    // The time to the first screen; the benchmark's own time goes on to the whole layout.
+    state.counters["shown_ms"] = benchmark::Counter(shownMs, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace qly::bench

@@ -1,6 +1,8 @@
 #include "html_document.h"
 #include "html_bounds.h"
 
+#include <QSet>
+
 #include <gumbo.h>
 
 namespace qly {
@@ -146,41 +148,56 @@ std::unique_ptr<HtmlNode> convert(const GumboNode *root)
 
 bool isVoid(const HtmlNode &element)
 {
-    static const QStringList voids{"area",  "base", "basefont", "bgsound", "br",   "col",    "embed",
-                                   "frame", "hr",   "img",      "input",   "keygen", "link", "meta",
-                                   "param", "source", "track",  "wbr"};
+    static const QSet<QString> voids{"area",  "base", "basefont", "bgsound", "br",   "col",    "embed",
+                                     "frame", "hr",   "img",      "input",   "keygen", "link", "meta",
+                                     "param", "source", "track",  "wbr"};
     return element.ns == HtmlNode::Namespace::html && voids.contains(element.tag);
 }
 
 bool isRawText(const HtmlNode &element)
 {
-    static const QStringList raw{"style", "script", "xmp", "iframe", "noembed", "noframes", "plaintext"};
+    static const QSet<QString> raw{"style", "script", "xmp", "iframe", "noembed", "noframes", "plaintext"};
     return element.ns == HtmlNode::Namespace::html && raw.contains(element.tag);
 }
 
 void escape(QString &out, const QString &text, bool attribute)
 {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    // Runs that need no escaping are copied whole.
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    const QChar *run = begin;
+    for (const QChar *c = begin; c != end; ++c) {
+        QLatin1String replacement;
+        switch (c->unicode()) {
         case '&':
-            out += QLatin1String("&amp;");
+            replacement = QLatin1String("&amp;");
             break;
         case 0x00A0:
-            out += QLatin1String("&nbsp;");
+            replacement = QLatin1String("&nbsp;");
             break;
         case '"':
-            out += attribute ? QLatin1String("&quot;") : QLatin1String("\"");
+            if (!attribute)
+                continue;
+            replacement = QLatin1String("&quot;");
             break;
         case '<':
-            out += attribute ? QLatin1String("<") : QLatin1String("&lt;");
+            if (attribute)
+                continue;
+            replacement = QLatin1String("&lt;");
             break;
         case '>':
-            out += attribute ? QLatin1String(">") : QLatin1String("&gt;");
+            if (attribute)
+                continue;
+            replacement = QLatin1String("&gt;");
             break;
         default:
-            out += c;
+            continue;
         }
+        out.append(run, c - run);
+        out += replacement;
+        run = c + 1;
     }
+    out.append(run, end - run);
 }
 
 class Writer {
@@ -204,9 +221,12 @@ public:
         case HtmlNode::Kind::element:
             break;
         }
-        m_out += QLatin1Char('<') + node.tag;
+        m_out += QLatin1Char('<');
+        m_out += node.tag;
         for (const auto &[name, value] : node.attributes) {
-            m_out += QLatin1Char(' ') + name + QLatin1String("=\"");
+            m_out += QLatin1Char(' ');
+            m_out += name;
+            m_out += QLatin1String("=\"");
             escape(m_out, value, true);
             m_out += QLatin1Char('"');
         }
@@ -223,7 +243,9 @@ public:
             m_ended = true;
             return;
         }
-        m_out += QLatin1String("</") + node.tag + QLatin1Char('>');
+        m_out += QLatin1String("</");
+        m_out += node.tag;
+        m_out += QLatin1Char('>');
     }
 
 private:

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <QSet>
 
@@ -205,7 +206,7 @@ void markUnselectable(HtmlNode &element)
 // Gives each element whose only attributes are its class and the style that class gives (as
 // styleForClass() gave it at the start) a rule of the page's style sheet instead of the attribute.
 // Nothing else on the element could rank differently from the style sheet's declarations.
-void shareClassStyles(HtmlNode &body, const ColorScheme &scheme, QString &styleSheet)
+void shareClassStyles(HtmlNode &body, const std::function<QString(const QString &)> &styleForClass, QString &styleSheet)
 {
     QHash<QString, QString> rules; // declarations -> the class that gives them
     body.forEachElement([&](HtmlNode &element) {
@@ -213,7 +214,7 @@ void shareClassStyles(HtmlNode &body, const ColorScheme &scheme, QString &styleS
             element.attributes[1].first != QLatin1String("style"))
             return;
         const QString &style = element.attributes[1].second;
-        if (style.isEmpty() || style != styleForClass(element.attributes[0].second, scheme))
+        if (style.isEmpty() || style != styleForClass(element.attributes[0].second))
             return;
         QString &rule = rules[style];
         if (rule.isEmpty()) {
@@ -404,16 +405,29 @@ QString clampedStyle(const QString &style)
     return out;
 }
 
+// An ASCII letter, then ASCII letters, digits and "_:.-".
+bool plainName(QStringView name)
+{
+    auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (name.isEmpty() || !letter(name.front().unicode()))
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!letter(u) && !(u >= u'0' && u <= u'9') && u != u'_' && u != u':' && u != u'.' && u != u'-')
+            return false;
+    }
+    return true;
+}
+
 // The text engine's own HTML reader is not the standard's: a tag or attribute name with markup
 // characters in it, or a "<" inside an attribute value, makes it read tags that are not there (and
 // lay them out without end). Such names become a plain span, such attributes go.
 void keepReadable(HtmlNode &element)
 {
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9_:.-]*$"));
-    if (!plainName.match(element.tag).hasMatch())
+    if (!plainName(element.tag))
         element.tag = QStringLiteral("span");
     std::erase_if(element.attributes, [](const auto &attribute) {
-        return !plainName.match(attribute.first).hasMatch() || attribute.second.contains(QLatin1Char('<')) ||
+        return !plainName(attribute.first) || attribute.second.contains(QLatin1Char('<')) ||
                attribute.second.contains(QLatin1Char('>'));
     });
 }
@@ -488,6 +502,14 @@ RenderedPage renderPage(const QString &preparedHtml, const ColorScheme &scheme, 
 RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetLoader *assets)
 {
     RenderedPage page;
+    // A page repeats a few classes thousands of times (search marks): each is looked up once.
+    QHash<QString, QString> classStyles;
+    const std::function<QString(const QString &)> classStyle = [&](const QString &cls) {
+        auto known = classStyles.constFind(cls);
+        if (known == classStyles.constEnd())
+            known = classStyles.insert(cls, styleForClass(cls, scheme));
+        return *known;
+    };
 
     // Styles from the classes, and the leading picture of each paragraph, ".zmrbullet1" and
     // ".listcross".
@@ -498,7 +520,7 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
         clampLengthAttributes(element);
         const QString cls = element.attribute(QStringLiteral("class"));
         if (!cls.isEmpty()) {
-            const QString extra = styleForClass(cls, scheme);
+            const QString extra = classStyle(cls);
             if (!extra.isEmpty()) {
                 const QString own = element.attribute(QStringLiteral("style"));
                 element.setAttribute(QStringLiteral("style"), own.isEmpty() ? extra : own + QStringLiteral("; ") + extra);
@@ -616,7 +638,7 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
             element->children.insert(element->children.begin(), std::move(anchor));
         }
     }
-    shareClassStyles(*document.body(), scheme, page.styleSheet);
+    shareClassStyles(*document.body(), classStyle, page.styleSheet);
     page.html = document.serialize();
     return page;
 }

@@ -131,29 +131,46 @@ QString withoutSpacers(const QString &text)
 {
     static const QString nbsp = QStringLiteral("&nbsp;");
     const qsizetype n = text.size();
-    // nextClose[i]: the first ">" at or after i, or n.
-    std::vector<qsizetype> nextClose(static_cast<std::size_t>(n) + 1, n);
-    for (qsizetype i = n; i-- > 0;)
-        nextClose[static_cast<std::size_t>(i)] = text[i] == QLatin1Char('>') ? i : nextClose[static_cast<std::size_t>(i) + 1];
+    // The first ">" at or after a position, or n. Each asker's positions only grow, so each
+    // keeps the last answer: a position before it has the same one, and no stretch of the text
+    // is searched twice.
+    struct NextClose {
+        const QString &text;
+        qsizetype asked = -1;
+        qsizetype found = -1;
+        qsizetype operator()(qsizetype at)
+        {
+            if (at < asked || at > found) {
+                asked = at;
+                found = text.indexOf(QLatin1Char('>'), at);
+                if (found < 0)
+                    found = text.size();
+            }
+            return found;
+        }
+    };
+    NextClose firstClose{text};
+    NextClose secondClose{text};
     QString out;
-    out.reserve(n);
     qsizetype copied = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] != QLatin1Char('<'))
-            continue;
-        const qsizetype firstEnd = nextClose[static_cast<std::size_t>(i)];
+    for (qsizetype i = text.indexOf(QLatin1Char('<')); i >= 0 && i < n; i = text.indexOf(QLatin1Char('<'), i + 1)) {
+        const qsizetype firstEnd = firstClose(i);
         if (firstEnd >= n)
             break; // no ">" is left: nothing further can match
         const qsizetype second = firstEnd + 1 + nbsp.size();
         if (second >= n || QStringView(text).mid(firstEnd + 1, nbsp.size()) != nbsp || text[second] != QLatin1Char('<'))
             continue;
-        const qsizetype secondEnd = nextClose[static_cast<std::size_t>(second)];
+        const qsizetype secondEnd = secondClose(second);
         if (secondEnd >= n)
             continue;
+        if (out.isEmpty())
+            out.reserve(n);
         out += QStringView(text).mid(copied, i - copied);
         copied = secondEnd + 1;
         i = secondEnd;
     }
+    if (copied == 0)
+        return text;
     out += QStringView(text).mid(copied);
     return out;
 }
@@ -192,39 +209,48 @@ public:
                           element.tag == QLatin1String("xmp") || element.tag == QLatin1String("iframe") ||
                           element.tag == QLatin1String("noembed") || element.tag == QLatin1String("noframes") ||
                           element.tag == QLatin1String("plaintext"));
-        std::vector<std::unique_ptr<HtmlNode>> children;
-        children.reserve(element.children.size());
-        for (auto &child : element.children) {
-            if (child->kind == HtmlNode::Kind::element) {
-                if (bulletPicture(*child)) {
-                    edit(child->attributes[0].second); // its picture is text like any other
-                } else if (onlyNoBreakSpace(*child)) {
+        // The children that stay are moved up in place.
+        auto &children = element.children;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            HtmlNode &child = *children[i];
+            if (child.kind == HtmlNode::Kind::element) {
+                if (bulletPicture(child)) {
+                    edit(child.attributes[0].second); // its picture is text like any other
+                } else if (onlyNoBreakSpace(child)) {
                     continue; // a spacer goes
-                } else if (!fix(*child, depth + 1, formatting)) {
+                } else if (!fix(child, depth + 1, formatting)) {
                     return false;
                 }
-            } else if (child->kind == HtmlNode::Kind::comment || raw) {
-                if (touched(child->text))
+            } else if (child.kind == HtmlNode::Kind::comment || raw) {
+                if (touched(child.text))
                     return false;
             } else {
-                edit(child->text);
+                edit(child.text);
                 // Text on both sides of a spacer that went is one text, as a parse reads it.
-                if (!children.empty() && children.back()->kind == HtmlNode::Kind::text) {
-                    children.back()->text += child->text;
+                if (kept > 0 && children[kept - 1]->kind == HtmlNode::Kind::text) {
+                    children[kept - 1]->text += child.text;
                     continue;
                 }
             }
-            children.push_back(std::move(child));
+            if (kept != i)
+                children[kept] = std::move(children[i]);
+            ++kept;
         }
-        element.children = std::move(children);
+        children.resize(kept);
         return true;
     }
 
 private:
     static bool touched(const QString &text)
     {
-        return text.contains(QLatin1String("#FFFFFF")) || text.contains(QLatin1String("Images/")) ||
-               text.contains(QLatin1String("%20")) || text.contains(QLatin1String("\\r"));
+        // Most text holds none of the characters the edits start with.
+        const auto candidate = std::find_if(text.cbegin(), text.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u == u'#' || u == u'I' || u == u'%' || u == u'\\';
+        });
+        return candidate != text.cend() && (text.contains(QLatin1String("#FFFFFF")) || text.contains(QLatin1String("Images/")) ||
+               text.contains(QLatin1String("%20")) || text.contains(QLatin1String("\\r")));
     }
 
     void edit(QString &text) const
