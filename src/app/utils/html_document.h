@@ -71,6 +71,7 @@ public:
     HtmlDocument clone() const;
 
     HtmlNode &root() { return *m_html; }
+    const HtmlNode &root() const { return *m_html; }
     HtmlNode *body() const { return m_body; }
     // The whole document: <html><head>…</head><body>…</body></html>.
     QString serialize() const;

@@ -204,11 +204,7 @@ public:
                 return false;
             edit(value);
         }
-        const bool raw = element.ns == HtmlNode::Namespace::html &&
-                         (element.tag == QLatin1String("style") || element.tag == QLatin1String("script") ||
-                          element.tag == QLatin1String("xmp") || element.tag == QLatin1String("iframe") ||
-                          element.tag == QLatin1String("noembed") || element.tag == QLatin1String("noframes") ||
-                          element.tag == QLatin1String("plaintext"));
+        const bool raw = rawText(element);
         // The children that stay are moved up in place.
         auto &children = element.children;
         std::size_t kept = 0;
@@ -241,7 +237,36 @@ public:
         return true;
     }
 
+    // The no-break spaces the fixed tree writes out as "&nbsp;", counted without changing it:
+    // a text whose count differs cannot be its writing (a spacer across two elements went), and
+    // is known so without a copy of the tree.
+    static qsizetype writtenNoBreakSpaces(const HtmlNode &element)
+    {
+        qsizetype count = 0;
+        for (const auto &[name, value] : element.attributes)
+            count += value.count(QChar(0x00A0));
+        const bool raw = rawText(element);
+        for (const auto &child : element.children) {
+            if (child->kind == HtmlNode::Kind::element) {
+                if (!onlyNoBreakSpace(*child)) // spacers go, bullets become pictures
+                    count += writtenNoBreakSpaces(*child);
+            } else if (child->kind == HtmlNode::Kind::text && !raw) {
+                count += child->text.count(QChar(0x00A0));
+            }
+        }
+        return count;
+    }
+
 private:
+    static bool rawText(const HtmlNode &element)
+    {
+        return element.ns == HtmlNode::Namespace::html &&
+               (element.tag == QLatin1String("style") || element.tag == QLatin1String("script") ||
+                element.tag == QLatin1String("xmp") || element.tag == QLatin1String("iframe") ||
+                element.tag == QLatin1String("noembed") || element.tag == QLatin1String("noframes") ||
+                element.tag == QLatin1String("plaintext"));
+    }
+
     static bool touched(const QString &text)
     {
         // Most text holds none of the characters the edits start with.
@@ -295,6 +320,8 @@ private:
 
 std::optional<HtmlDocument> fixedDocument(const HtmlDocument &source, const QString &fixed, const ColorScheme &scheme)
 {
+    if (TreeFixes::writtenNoBreakSpaces(source.root()) != fixed.count(QLatin1String("&nbsp;")))
+        return std::nullopt;
     HtmlDocument document = source.clone();
     if (!TreeFixes(scheme).fix(document.root(), 1, 0))
         return std::nullopt;
