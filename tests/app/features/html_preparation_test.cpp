@@ -291,7 +291,11 @@ TEST(HtmlRenderer, BoxedBlocksBecomeOneCellTablesAndUnselectableTextIsBracketed)
         AppTheme::lightScheme(), nullptr);
     EXPECT_TRUE(page.html.contains(R"(<div class="zmralsoknown" id="aka"><a name="aka"></a><table width="100%" cellspacing="0" cellpadding="10" bgcolor="#eee")"))
         << page.html.toStdString();
-    EXPECT_TRUE(page.html.contains(R"(<a name="qly-unselectable-start"></a>42 mg<a name="qly-unselectable-end"></a>)"));
+    // A run that ends its block is ended by the block; one inside a line is ended by a name.
+    EXPECT_TRUE(page.html.contains(R"(<p class="data"><a name="qly-unselectable-start"></a>42 mg</p>)")) << page.html.toStdString();
+    const RenderedPage inlined = renderPage(R"(<p>Iron <span class="data">42 mg</span> a day</p>)", AppTheme::lightScheme(), nullptr);
+    EXPECT_TRUE(inlined.html.contains(R"(<a name="qly-unselectable-start"></a>42 mg<a name="qly-unselectable-end"></a></span> a day)"))
+        << inlined.html.toStdString();
     EXPECT_TRUE(page.html.contains(R"(<h2 id="topic-name"><a name="topic-name"></a>Kale</h2>)"));
 
     // Text and the formatting around it make one run; a link splits the runs.
@@ -300,7 +304,7 @@ TEST(HtmlRenderer, BoxedBlocksBecomeOneCellTablesAndUnselectableTextIsBracketed)
         AppTheme::lightScheme(), nullptr);
     EXPECT_TRUE(reference.html.contains(
         R"(<a name="qly-unselectable-start"></a>Source of <span class="x">the</span> list: <a name="qly-unselectable-end"></a>)"
-        R"(<a href="reference:1">Book</a><a name="qly-unselectable-start"></a>.<a name="qly-unselectable-end"></a></p>)"))
+        R"(<a href="reference:1">Book</a><a name="qly-unselectable-start"></a>.</p>)"))
         << reference.html.toStdString();
 }
 

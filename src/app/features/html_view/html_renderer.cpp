@@ -165,22 +165,26 @@ bool holdsText(const HtmlNode &node)
 // Marks the text under an element that must not be selected: a named anchor before it and one
 // after it. The text engine gives a name to the next character, so the two names delimit the run.
 // Text and the inline formatting around it (a search mark) go in one run; links stay selectable,
-// and the other elements are marked within. Each child list is built anew, so the pass takes
-// time in proportion to the text.
+// and the other elements are marked within. A run that ends its block needs no name after it:
+// the end of the block ends it (and the text engine drops a name there). Each child list is
+// built anew, so the pass takes time in proportion to the text.
 void markUnselectable(HtmlNode &element)
 {
+    static const QSet<QString> blocks{"p",  "div", "h1", "h2", "h3", "h4",         "h5", "h6",
+                                      "li", "td",  "th", "dd", "dt", "blockquote", "pre"};
     std::vector<std::unique_ptr<HtmlNode>> children;
     children.reserve(element.children.size());
     bool open = false; // a run is open in `children`
     bool texted = false; // and holds text
     std::size_t runStart = 0;
-    auto close = [&] {
+    auto close = [&](bool last) {
         if (!open)
             return;
         if (texted) {
             children.insert(children.begin() + static_cast<std::ptrdiff_t>(runStart),
                             namedAnchor(RenderedPage::unselectableStart, &element));
-            children.push_back(namedAnchor(RenderedPage::unselectableEnd, &element));
+            if (!last || !element.isElement() || !blocks.contains(element.tag))
+                children.push_back(namedAnchor(RenderedPage::unselectableEnd, &element));
         }
         open = texted = false;
     };
@@ -194,12 +198,12 @@ void markUnselectable(HtmlNode &element)
             children.push_back(std::move(child));
             continue;
         }
-        close();
+        close(false);
         if (child->kind == HtmlNode::Kind::element && !child->isElement("a")) // links are excluded already
             markUnselectable(*child);
         children.push_back(std::move(child));
     }
-    close();
+    close(true);
     element.children = std::move(children);
 }
 
