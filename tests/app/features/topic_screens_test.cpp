@@ -27,8 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 using namespace qly;
 
 namespace {
@@ -215,51 +213,62 @@ TEST(TopicScreens, FoodAndNutrientTopicsShowTheirTablesAtEveryWidth)
     }
 }
 
+namespace {
+// Every shipped topic, with the page text a topic view prepares for it (its title heading and
+// its body).
+struct ShippedTopics {
+    Library library;
+    const DbRows rows = test::await(library.db->rawQuery("SELECT id, title, body FROM xenon_data"));
+    const std::shared_ptr<AssetLoader> assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
+
+    static QString title(const DbRow &row) { return row.value("title").toString(); }
+    static QString text(const DbRow &row)
+    {
+        return "<h2 id=\"topic-name\">" + title(row).toHtmlEscaped() + "</h2>" + row.value("body").toString();
+    }
+};
+} // namespace
+
 TEST(TopicScreens, TheShippedTopicsRenderFromTheirPreparedTreeAsFromTheirText)
 {
     // The renderer is handed the prepared tree, with the text fixes made on its nodes, instead of
     // parsing the prepared text again: for every shipped topic, in both schemes, the page drawn
     // is the one the text gives, and the tree serves all but the pages it cannot stand for.
-    Library library;
-    const DbRows rows = test::await(library.db->rawQuery("SELECT id, title, body FROM xenon_data"));
-    ASSERT_GT(rows.size(), 4000);
-    auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
+    const ShippedTopics shipped;
+    ASSERT_GT(shipped.rows.size(), 4000);
     QStringList differ;
     int fromText = 0;
-    for (const DbRow &row : rows) {
-        const QString text = "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" + row.value("body").toString();
+    for (const DbRow &row : shipped.rows) {
+        const QString text = ShippedTopics::text(row);
         for (const ColorScheme &scheme : {AppTheme::lightScheme(), AppTheme::darkScheme()}) {
-            const PreparedPage page = preparePage(PageKind::topic, text, QString("the"), scheme, assets.get());
+            const PreparedPage page = preparePage(PageKind::topic, text, QString("the"), scheme, shipped.assets.get());
             ASSERT_TRUE(page.rendered && page.document);
             if (!fixedDocument(*page.document, page.html, scheme))
                 ++fromText;
-            const RenderedPage read = renderPage(page.html, scheme, assets.get());
+            const RenderedPage read = renderPage(page.html, scheme, shipped.assets.get());
             if (page.rendered->html != read.html || page.rendered->styleSheet != read.styleSheet ||
                 page.rendered->images.keys() != read.images.keys())
-                differ << row.value("title").toString();
+                differ << ShippedTopics::title(row);
         }
     }
     EXPECT_TRUE(differ.isEmpty()) << differ.join(", ").toStdString();
-    EXPECT_LT(fromText, rows.size() / 50) << "pages read from their text";
-    std::cerr << "read from text: " << fromText << " of " << rows.size() * 2 << "\n";
+    EXPECT_LT(fromText, shipped.rows.size() / 50) << "pages read from their text";
 }
 
 TEST(TopicScreens, TheShippedTopicsPassTheBoundsUntouched)
 {
     // The bounds that keep hostile pages cheap leave every shipped topic exactly as it was: the
     // parser is given the stored text itself, no element is flattened, no run of text is broken.
-    Library library;
-    const DbRows rows = test::await(library.db->rawQuery("SELECT id, title, body FROM xenon_data"));
-    ASSERT_GT(rows.size(), 4000);
-    auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
+    const ShippedTopics shipped;
+    ASSERT_GT(shipped.rows.size(), 4000);
     QStringList changed;
     qsizetype largest = 0;
-    for (const DbRow &row : rows) {
-        const QString text = "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" + row.value("body").toString();
+    for (const DbRow &row : shipped.rows) {
+        const QString text = ShippedTopics::text(row);
         largest = std::max(largest, text.size());
         if (boundNesting(text, HtmlDocument::maxSourceDepth, HtmlDocument::maxUnclosedFormatting) != text)
             changed << row.value("title").toString() + " (bounds)";
-        const PreparedPage page = preparePage(PageKind::topic, text, QString("the"), AppTheme::lightScheme(), assets.get());
+        const PreparedPage page = preparePage(PageKind::topic, text, QString("the"), AppTheme::lightScheme(), shipped.assets.get());
         if (page.tooLarge || page.searchMarks >= DesktopHtmlViewController::maximumSearchMarks)
             changed << row.value("title").toString() + " (limits)";
         if (page.rendered->html.contains(QChar(RenderedPage::breakOpportunity)))
