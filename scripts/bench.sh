@@ -12,5 +12,5 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for bench in topic_open_bench workspace_bench finding_bench scale_bench startup_bench page_shapes_bench translation_bench update_bench; do
     echo "== $bench"
     QT_QPA_PLATFORM=offscreen "$here/build/bench/$bench" --benchmark_filter="$filter" 2> /dev/null |
-        grep -E "_median|^-|ratio" || true
+        grep -E "_median|^-|ratio|[0-9] +[0-9.]+ +[0-9.]+$" || true
 done
