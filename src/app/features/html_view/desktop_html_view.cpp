@@ -26,6 +26,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace qly {
 
@@ -234,6 +235,7 @@ QVariant PageBrowser::loadResource(int type, const QUrl &name)
 
 std::optional<DesktopHtmlViewController::TextPoint> PageBrowser::textPoint(int position) const
 {
+    ensureIndexed();
     // The last marker at or before the position; of two at one position (a run that drew
     // nothing), the later one.
     auto after = std::upper_bound(m_markers.begin(), m_markers.end(), position,
@@ -247,8 +249,16 @@ std::optional<DesktopHtmlViewController::TextPoint> PageBrowser::textPoint(int p
 
 void PageBrowser::indexUnselectable()
 {
+    m_indexed = false;
     m_unselectable.clear();
     m_markers.clear();
+    m_rawText.clear();
+}
+
+void PageBrowser::ensureIndexed() const
+{
+    if (std::exchange(m_indexed, true))
+        return;
     m_rawText = document()->toRawText();
     const QString start = QString::fromLatin1(RenderedPage::unselectableStart);
     const QString end = QString::fromLatin1(RenderedPage::unselectableEnd);
@@ -282,6 +292,7 @@ void PageBrowser::visitSelection(const std::function<void(int from, QStringView 
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())
         return;
+    ensureIndexed();
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
@@ -589,7 +600,8 @@ void DesktopHtmlView::render(const QString &prepared)
     if (m_rendered.size() < longDocument) {
         m_browser->document()->setDefaultStyleSheet(page.styleSheet);
         m_browser->setHtml(m_rendered);
-        m_browser->scalePictures();
+        if (m_browser->textScale() != 100) // a page just set is drawn at 100 % as it is
+            m_browser->scalePictures();
         m_browser->applyTopMargin();
         m_browser->indexUnselectable();
         if (scroll > 0) {
@@ -604,7 +616,8 @@ void DesktopHtmlView::render(const QString &prepared)
     QTimer::singleShot(0, this, [this, html = m_rendered, sheet = page.styleSheet, scroll] {
         m_browser->document()->setDefaultStyleSheet(sheet);
         m_browser->setHtml(html);
-        m_browser->scalePictures();
+        if (m_browser->textScale() != 100)
+            m_browser->scalePictures();
         m_browser->applyTopMargin();
         m_browser->indexUnselectable();
         if (scroll > 0) {

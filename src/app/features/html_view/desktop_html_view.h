@@ -60,8 +60,8 @@ public:
     // Room above the text inside the page (it scrolls with the text); kept across new content.
     void setTopMargin(int top);
     void applyTopMargin();
-    // Finds the runs of text that must not be selected, and the text markers; called after new
-    // content is set.
+    // Called after new content is set: the runs of text that must not be selected, and the text
+    // markers, are found again when a selection first asks for them (a long page is not held up).
     void indexUnselectable();
     // Where a document position lies relative to the last text marker at or before it.
     std::optional<DesktopHtmlViewController::TextPoint> textPoint(int position) const;
@@ -95,9 +95,11 @@ private:
     QFont m_baseFont;
     int m_wheelSteps = 0; // the wheel's turn not yet counted as a step, in eighths of a degree
     QHash<QString, QImage> m_images;
-    std::vector<std::pair<int, int>> m_unselectable; // [start, end) document positions
-    std::vector<std::pair<int, std::size_t>> m_markers; // (document position, marker), in order
-    QString m_rawText;                                  // the document's text, by position
+    void ensureIndexed() const;
+    mutable bool m_indexed = false;
+    mutable std::vector<std::pair<int, int>> m_unselectable; // [start, end) document positions
+    mutable std::vector<std::pair<int, std::size_t>> m_markers; // (document position, marker), in order
+    mutable QString m_rawText;                                  // the document's text, by position
     int m_topMargin = 0;
     QString m_newTabPress;       // the link a middle or Ctrl press went down on
     bool m_swallowRelease = false; // the release of a double click that a link took
