@@ -325,7 +325,10 @@ std::optional<HtmlDocument> fixedDocument(const HtmlDocument &source, const QStr
     HtmlDocument document = source.clone();
     if (!TreeFixes(scheme).fix(document.root(), 1, 0))
         return std::nullopt;
-    if (document.serialize() != QString(fixed).remove(QStringLiteral("\\r")))
+    const QString written = document.serialize();
+    const bool same = fixed.contains(QLatin1String("\\r")) ? written == QString(fixed).remove(QStringLiteral("\\r"))
+                                                            : written == fixed;
+    if (!same)
         return std::nullopt;
     return document;
 }
