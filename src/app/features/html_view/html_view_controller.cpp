@@ -182,6 +182,14 @@ const std::pair<const char *, const char *> bulletPictures[] = {{"bullet_black",
                                                                 {"bullet_inner", bulletInnerImage},
                                                                 {"inner_bullet", bulletInnerImage}};
 
+// fixHtml()'s replacements, made in the whole text or in one of a tree's strings alike.
+void replaceFixedStrings(QString &text, const QString &onBackground)
+{
+    text.replace(QStringLiteral("#FFFFFF"), onBackground);
+    text.replace(QStringLiteral("Images/"), QStringLiteral("assets/Images/"));
+    text.replace(QStringLiteral("%20"), QStringLiteral(" "));
+}
+
 // fixHtml()'s edits, made on the tree its text was written from rather than on the text, so that
 // the renderer need not parse the page a second time.
 class TreeFixes {
@@ -282,9 +290,7 @@ private:
     {
         if (!touched(text))
             return;
-        text.replace(QStringLiteral("#FFFFFF"), m_onBackground);
-        text.replace(QStringLiteral("Images/"), QStringLiteral("assets/Images/"));
-        text.replace(QStringLiteral("%20"), QStringLiteral(" "));
+        replaceFixedStrings(text, m_onBackground);
         text.remove(QStringLiteral("\\r")); // the renderer's own
     }
 
@@ -351,7 +357,6 @@ PreparedPage preparePage(PageKind kind, const QString &input, const std::optiona
                         .arg(megabytes(double(input.size())), megabytes(double(DesktopHtmlViewController::maximumPageText)));
         page.document = HtmlDocument::parse(page.html);
     } else {
-        QString text;
         if (kind == PageKind::topic) {
             // A topic page carries text markers, so that a selection on it can be marked. Neither
             // the markers nor the search marks carry an id: the marked document serves the anchor
@@ -364,13 +369,13 @@ PreparedPage preparePage(PageKind kind, const QString &input, const std::optiona
                 markBody(*marked.body(), *searchTerm, page.searchMarks);
             if (stop())
                 return page;
-            text = marked.serialize();
-            page.html = DesktopHtmlViewController::fixHtml(text, scheme);
+            page.html = DesktopHtmlViewController::fixHtml(marked.serialize(), scheme);
             if (assets)
                 read = fixedDocument(marked, page.html, scheme);
             page.document = std::move(marked);
         } else {
             HtmlDocument document = HtmlDocument::parse(input);
+            QString text;
             // Without a term the text goes on as it came; with one, as the marked document.
             if (searchTerm && searchTerm->size() >= 2) {
                 HtmlDocument marked = HtmlDocument::parse(input);
@@ -411,9 +416,7 @@ QString DesktopHtmlViewController::fixHtml(QString text, const ColorScheme &sche
 {
     for (const auto &[cls, image] : bulletPictures)
         text = addImageToBullet(QString::fromLatin1(cls), text, QString::fromLatin1(image));
-    text.replace(QStringLiteral("#FFFFFF"), toHex(scheme.onBackground));
-    text.replace(QStringLiteral("Images/"), QStringLiteral("assets/Images/"));
-    text.replace(QStringLiteral("%20"), QStringLiteral(" "));
+    replaceFixedStrings(text, toHex(scheme.onBackground));
     return withoutSpacers(text);
 }
 
