@@ -291,21 +291,26 @@ TEST(HtmlRenderer, BoxedBlocksBecomeOneCellTablesAndUnselectableTextIsBracketed)
         AppTheme::lightScheme(), nullptr);
     EXPECT_TRUE(page.html.contains(R"(<div class="zmralsoknown" id="aka"><a name="aka"></a><table width="100%" cellspacing="0" cellpadding="10" bgcolor="#eee")"))
         << page.html.toStdString();
-    // A run that ends its block is ended by the block; one inside a line is ended by a name.
-    EXPECT_TRUE(page.html.contains(R"(<p class="data"><a name="qly-unselectable-start"></a>42 mg</p>)")) << page.html.toStdString();
+    // A block that is all unselectable text is marked whole, by a class whose rule gives it the
+    // block state; a run inside a line is bracketed by names.
+    EXPECT_TRUE(page.html.contains(R"(<p class="data qly-unselectable">42 mg</p>)")) << page.html.toStdString();
+    EXPECT_TRUE(page.styleSheet.contains(QStringLiteral(".qly-unselectable { -qt-user-state: %1 }").arg(RenderedPage::unselectableBlockState)))
+        << page.styleSheet.toStdString();
     const RenderedPage inlined = renderPage(R"(<p>Iron <span class="data">42 mg</span> a day</p>)", AppTheme::lightScheme(), nullptr);
     EXPECT_TRUE(inlined.html.contains(R"(<a name="qly-unselectable-start"></a>42 mg<a name="qly-unselectable-end"></a></span> a day)"))
         << inlined.html.toStdString();
     EXPECT_TRUE(page.html.contains(R"(<h2 id="topic-name"><a name="topic-name"></a>Kale</h2>)"));
 
-    // Text and the formatting around it make one run; a link splits the runs.
+    // In a block with a break: text and the formatting around it make one run, a link or a break
+    // ends it, and the block's end ends the last one.
     const RenderedPage reference = renderPage(
-        R"(<p class="reference">Source of <span class="x">the</span> list: <a href="reference:1">Book</a>.</p>)",
+        R"(<p class="reference">Source of <span class="x">the</span> list:<br><a href="reference:1">Book</a>.</p>)",
         AppTheme::lightScheme(), nullptr);
     EXPECT_TRUE(reference.html.contains(
-        R"(<a name="qly-unselectable-start"></a>Source of <span class="x">the</span> list: <a name="qly-unselectable-end"></a>)"
-        R"(<a href="reference:1">Book</a><a name="qly-unselectable-start"></a>.</p>)"))
+        R"(<p class="reference"><a name="qly-unselectable-start"></a>Source of <span class="x">the</span> list:)"
+        R"(<a name="qly-unselectable-end"></a><br><a href="reference:1">Book</a><a name="qly-unselectable-start"></a>.</p>)"))
         << reference.html.toStdString();
+    EXPECT_FALSE(reference.styleSheet.contains("qly-unselectable"));
 }
 
 TEST(HtmlRenderer, TheDarkThemeTurnsThePagesLightBoxesDarkAndTheLightThemeKeepsThem)

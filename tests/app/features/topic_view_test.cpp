@@ -206,6 +206,29 @@ TEST(PageSelection, SelectingAcrossALinkReportsTheSurroundingTextJoinedByASpace)
     ASSERT_TRUE(test::waitUntil([&] { return reports.last().isEmpty(); }));
 }
 
+TEST(PageSelection, UnselectableBlocksAndRunsAreLeftOutWhereverTheyStand)
+{
+    test::ContentFixture f(rows, fastTaps());
+    // A block that is all reference text (but for its links) is marked as a whole; text within a
+    // line, or a block with a picture or a break, run by run. Either way a selection of everything
+    // leaves exactly that text out. An empty reference passes nothing on to the next block.
+    const std::pair<QString, QString> cases[] = {
+        {R"(<p>a</p><p class="reference">ref <b>bold</b> <span class="x">the</span> <a href="reference:1">Book</a>.</p><p>z</p>)", "a z"},
+        {R"(<p>a</p><div class="data">42 <i>mg</i></div><h3 class="reference">Sources</h3><p>z</p>)", "a z"},
+        {R"(<table><tr><td><p class="reference">in a cell</p>kept</td></tr></table>)", "kept"},
+        {R"(<p>a <span class="data">42 mg</span> day</p>)", "a day"},
+        {R"(<p class="reference">one<br>two</p><p>z</p>)", "z"},
+        {R"(<p class="reference"> </p><p>kept</p>)", "kept"},
+        {R"(<p class="reference"></p><p>kept</p>)", "kept"},
+        {R"(<p class="reference"><a name="here"></a>ref <a href="reference:1"><b>Book</b></a> end</p><p>z</p>)", "z"},
+    };
+    for (const auto &[html, expected] : cases) {
+        Page page(f, 100, html);
+        page.view->browser()->selectAll();
+        EXPECT_EQ(page.view->browser()->selectedPageText(), expected) << html.toStdString();
+    }
+}
+
 namespace {
 // The real topic service, except that byId answers only once the gate opens.
 class GatedTopics final : public TopicService {

@@ -264,12 +264,25 @@ void PageBrowser::ensureIndexed() const
     const QString end = QString::fromLatin1(RenderedPage::unselectableEnd);
     int open = -1; // where the current unselectable run began, or -1
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        // A block marked whole: everything but its links is one run after another.
+        const bool whole = block.userState() == RenderedPage::unselectableBlockState;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QStringList names = fragment.charFormat().anchorNames();
+            const QTextCharFormat format = fragment.charFormat();
+            const QStringList names = format.anchorNames();
             for (const QString &name : names)
                 if (const auto marker = TextStream::markerIndex(name))
                     m_markers.emplace_back(fragment.position(), *marker);
+            if (whole) {
+                const bool link = !format.anchorHref().isEmpty();
+                if (link && open >= 0) {
+                    m_unselectable.emplace_back(open, fragment.position());
+                    open = -1;
+                } else if (!link && open < 0) {
+                    open = fragment.position();
+                }
+                continue;
+            }
             if (names.contains(end) && open >= 0) {
                 m_unselectable.emplace_back(open, fragment.position());
                 open = -1;

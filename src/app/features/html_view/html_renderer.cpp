@@ -132,19 +132,22 @@ std::unique_ptr<HtmlNode> namedAnchor(const char *name, HtmlNode *parent)
     return anchor;
 }
 
+bool formatting(const HtmlNode &node)
+{
+    static const QStringList tags{QStringLiteral("span"), QStringLiteral("b"),      QStringLiteral("i"),
+                                  QStringLiteral("em"),   QStringLiteral("strong"), QStringLiteral("sup"),
+                                  QStringLiteral("sub"),  QStringLiteral("u"),      QStringLiteral("small"),
+                                  QStringLiteral("font"), QStringLiteral("code")};
+    return node.kind == HtmlNode::Kind::element && tags.contains(node.tag);
+}
+
 // Whether `node` is text, or inline formatting around text only: a run of such nodes can be
 // marked as one.
 bool plainInline(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text)
         return true;
-    if (node.kind != HtmlNode::Kind::element)
-        return false;
-    static const QStringList formatting{QStringLiteral("span"), QStringLiteral("b"),    QStringLiteral("i"),
-                                        QStringLiteral("em"),   QStringLiteral("strong"), QStringLiteral("sup"),
-                                        QStringLiteral("sub"),  QStringLiteral("u"),    QStringLiteral("small"),
-                                        QStringLiteral("font"), QStringLiteral("code")};
-    if (!formatting.contains(node.tag))
+    if (!formatting(node))
         return false;
     for (const auto &child : node.children)
         if (!plainInline(*child))
@@ -152,30 +155,65 @@ bool plainInline(const HtmlNode &node)
     return true;
 }
 
-bool holdsText(const HtmlNode &node)
+// Whether `node` holds text the text engine prints: more than white space, which it may fold
+// away (a name put before such text would land on whatever comes next, even the next block).
+bool printed(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text)
-        return !node.text.isEmpty();
-    for (const auto &child : node.children)
-        if (holdsText(*child))
-            return true;
-    return false;
+        return std::any_of(node.text.begin(), node.text.end(), [](QChar c) { return !c.isSpace(); });
+    return std::any_of(node.children.begin(), node.children.end(), [](const auto &child) { return printed(*child); });
 }
 
-// Marks the text under an element that must not be selected: a named anchor before it and one
-// after it. The text engine gives a name to the next character, so the two names delimit the run.
-// Text and the inline formatting around it (a search mark) go in one run; links stay selectable,
-// and the other elements are marked within. A run that ends its block needs no name after it:
-// the end of the block ends it (and the text engine drops a name there). Each child list is
-// built anew, so the pass takes time in proportion to the text.
-void markUnselectable(HtmlNode &element)
+// Whether `element` is one block of the text engine's whose every character but its links' is
+// to be left out of a selection: a paragraph, division or heading holding only text, the inline
+// formatting around it, links (with an address, and only text and pictures inside) and empty
+// names, with some printed text.
+bool wholeBlockUnselectable(const HtmlNode &element)
 {
+    static const QSet<QString> blocks{"p", "div", "h1", "h2", "h3", "h4", "h5", "h6"};
+    if (element.ns != HtmlNode::Namespace::html || !blocks.contains(element.tag))
+        return false;
+    // A block the text engine finds empty would pass its state on to the next block's text.
+    if (!printed(element))
+        return false;
+    // What a link may hold: text and pictures, and the formatting around them.
+    const std::function<bool(const HtmlNode &)> linkContent = [&](const HtmlNode &node) {
+        if (node.kind == HtmlNode::Kind::text || node.isElement("img"))
+            return true;
+        return formatting(node) &&
+               std::all_of(node.children.begin(), node.children.end(), [&](const auto &c) { return linkContent(*c); });
+    };
+    return std::all_of(element.children.begin(), element.children.end(), [&](const auto &child) {
+        if (plainInline(*child))
+            return true;
+        if (child->kind != HtmlNode::Kind::element || child->tag != QLatin1String("a") || child->ns != HtmlNode::Namespace::html)
+            return false;
+        if (!child->attribute(QStringLiteral("href")).trimmed().isEmpty())
+            return std::all_of(child->children.begin(), child->children.end(), [&](const auto &c) { return linkContent(*c); });
+        return child->children.empty(); // a name, such as a text marker
+    });
+}
+
+// Marks the text under an element that must not be selected. A block that is all such text (but
+// for its links) is collected in `wholeBlocks`, to be given the block state. Otherwise each run
+// gets a named anchor before it and one after it. The text engine gives a name to the next
+// character, so the two names delimit the run. Text and the inline formatting around it (a
+// search mark) go in one run; links stay selectable, and the other elements are marked within. A
+// run that ends its block needs no name after it: the end of the block ends it (and the text
+// engine drops a name there). Each child list is built anew, so the pass takes time in
+// proportion to the text.
+void markUnselectable(HtmlNode &element, std::vector<HtmlNode *> &wholeBlocks)
+{
+    if (wholeBlockUnselectable(element)) {
+        wholeBlocks.push_back(&element);
+        return;
+    }
     static const QSet<QString> blocks{"p",  "div", "h1", "h2", "h3", "h4",         "h5", "h6",
                                       "li", "td",  "th", "dd", "dt", "blockquote", "pre"};
     std::vector<std::unique_ptr<HtmlNode>> children;
     children.reserve(element.children.size());
     bool open = false; // a run is open in `children`
-    bool texted = false; // and holds text
+    bool texted = false; // and holds printed text
     std::size_t runStart = 0;
     auto close = [&](bool last) {
         if (!open)
@@ -194,13 +232,13 @@ void markUnselectable(HtmlNode &element)
                 open = true;
                 runStart = children.size();
             }
-            texted = texted || holdsText(*child);
+            texted = texted || printed(*child);
             children.push_back(std::move(child));
             continue;
         }
         close(false);
         if (child->kind == HtmlNode::Kind::element && !child->isElement("a")) // links are excluded already
-            markUnselectable(*child);
+            markUnselectable(*child, wholeBlocks);
         children.push_back(std::move(child));
     }
     close(true);
@@ -628,9 +666,10 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
         if (element.hasAttribute(QStringLiteral("id")))
             withIds.push_back(&element);
     });
+    std::vector<HtmlNode *> wholeBlocks;
     for (HtmlNode *element : unselectable)
         if (!insideLinkOrExcluded(element))
-            markUnselectable(*element);
+            markUnselectable(*element, wholeBlocks);
     for (HtmlNode *element : withIds) {
         const QString id = element->attribute(QStringLiteral("id"));
         if (element->isElement("a")) {
@@ -643,6 +682,15 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
         }
     }
     shareClassStyles(*document.body(), classStyle, page.styleSheet);
+    // After the shared styles, which look at the classes the page gave.
+    if (!wholeBlocks.empty()) {
+        const QString blockClass = QString::fromLatin1(RenderedPage::unselectableBlockClass);
+        page.styleSheet += QStringLiteral(".%1 { -qt-user-state: %2 }\n").arg(blockClass).arg(RenderedPage::unselectableBlockState);
+        for (HtmlNode *element : wholeBlocks) {
+            const QString classes = element->attribute(QStringLiteral("class"));
+            element->setAttribute(QStringLiteral("class"), classes.isEmpty() ? blockClass : classes + QLatin1Char(' ') + blockClass);
+        }
+    }
     page.html = document.serialize();
     return page;
 }

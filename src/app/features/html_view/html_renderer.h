@@ -16,7 +16,8 @@ struct ColorScheme;
 //   style table with the theme colours filled in) in its style attribute;
 // - the leading picture of a paragraph, ".zmrbullet1" or ".listcross" becomes an inline image
 //   (base64, or an asset at 20 x 20) padded with its margins; other img elements draw nothing;
-// - text that must not be selected (links, ".reference", ".data") is marked with an anchor name;
+// - text that must not be selected (links, ".reference", ".data") is marked: a block whose text is
+//   all of it, but for its links, by a block state; a run inside a line by anchor names;
 // - element ids become anchors that scrolling can find.
 struct RenderedPage {
     QString html;
@@ -28,6 +29,11 @@ struct RenderedPage {
     QString styleSheet;
     static constexpr auto unselectableStart = "qly-unselectable-start";
     static constexpr auto unselectableEnd = "qly-unselectable-end";
+    // A block none of whose text but its links may be selected carries this class, whose rule
+    // gives it the block state below (one class, where two names per run would each cost the
+    // text engine an element and a split of the text around them).
+    static constexpr auto unselectableBlockClass = "qly-unselectable";
+    static constexpr int unselectableBlockState = 0x51594;
     // Put into text that runs on without a space for longer than this, so that the text engine
     // can break its lines there (it lays out one unbroken run in time that grows with its square).
     static constexpr char16_t breakOpportunity = 0x200B; // ZERO WIDTH SPACE
