@@ -1,4 +1,6 @@
 #include "html_document.h"
+
+#include <unordered_set>
 #include "html_bounds.h"
 
 #include <QSet>
@@ -202,7 +204,10 @@ void escape(QString &out, const QString &text, bool attribute)
 
 class Writer {
 public:
-    explicit Writer(QString &out) : m_out(out) {}
+    explicit Writer(QString &out, const std::unordered_set<const HtmlNode *> *standing = nullptr, const QString *standIn = nullptr)
+        : m_out(out), m_standing(standing), m_standIn(standIn)
+    {
+    }
 
     void write(const HtmlNode &node)
     {
@@ -233,8 +238,11 @@ public:
         m_out += QLatin1Char('>');
         if (isVoid(node))
             return;
-        for (const auto &child : node.children)
-            write(*child);
+        if (m_standing && m_standing->count(&node))
+            escape(m_out, *m_standIn, false);
+        else
+            for (const auto &child : node.children)
+                write(*child);
         if (m_ended)
             return; // a plaintext element inside ended the document
         if (node.isElement("plaintext")) {
@@ -250,6 +258,8 @@ public:
 
 private:
     QString &m_out;
+    const std::unordered_set<const HtmlNode *> *m_standing;
+    const QString *m_standIn;
     bool m_ended = false;
 };
 
@@ -416,6 +426,14 @@ QString HtmlDocument::serialize(const HtmlNode &node)
     QString out;
     out.reserve(4096);
     Writer(out).write(node);
+    return out;
+}
+
+QString HtmlDocument::serialize(const std::unordered_set<const HtmlNode *> &standing, const QString &standIn) const
+{
+    QString out;
+    out.reserve(4096);
+    Writer(out, &standing, &standIn).write(*m_html);
     return out;
 }
 

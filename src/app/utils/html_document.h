@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace qly {
@@ -76,6 +77,8 @@ public:
     // The whole document: <html><head>…</head><body>…</body></html>.
     QString serialize() const;
     static QString serialize(const HtmlNode &node);
+    // The whole document, with the content of each element in `standing` written as `standIn`.
+    QString serialize(const std::unordered_set<const HtmlNode *> &standing, const QString &standIn) const;
     static QString serializeChildren(const HtmlNode &node);
 
 private:

@@ -1,4 +1,5 @@
 #include "desktop_html_view.h"
+#include "page_builder.h"
 #include "html_renderer.h"
 #include "find_bar.h"
 #include "html_view_controller.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextFrame>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -611,34 +613,44 @@ void DesktopHtmlView::render(const QString &prepared)
     // The same page shown again (new marks): the reader stays where they were.
     const int scroll = m_browser->verticalScrollBar()->value();
     if (m_rendered.size() < longDocument) {
-        m_browser->document()->setDefaultStyleSheet(page.styleSheet);
-        m_browser->setHtml(m_rendered);
-        if (m_browser->textScale() != 100) // a page just set is drawn at 100 % as it is
-            m_browser->scalePictures();
-        m_browser->applyTopMargin();
-        m_browser->indexUnselectable();
-        if (scroll > 0) {
-            m_browser->document()->size(); // laid out whole, so the old position exists again
-            m_browser->verticalScrollBar()->setValue(scroll);
-        }
-        m_progress->hide();
+        setPage(page.styleSheet, std::move(page.builder), scroll);
         return;
     }
     // Long documents: the thin bar shows while the text engine lays the page out.
     m_progress->show();
-    QTimer::singleShot(0, this, [this, html = m_rendered, sheet = page.styleSheet, scroll] {
-        m_browser->document()->setDefaultStyleSheet(sheet);
-        m_browser->setHtml(html);
-        if (m_browser->textScale() != 100)
-            m_browser->scalePictures();
-        m_browser->applyTopMargin();
-        m_browser->indexUnselectable();
-        if (scroll > 0) {
-            m_browser->document()->size();
-            m_browser->verticalScrollBar()->setValue(scroll);
-        }
-        m_progress->hide();
+    QTimer::singleShot(0, this, [this, sheet = page.styleSheet, builder = std::move(page.builder), scroll]() mutable {
+        setPage(sheet, std::move(builder), scroll);
     });
+}
+
+void DesktopHtmlView::setPage(const QString &styleSheet, std::shared_ptr<const PageBuilder> builder, int scroll)
+{
+    QTextDocument *document = m_browser->document();
+    // Nothing is laid out until the page is whole: without a page size the text engine lays out
+    // nothing, and given one back it lays the page out from the top, the first screen first.
+    const QSizeF pageSize = document->pageSize();
+    document->setPageSize(QSizeF(0, 0));
+    document->setDefaultStyleSheet(styleSheet);
+    if (builder && builder->usable()) {
+        m_browser->setHtml(builder->skeleton());
+        if (!builder->fill(*document))
+            m_browser->setHtml(m_rendered);
+    } else {
+        m_browser->setHtml(m_rendered);
+    }
+    if (m_browser->textScale() != 100) // a page just set is drawn at 100 % as it is
+        m_browser->scalePictures();
+    m_browser->applyTopMargin();
+    document->setPageSize(pageSize);
+    m_browser->indexUnselectable();
+    if (scroll > 0) {
+        document->size(); // laid out whole, so the old position exists again
+        m_browser->verticalScrollBar()->setValue(scroll);
+    }
+    m_progress->hide();
+    // The page's tree (tens of thousands of nodes on a long page) is freed off this thread.
+    if (builder.use_count() == 1)
+        QThreadPool::globalInstance()->start([done = std::move(builder)]() mutable { done.reset(); });
 }
 
 bool DesktopHtmlView::handleLinkTap(const QString &address)

@@ -1,4 +1,5 @@
 #include "html_renderer.h"
+#include "page_builder.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/utils/constants.h"
 #include "app/utils/exception.h"
@@ -692,6 +693,7 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
         }
     }
     page.html = document.serialize();
+    page.builder = std::make_shared<const PageBuilder>(std::move(document));
     return page;
 }
 
