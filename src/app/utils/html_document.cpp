@@ -1,6 +1,6 @@
 #include "html_document.h"
 
-#include <unordered_set>
+#include <unordered_map>
 #include "html_bounds.h"
 
 #include <QSet>
@@ -204,8 +204,8 @@ void escape(QString &out, const QString &text, bool attribute)
 
 class Writer {
 public:
-    explicit Writer(QString &out, const std::unordered_set<const HtmlNode *> *standing = nullptr, const QString *standIn = nullptr)
-        : m_out(out), m_standing(standing), m_standIn(standIn)
+    explicit Writer(QString &out, const std::unordered_map<const HtmlNode *, QString> *standIns = nullptr)
+        : m_out(out), m_standIns(standIns)
     {
     }
 
@@ -238,8 +238,12 @@ public:
         m_out += QLatin1Char('>');
         if (isVoid(node))
             return;
-        if (m_standing && m_standing->count(&node))
-            escape(m_out, *m_standIn, false);
+        const QString *standIn = nullptr;
+        if (m_standIns)
+            if (const auto found = m_standIns->find(&node); found != m_standIns->end())
+                standIn = &found->second;
+        if (standIn)
+            escape(m_out, *standIn, false);
         else
             for (const auto &child : node.children)
                 write(*child);
@@ -258,8 +262,7 @@ public:
 
 private:
     QString &m_out;
-    const std::unordered_set<const HtmlNode *> *m_standing;
-    const QString *m_standIn;
+    const std::unordered_map<const HtmlNode *, QString> *m_standIns;
     bool m_ended = false;
 };
 
@@ -429,11 +432,11 @@ QString HtmlDocument::serialize(const HtmlNode &node)
     return out;
 }
 
-QString HtmlDocument::serialize(const std::unordered_set<const HtmlNode *> &standing, const QString &standIn) const
+QString HtmlDocument::serialize(const std::unordered_map<const HtmlNode *, QString> &standIns) const
 {
     QString out;
     out.reserve(4096);
-    Writer(out, &standing, &standIn).write(*m_html);
+    Writer(out, &standIns).write(*m_html);
     return out;
 }
 

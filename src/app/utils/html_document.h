@@ -5,7 +5,7 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace qly {
@@ -77,8 +77,8 @@ public:
     // The whole document: <html><head>…</head><body>…</body></html>.
     QString serialize() const;
     static QString serialize(const HtmlNode &node);
-    // The whole document, with the content of each element in `standing` written as `standIn`.
-    QString serialize(const std::unordered_set<const HtmlNode *> &standing, const QString &standIn) const;
+    // The whole document, with the content of each element in `standIns` written as its text.
+    QString serialize(const std::unordered_map<const HtmlNode *, QString> &standIns) const;
     static QString serializeChildren(const HtmlNode &node);
 
 private:

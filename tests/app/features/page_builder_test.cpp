@@ -176,7 +176,10 @@ TEST(PageBuilder, UnusualAndHostilePagesComeOutAsTheirWholeHtmlMakesThem)
           << R"(<div class="ref-container"><p>References</p><ol><li id="ref1"><a href="7">Book</a> p. 1</li><li>two</li></ol></div>)"
           << R"(<div><div><p class="reference">deep <i>note</i></p></div><p>after</p></div>)"
           << R"(<p><a href="x"><img src="x.png"> <b>image link</b></a></p>)"
-          << QString(R"(<p>%1</p>)").arg(QString(300, QChar(u'w')));
+          << QString(R"(<p>%1</p>)").arg(QString(300, QChar(u'w')))
+          // Blocks the engine may put elsewhere than the tree does, or into one another.
+          << R"(<table><caption>cap</caption><tfoot><tr><td>foot</td></tr></tfoot><tbody><tr><td rowspan="2">body</td><td>b</td></tr><tr><td>c</td></tr></tbody></table>)"
+          << R"(<span><p>in a span</p> after</span><ul><li><p>one</p><p>two</p></li></ul>)";
     int filled = 0;
     for (const QString &html : pages) {
         for (const ColorScheme &scheme : {AppTheme::lightScheme(), AppTheme::darkScheme()}) {
@@ -194,10 +197,9 @@ TEST(PageBuilder, UnusualAndHostilePagesComeOutAsTheirWholeHtmlMakesThem)
 
 TEST(PageBuilder, APageItCannotFollowIsLeftToTheWholeHtml)
 {
-    // A page holding the placeholder itself has no skeleton; a paragraph that ends in a name
-    // (which the engine would pass on to the next block) makes fill() give up.
-    const RenderedPage placeholder = renderPage(QString("<p>a %1 b</p>").arg(QChar(PageBuilder::placeholder)),
-                                                AppTheme::lightScheme(), nullptr);
+    // A page holding private-use characters itself has no skeleton; a paragraph that ends in a
+    // name (which the engine would pass on to the next block) makes fill() give up.
+    const RenderedPage placeholder = renderPage(QString("<p>a %1 b</p><p>c</p>").arg(QChar(0xE123)), AppTheme::lightScheme(), nullptr);
     ASSERT_TRUE(placeholder.builder);
     EXPECT_FALSE(placeholder.builder->usable());
     const BothWays endsInAName = bothWays(renderPage(R"(<p>text<a name="n"></a></p><p>next</p>)", AppTheme::lightScheme(), nullptr));

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace qly {
 
@@ -37,15 +37,14 @@ bool plainSpace(char16_t c)
 }
 
 // Text the engine reads as it stands, but for its white space: no control characters, no
-// separators, no object marks, no other kind of space, and no placeholder.
+// separators, no object marks and no other kind of space.
 bool plainText(const QString &text)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (plainSpace(u) || u == 0xA0)
             continue;
-        if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || u == 0xFFFC || u == PageBuilder::placeholder ||
-            c.isSpace())
+        if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || u == 0xFFFC || c.isSpace())
             return false;
     }
     return true;
@@ -93,11 +92,35 @@ bool paragraph(const HtmlNode &node)
            printed(node);
 }
 
+bool placeholderCharacter(QChar c)
+{
+    return c.unicode() >= PageBuilder::firstPlaceholder && c.unicode() <= PageBuilder::lastPlaceholder;
+}
+
 bool holdsPlaceholder(const HtmlNode &node)
 {
     if (node.kind != HtmlNode::Kind::element)
-        return node.text.contains(QChar(PageBuilder::placeholder));
+        return std::any_of(node.text.begin(), node.text.end(), placeholderCharacter);
     return std::any_of(node.children.begin(), node.children.end(), [](const auto &child) { return holdsPlaceholder(*child); });
+}
+
+constexpr int placeholderBase = PageBuilder::lastPlaceholder - PageBuilder::firstPlaceholder + 1;
+
+// The placeholder of the paragraph numbered `index`.
+QString placeholderOf(std::size_t index)
+{
+    const QChar pair[] = {QChar(char16_t(PageBuilder::firstPlaceholder + index / placeholderBase)),
+                          QChar(char16_t(PageBuilder::firstPlaceholder + index % placeholderBase))};
+    return QString(pair, 2);
+}
+
+// The number a block's text stands for, if it is a placeholder.
+std::optional<std::size_t> placeholderIndex(const QString &text)
+{
+    if (text.size() != 2 || !placeholderCharacter(text[0]) || !placeholderCharacter(text[1]))
+        return std::nullopt;
+    return std::size_t(text[0].unicode() - PageBuilder::firstPlaceholder) * placeholderBase +
+           std::size_t(text[1].unicode() - PageBuilder::firstPlaceholder);
 }
 
 // The sample's stand-in for values that name or point somewhere: the real value is put in after.
@@ -142,6 +165,7 @@ void addOpenTag(QString &sample, const HtmlNode &element)
 struct Sampled {
     QTextCharFormat own;
     QTextCharFormat after;
+    bool read = false; // the sample gave its letters (or its picture) as expected
 };
 
 // Inserts one paragraph's text where its placeholder was.
@@ -153,7 +177,8 @@ public:
     }
 
     // The cursor selects the placeholder, whose format carries the names the engine has waiting
-    // for the paragraph's first letter. False when names would be left for the next block.
+    // for the paragraph's first letter. False when names would be left for the next block, or a
+    // sample did not read as expected.
     bool fill(const HtmlNode &element, const std::vector<const HtmlNode *> &ancestors, const QTextCharFormat &placeholder)
     {
         m_chain.clear();
@@ -168,7 +193,7 @@ public:
         insertChildren(element);
         if (m_first)
             m_cursor.removeSelectedText(); // nothing was inserted over the placeholder
-        return m_names.isEmpty();
+        return m_names.isEmpty() && !m_failed;
     }
 
 private:
@@ -203,9 +228,6 @@ private:
         }
     }
 
-    // The format of text (or of `picture`) inside the chain, as the engine gives it. The engine
-    // gives an element's own text (before any element inside it) the element's format, and text
-    // after an element inside it the format its children inherit: `own` picks which.
     void push(const HtmlNode &element)
     {
         m_chain.push_back(&element);
@@ -218,6 +240,9 @@ private:
         m_keys.push_back(std::move(key));
     }
 
+    // The format of text (or of `picture`) inside the chain, as the engine gives it. The engine
+    // gives an element's own text (before any element inside it) the element's format, and text
+    // after an element inside it the format its children inherit: `own` picks which.
     QTextCharFormat sampled(const HtmlNode *picture, bool own)
     {
         QString pictureKey;
@@ -245,9 +270,9 @@ private:
                 for (auto it = block.begin(); !it.atEnd(); ++it)
                     for (qsizetype i = 0; i < it.fragment().text().size(); ++i)
                         letters.push_back(it.fragment().charFormat());
-            if (letters.size() != (picture ? 1U : 3U))
-                letters.resize(3); // not met: the oracle test would show it
-            Sampled formats{letters[0], letters[picture ? 0 : 2]};
+            Sampled formats;
+            if (letters.size() == (picture ? 1U : 3U))
+                formats = Sampled{letters[0], letters[picture ? 0 : 2], true};
             // The first letter also takes the names the sample's ids leave waiting; an element's
             // own text has only their being an anchor.
             formats.own.clearProperty(QTextFormat::AnchorName);
@@ -255,6 +280,8 @@ private:
             formats.own.clearProperty(QTextFormat::ObjectIndex);
             known = m_formats.insert(key, formats);
         }
+        if (!known->read)
+            m_failed = true; // the page goes to the engine whole
         QTextCharFormat format = own ? known->own : known->after;
         for (auto it = m_chain.rbegin(); it != m_chain.rend(); ++it)
             if ((*it)->isElement("a") && (*it)->hasAttribute(QStringLiteral("href"))) {
@@ -325,6 +352,7 @@ private:
     bool m_atStart = true;
     bool m_afterSpace = false;
     bool m_first = true; // nothing inserted yet: the placeholder is still selected
+    bool m_failed = false;
 };
 
 } // namespace
@@ -334,16 +362,16 @@ PageBuilder::PageBuilder(HtmlDocument page) : m_page(std::move(page))
     const HtmlNode *body = m_page.body();
     if (!body || holdsPlaceholder(*body))
         return;
-    // The skeleton is the page with each paragraph's content written as the placeholder.
+    // The skeleton is the page with each paragraph's content written as its placeholder.
     std::vector<const HtmlNode *> ancestors;
-    std::unordered_set<const HtmlNode *> standing;
+    std::unordered_map<const HtmlNode *, QString> standIns;
     const std::function<void(const HtmlNode &)> walk = [&](const HtmlNode &node) {
         for (const auto &child : node.children) {
             if (child->kind != HtmlNode::Kind::element)
                 continue;
-            if (paragraph(*child)) {
+            if (paragraph(*child) && m_paragraphs.size() < std::size_t(placeholderBase) * placeholderBase) {
+                standIns.emplace(child.get(), placeholderOf(m_paragraphs.size()));
                 m_paragraphs.push_back({child.get(), ancestors});
-                standing.insert(child.get());
                 continue;
             }
             ancestors.push_back(child.get());
@@ -353,18 +381,25 @@ PageBuilder::PageBuilder(HtmlDocument page) : m_page(std::move(page))
     };
     walk(*body);
     if (!m_paragraphs.empty())
-        m_skeleton = m_page.serialize(standing, QString(QChar(placeholder)));
+        m_skeleton = m_page.serialize(standIns);
 }
 
 bool PageBuilder::fill(QTextDocument &document) const
 {
-    // The placeholders' blocks, in order: one for each paragraph, holding only its placeholder.
-    std::vector<int> blocks;
-    const QString alone(QChar{placeholder});
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        if (block.text() == alone)
-            blocks.push_back(block.blockNumber());
-    if (blocks.size() != m_paragraphs.size())
+    // Each paragraph's block, found by its placeholder: every one there once, alone in its block.
+    std::vector<int> blocks(m_paragraphs.size(), -1);
+    std::size_t found = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (std::any_of(text.begin(), text.end(), placeholderCharacter)) {
+            const auto index = placeholderIndex(text);
+            if (!index || *index >= blocks.size() || blocks[*index] >= 0)
+                return false;
+            blocks[*index] = block.blockNumber();
+            ++found;
+        }
+    }
+    if (found != m_paragraphs.size())
         return false;
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
@@ -376,7 +411,7 @@ bool PageBuilder::fill(QTextDocument &document) const
     for (std::size_t i = 0; i < blocks.size() && whole; ++i) {
         const QTextBlock block = document.findBlockByNumber(blocks[i]);
         cursor.setPosition(block.position());
-        cursor.setPosition(block.position() + 1, QTextCursor::KeepAnchor);
+        cursor.setPosition(block.position() + 2, QTextCursor::KeepAnchor);
         const QTextCharFormat placeholderFormat = block.begin().fragment().charFormat();
         whole = filler.fill(*m_paragraphs[i].element, m_paragraphs[i].ancestors, placeholderFormat);
     }
