@@ -131,12 +131,18 @@ void BM_ScaleOpenTopic(benchmark::State &state)
         });
 }
 
+// The largest topic's page text, as a topic view prepares it (its title heading and its body).
+QString largestTopicText()
+{
+    const QVariantMap row =
+        runToEnd(content().db->rawQuery("SELECT title, body FROM xenon_data ORDER BY length(body) DESC LIMIT 1")).value(0);
+    return "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" + row.value("body").toString();
+}
+
 // The worker's share of opening the largest topic: its preparation with "the" marked.
 void BM_ScalePrepareLargestTopic(benchmark::State &state)
 {
-    ScaleContent &c = content();
-    const QVariantMap row = runToEnd(c.db->rawQuery("SELECT title, body FROM xenon_data ORDER BY length(body) DESC LIMIT 1")).value(0);
-    const QString text = "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" + row.value("body").toString();
+    const QString text = largestTopicText();
     AssetLoader assets(bench::ShippedDatabase::assetDirectory());
     for (auto _ : state)
         benchmark::DoNotOptimize(preparePage(PageKind::topic, text, QString("the"), AppTheme::lightScheme(), &assets));
@@ -147,11 +153,8 @@ void BM_ScalePrepareLargestTopic(benchmark::State &state)
 // the layout 900 px wide.
 void BM_ScaleGiveThePageToTheEngine(benchmark::State &state)
 {
-    ScaleContent &c = content();
-    const QVariantMap row = runToEnd(c.db->rawQuery("SELECT title, body FROM xenon_data ORDER BY length(body) DESC LIMIT 1")).value(0);
-    const QString text = "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" + row.value("body").toString();
     AssetLoader assets(bench::ShippedDatabase::assetDirectory());
-    const PreparedPage prepared = preparePage(PageKind::topic, text, QString("the"), AppTheme::lightScheme(), &assets);
+    const PreparedPage prepared = preparePage(PageKind::topic, largestTopicText(), QString("the"), AppTheme::lightScheme(), &assets);
     const RenderedPage &page = *prepared.rendered;
     const bool built = state.range(0) == 1;
     if (built && !page.builder->usable())

@@ -39,6 +39,21 @@ inline std::shared_ptr<LocalDbSqliteImpl> openContentDatabase(const QString &ass
     return db;
 }
 
+// Every shipped topic, with the page text a topic view prepares for it (its title heading and
+// its body).
+struct ShippedTopics {
+    QTemporaryDir dir;
+    std::shared_ptr<LocalDbSqliteImpl> db = openContentDatabase(buildAssetDirectory() + "/radon0.12", dir.path());
+    const DbRows rows = await(db->rawQuery("SELECT id, title, body FROM xenon_data"));
+    const std::shared_ptr<AssetLoader> assets = std::make_shared<AssetLoader>(buildAssetDirectory());
+
+    static QString title(const DbRow &row) { return row.value("title").toString(); }
+    static QString text(const DbRow &row)
+    {
+        return "<h2 id=\"topic-name\">" + title(row).toHtmlEscaped() + "</h2>" + row.value("body").toString();
+    }
+};
+
 // A real content database made from the shipped schema and the given rows, opened as the
 // application opens it, with a container whose stores point at it.
 class ContentFixture {

@@ -1,6 +1,4 @@
 #include "html_document.h"
-
-#include <unordered_map>
 #include "html_bounds.h"
 
 #include <QSet>

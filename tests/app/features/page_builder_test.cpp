@@ -118,11 +118,6 @@ BothWays bothWays(const RenderedPage &page)
     return result;
 }
 
-struct Library {
-    QTemporaryDir dir;
-    std::shared_ptr<LocalDbSqliteImpl> db = test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", dir.path());
-};
-
 QString readFile(const QString &path)
 {
     QFile file(path);
@@ -135,25 +130,23 @@ TEST(PageBuilder, EveryShippedTopicComesOutAsItsWholeHtmlMakesIt)
 {
     // Every block, table, list and fragment, with every property of every format, as the engine's
     // reading of the page's whole HTML gives it; in the dark scheme for every tenth topic.
-    Library library;
-    const DbRows rows = test::await(library.db->rawQuery("SELECT id, title, body FROM xenon_data"));
+    const test::ShippedTopics shipped;
+    const DbRows &rows = shipped.rows;
     ASSERT_GT(rows.size(), 4000);
-    AssetLoader assets(test::buildAssetDirectory());
     int filled = 0;
     QStringList differ;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const DbRow &row = rows[i];
-        const QString text = "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" +
-                             row.value("body").toString();
         const ColorScheme &scheme = i % 10 == 0 ? AppTheme::darkScheme() : AppTheme::lightScheme();
-        const PreparedPage page = preparePage(PageKind::topic, text, QString("the"), scheme, &assets);
+        const PreparedPage page =
+            preparePage(PageKind::topic, test::ShippedTopics::text(row), QString("the"), scheme, shipped.assets.get());
         ASSERT_TRUE(page.rendered);
         const BothWays both = bothWays(*page.rendered);
         if (!both.filled)
             continue;
         ++filled;
         if (both.read != both.built && differ.size() < 5)
-            differ << row.value("title").toString() + "\n" + firstDifference(both.read, both.built);
+            differ << test::ShippedTopics::title(row) + "\n" + firstDifference(both.read, both.built);
     }
     EXPECT_TRUE(differ.isEmpty()) << differ.join("\n").toStdString();
     EXPECT_EQ(filled, rows.size()) << "every shipped topic is built";

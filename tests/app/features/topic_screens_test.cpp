@@ -213,21 +213,7 @@ TEST(TopicScreens, FoodAndNutrientTopicsShowTheirTablesAtEveryWidth)
     }
 }
 
-namespace {
-// Every shipped topic, with the page text a topic view prepares for it (its title heading and
-// its body).
-struct ShippedTopics {
-    Library library;
-    const DbRows rows = test::await(library.db->rawQuery("SELECT id, title, body FROM xenon_data"));
-    const std::shared_ptr<AssetLoader> assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
-
-    static QString title(const DbRow &row) { return row.value("title").toString(); }
-    static QString text(const DbRow &row)
-    {
-        return "<h2 id=\"topic-name\">" + title(row).toHtmlEscaped() + "</h2>" + row.value("body").toString();
-    }
-};
-} // namespace
+using test::ShippedTopics;
 
 TEST(TopicScreens, TheShippedTopicsRenderFromTheirPreparedTreeAsFromTheirText)
 {

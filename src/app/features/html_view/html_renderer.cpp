@@ -165,6 +165,16 @@ bool printed(const HtmlNode &node)
     return std::any_of(node.children.begin(), node.children.end(), [](const auto &child) { return printed(*child); });
 }
 
+// What a link may hold for its block to be marked whole: text and pictures, and the formatting
+// around them.
+bool linkContent(const HtmlNode &node)
+{
+    if (node.kind == HtmlNode::Kind::text || node.isElement("img"))
+        return true;
+    return formatting(node) &&
+           std::all_of(node.children.begin(), node.children.end(), [](const auto &child) { return linkContent(*child); });
+}
+
 // Whether `element` is one block of the text engine's whose every character but its links' is
 // to be left out of a selection: a paragraph, division or heading holding only text, the inline
 // formatting around it, links (with an address, and only text and pictures inside) and empty
@@ -177,20 +187,13 @@ bool wholeBlockUnselectable(const HtmlNode &element)
     // A block the text engine finds empty would pass its state on to the next block's text.
     if (!printed(element))
         return false;
-    // What a link may hold: text and pictures, and the formatting around them.
-    const std::function<bool(const HtmlNode &)> linkContent = [&](const HtmlNode &node) {
-        if (node.kind == HtmlNode::Kind::text || node.isElement("img"))
-            return true;
-        return formatting(node) &&
-               std::all_of(node.children.begin(), node.children.end(), [&](const auto &c) { return linkContent(*c); });
-    };
     return std::all_of(element.children.begin(), element.children.end(), [&](const auto &child) {
         if (plainInline(*child))
             return true;
         if (child->kind != HtmlNode::Kind::element || child->tag != QLatin1String("a") || child->ns != HtmlNode::Namespace::html)
             return false;
         if (!child->attribute(QStringLiteral("href")).trimmed().isEmpty())
-            return std::all_of(child->children.begin(), child->children.end(), [&](const auto &c) { return linkContent(*c); });
+            return std::all_of(child->children.begin(), child->children.end(), [](const auto &c) { return linkContent(*c); });
         return child->children.empty(); // a name, such as a text marker
     });
 }
