@@ -37,13 +37,19 @@ QCoro::Task<DbRows> loggedRead(std::shared_ptr<LocalDb> db, QString sql, QVarian
 } // namespace
 
 // Argument lists are built with << (compiler: braced lists, see providers/task.h).
+// Every bookmark, its topic there or not: the topic's title where it is, else the title stored
+// with the row ("Untitled" for a row from before titles were stored whose topic had gone
+// already). A topic that is there without a title still fails the read.
 QString allSql()
 {
-    return QStringLiteral("SELECT xenon_bookmark.data_id AS data_id, xenon_bookmark.id AS id, xenon_data.title AS title "
-                          "FROM xenon_bookmark INNER JOIN xenon_data ON xenon_bookmark.data_id = xenon_data.id "
+    return QStringLiteral("SELECT xenon_bookmark.data_id AS data_id, xenon_bookmark.id AS id, "
+                          "CASE WHEN xenon_data.id IS NULL THEN coalesce(xenon_bookmark.title, 'Untitled') "
+                          "ELSE xenon_data.title END AS title, xenon_data.id IS NULL AS removed "
+                          "FROM xenon_bookmark LEFT JOIN xenon_data ON xenon_bookmark.data_id = xenon_data.id "
                           "ORDER BY xenon_bookmark.id DESC");
 }
 
+// The lookup of a topic's toolbar button: only a topic that is there has one.
 QString byDataSql()
 {
     return QStringLiteral("SELECT xenon_bookmark.data_id AS data_id, xenon_data.id AS id, xenon_data.title AS title "
@@ -72,9 +78,11 @@ QCoro::Task<> LocalDbBookmarkServiceImpl::addBookmark(qint64 topicId)
 {
     auto db = m_db;
     // One statement: a topic that already has a bookmark gets no second one, whoever asks twice.
-    co_await db->rawQuery(QStringLiteral("INSERT INTO xenon_bookmark (data_id, created) SELECT ?, date('now') "
+    // The topic's title goes with the row, so that the bookmark outlives the topic.
+    co_await db->rawQuery(QStringLiteral("INSERT INTO xenon_bookmark (data_id, created, title) "
+                                         "SELECT ?, date('now'), (SELECT title FROM xenon_data WHERE id = ?) "
                                          "WHERE NOT EXISTS (SELECT 1 FROM xenon_bookmark WHERE data_id = ?)"),
-                          QVariantList() << topicId << topicId);
+                          QVariantList() << topicId << topicId << topicId);
 }
 
 QCoro::Task<> LocalDbBookmarkServiceImpl::removeBookmark(qint64 topicId)

@@ -13,12 +13,13 @@ namespace qly {
 
 class LocalDb;
 
-// The reader's bookmarks in the content database. Titles come from the topic table at each read,
-// so bookmarks of topics that are no longer there are not returned.
+// The reader's bookmarks in the content database. Each row keeps its topic's title from when it
+// was made; a bookmark of a topic that is there shows the topic's current title, one of a topic
+// that is no longer there the kept one, marked removed.
 class BookmarksService {
 public:
     virtual ~BookmarksService() = default;
-    // Newest first.
+    // Newest first, those of removed topics among them.
     virtual QCoro::Task<QList<Bookmark>> getBookmarks() = 0;
     // The topic's bookmark (its id is the topic's), if any.
     virtual QCoro::Task<std::optional<Bookmark>> getBookmarkByData(qint64 topicId) = 0;

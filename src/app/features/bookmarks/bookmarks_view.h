@@ -15,11 +15,12 @@ namespace qly {
 class AppLoadingIndicator;
 class BookmarksController;
 
-// The bookmarks as rows: their titles, newest first.
+// The bookmarks as rows: their titles, newest first; a bookmark whose topic is no longer in the
+// encyclopedia shows the title it had, marked so, in the quieter text colour.
 class BookmarksModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { TopicIdRole = Qt::UserRole + 1 };
+    enum Role { TopicIdRole = Qt::UserRole + 1, RemovedRole, TitleRole };
     using QAbstractListModel::QAbstractListModel;
     void show(QList<Bookmark> bookmarks);
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -30,7 +31,9 @@ private:
 };
 
 // The "Bookmarks" panel: every bookmark, newest first; a tap opens its topic, a double tap or a
-// long press opens it on a new tab.
+// long press opens it on a new tab. A bookmark of a topic that is no longer there opens nothing:
+// a tap says so. Delete, or "Remove bookmark" in a row's context menu, removes the row's
+// bookmark.
 class BookmarksView final : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +41,17 @@ public:
     QListView *list() const { return m_list; }
     // The text shown in place of the list ("No bookmarks", a failure), or empty.
     QString message() const;
+    // The context menu of a row, as a right click opens it.
+    static QString removeEntry() { return QStringLiteral("Remove bookmark"); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void remove(const QModelIndex &index);
+    void tapped(const QModelIndex &index);
+
+    ProviderContainer m_container;
     Subscription m_keepAlive;
     std::shared_ptr<BookmarksController> m_controller;
     Subscription m_subscription;

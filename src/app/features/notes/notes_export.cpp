@@ -1,5 +1,6 @@
 #include "notes_export.h"
 #include "notes_service.h"
+#include "app/utils/durable_file.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/exception.h"
 #include "app/utils/navigation_event.h"
@@ -8,9 +9,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -37,8 +40,11 @@ QCoro::Task<QList<ExportedTopic>> collectNotes(std::shared_ptr<NotesService> ser
         seen.insert(entry.topicId);
         QList<Note> notes = co_await service->getNotesByTopic(entry.topicId);
         std::stable_sort(notes.begin(), notes.end(), [](const Note &a, const Note &b) { return a.created() < b.created(); });
-        if (!notes.isEmpty())
-            topics.append(ExportedTopic{entry.topicTitle, std::move(notes)});
+        if (notes.isEmpty())
+            continue;
+        const QString title = entry.removed ? QStringLiteral("%1 (no longer in the encyclopedia)").arg(entry.topicTitle)
+                                            : entry.topicTitle;
+        topics.append(ExportedTopic{title, std::move(notes)});
     }
     co_return topics;
 }
@@ -79,10 +85,11 @@ QCoro::Task<> writeNotes(std::shared_ptr<NotesService> service, QString path)
     const bool html = path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
                       path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
     const QByteArray text = (html ? notesAsHtml(topics) : notesAsMarkdown(topics)).toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw AppException(QStringLiteral("The notes could not be written to %1: %2")
-                               .arg(QDir::toNativeSeparators(path), file.errorString()));
+    // Off the window's thread: the write waits for the disk to sync.
+    QFuture<QString> writing = QtConcurrent::run(replaceFileDurably, path, text);
+    const QString error = co_await std::move(writing);
+    if (!error.isEmpty())
+        throw AppException(QStringLiteral("The notes could not be written to %1: %2").arg(QDir::toNativeSeparators(path), error));
 }
 
 QFileDialog *exportNotes(ProviderContainer container, QWidget *parent)

@@ -32,8 +32,9 @@ QString notesAsMarkdown(const QList<ExportedTopic> &topics);
 QString notesAsHtml(const QList<ExportedTopic> &topics);
 
 // Writes the notes to `path` as Markdown or, for a name ending in ".html" or ".htm", as HTML.
-// The file is replaced only once the whole text is written; fails with AppException naming
-// the cause ("... could not be written: ...") and leaves any file there as it was.
+// The file is replaced only once the whole text is on the disk; fails with AppException naming
+// the cause ("... could not be written to <path>: The disk is full") and leaves any file there
+// exactly as it was, with no new file beside it.
 QCoro::Task<> writeNotes(std::shared_ptr<NotesService> service, QString path);
 
 // "Export notes...": a save dialog over `parent` (an existing file is replaced only after the

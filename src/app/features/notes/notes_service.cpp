@@ -12,11 +12,11 @@ const Provider<NotesService> notesServiceProvider{QStringLiteral("notesServicePr
 QCoro::Task<> LocalDbNotesServiceImpl::addNote(NoteAddState state)
 {
     auto db = m_db;
-    QVariantMap row;
-    row.insert(QStringLiteral("text"), state.title().trimmed());
-    row.insert(QStringLiteral("date"), DateTimeConverter::toJson(QDateTime::currentDateTime()));
-    row.insert(QStringLiteral("data_id"), state.topicId());
-    co_await db->insert(LocalDbTableNames::note, row);
+    // The topic's title goes with the note, so that the note outlives the topic.
+    co_await db->rawQuery(QStringLiteral("INSERT INTO xenon_note (text, date, data_id, title) "
+                                         "VALUES (?, ?, ?, (SELECT title FROM xenon_data WHERE id = ?))"),
+                          QVariantList() << state.title().trimmed() << DateTimeConverter::toJson(QDateTime::currentDateTime())
+                                         << state.topicId() << state.topicId());
 }
 
 QCoro::Task<> LocalDbNotesServiceImpl::deleteNote(qint64 id)
@@ -58,15 +58,19 @@ QCoro::Task<QList<RawTopic>> LocalDbNotesServiceImpl::getNoteTopics()
 QCoro::Task<QList<NoteEntry>> LocalDbNotesServiceImpl::getNoteEntries()
 {
     auto db = m_db;
+    // The topic's title where the topic is there, else the one stored with the note.
     const DbRows rows = co_await db->rawQuery(
-        QStringLiteral("SELECT DISTINCT xenon_note.data_id AS id, xenon_note.text AS text, xenon_data.title AS topic "
-                       "FROM xenon_note INNER JOIN xenon_data ON xenon_note.data_id = xenon_data.id ORDER BY id DESC"));
+        QStringLiteral("SELECT DISTINCT xenon_note.data_id AS id, xenon_note.text AS text, "
+                       "CASE WHEN xenon_data.id IS NULL THEN xenon_note.title ELSE xenon_data.title END AS topic, "
+                       "xenon_data.id IS NULL AS removed "
+                       "FROM xenon_note LEFT JOIN xenon_data ON xenon_note.data_id = xenon_data.id ORDER BY id DESC"));
     QList<NoteEntry> entries;
     entries.reserve(rows.size());
     for (const DbRow &row : rows) {
         const QVariant title = row.value(QStringLiteral("topic"));
         entries.append(NoteEntry{row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("text")).toString(),
-                                 title.isNull() ? QStringLiteral("Untitled") : title.toString()});
+                                 title.isNull() ? QStringLiteral("Untitled") : title.toString(),
+                                 row.value(QStringLiteral("removed")).toLongLong() != 0});
     }
     co_return entries;
 }

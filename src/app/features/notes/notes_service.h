@@ -12,12 +12,16 @@ namespace qly {
 
 class LocalDb;
 
-// The reader's notes in the content database.
-// A row of the Notes panel: a note's text and the topic it belongs to.
+// The reader's notes in the content database. Each row keeps its topic's title from when it was
+// written, so that a note outlives its topic.
+// A row of the Notes panel: a note's text and the topic it belongs to. `removed`: the topic is no
+// longer in the encyclopedia (an update deleted or renumbered it), and `topicTitle` is the title
+// it had; otherwise it is the topic's current title.
 struct NoteEntry {
     qint64 topicId = 0;
     QString text;
     QString topicTitle;
+    bool removed = false;
     friend bool operator==(const NoteEntry &, const NoteEntry &) = default;
 };
 
@@ -29,10 +33,10 @@ public:
     virtual QCoro::Task<> deleteNote(qint64 id) = 0;
     virtual QCoro::Task<> deleteNoteByTopic(qint64 topicId) = 0;
     virtual QCoro::Task<QList<Note>> getNotesByTopic(qint64 topicId) = 0;
-    // One item per topic that still exists and distinct note text, the topic's id first from the
-    // highest; the item's text is the note's.
+    // One item per topic and distinct note text, the topic's id first from the highest; the
+    // item's text is the note's. Notes of topics no longer there are among them.
     virtual QCoro::Task<QList<RawTopic>> getNoteTopics() = 0;
-    // The same rows, each with the title of its topic.
+    // The same rows, each with the title of its topic and whether the topic is gone.
     virtual QCoro::Task<QList<NoteEntry>> getNoteEntries() = 0;
 };
 

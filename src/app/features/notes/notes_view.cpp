@@ -4,7 +4,9 @@
 #include "app/shared/workspace/workspace.h"
 #include "app/shared/views/app_exception_indicator.h"
 #include "app/shared/views/app_loading_indicator.h"
+#include "app/utils/event_bus.h"
 #include "app/utils/exception.h"
+#include "app/utils/navigation_event.h"
 #include "app/shared/views/icon_button.h"
 #include "app/shared/views/textfield.h"
 #include "app/utils/theme.h"
@@ -155,8 +157,16 @@ NotesView::NotesView(ProviderContainer container, QWidget *parent)
     m_subscription = m_container.listen(
         noteEntriesProvider,
         [this](const AsyncValue<QList<NoteEntry>> &value) {
+            if (value.hasValue()) {
+                m_removed.clear();
+                for (const NoteEntry &entry : value.value())
+                    if (entry.removed)
+                        m_removed.insert(entry.topicId, entry.topicTitle);
+            }
             showValue<NoteEntry>(value, [](const NoteEntry &entry) {
-                return NoteRowData{entry.topicId, entry.text, entry.topicTitle};
+                return NoteRowData{entry.topicId, entry.text,
+                                   entry.removed ? QStringLiteral("%1 \u2014 %2").arg(entry.topicTitle, removedMark())
+                                                 : entry.topicTitle};
             });
         },
         true);
@@ -169,6 +179,15 @@ void NotesView::deleteRow(qint64 topicId)
 
 void NotesView::tapRow(qint64 topicId)
 {
+    if (const auto gone = m_removed.constFind(topicId); gone != m_removed.cend()) {
+        m_container.read(eventBusProvider)
+            ->emit(NavigationEvent::snackBar(AppSnackbar::text(
+                QStringLiteral("\"%1\" is no longer in the encyclopedia, so there is nothing to open. "
+                               "Its notes stay here and in the export until you delete them.")
+                    .arg(*gone),
+                AppSnackbarType::error)));
+        return;
+    }
     m_container.read(workspaceProvider)->openNoteTopic(topicId);
 }
 

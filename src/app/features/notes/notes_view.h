@@ -7,6 +7,7 @@
 #include "providers/async_value.h"
 #include "providers/provider.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <exception>
@@ -81,12 +82,15 @@ private:
 
 // The "Notes" panel of the side menu: every topic with notes, one row per distinct note text.
 // A tap opens the topic with the notes side panel; the row's delete icon removes all of that
-// topic's notes.
+// topic's notes. A note whose topic is no longer in the encyclopedia is listed under the title
+// the topic had, marked so; a tap on it opens nothing and says why.
 class NotesView final : public NoteRowsView {
     Q_OBJECT
 public:
     explicit NotesView(ProviderContainer container, QWidget *parent = nullptr);
     QPushButton *exportButton() const { return m_export; }
+    // The mark under the title of a topic that is gone.
+    static QString removedMark() { return QStringLiteral("no longer in the encyclopedia"); }
 
 protected:
     void deleteRow(qint64 topicId) override;
@@ -94,6 +98,8 @@ protected:
 
 private:
     QPushButton *m_export;
+    // The gone topics of the rows shown, with the titles they had.
+    QHash<qint64, QString> m_removed;
 };
 
 // The head of the notes side panel: the title "Notes" and a close icon.

@@ -2,6 +2,7 @@
 #include "asset_loader.h"
 #include "content_update.h"
 #include "sqlite_statements.h"
+#include "stored_topic_titles.h"
 #include "plugin_providers.h"
 #include "app/shared/services/package_info_providers.h"
 #include "app/utils/exception.h"
@@ -146,6 +147,8 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
             missing << table;
     if (!missing.isEmpty())
         return fail(QStringLiteral("No such table: the content database %1 lacks %2").arg(where, missing.join(", ")));
+    if (const QString error = keepStoredTopicTitles(db); !error.isEmpty())
+        return fail(describeWriteFailure(path, error));
     const auto stored = runStatement(db, QStringLiteral("PRAGMA user_version"), {});
     if (stored.failure)
         return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, errorText(stored.failure)));
