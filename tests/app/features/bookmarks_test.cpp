@@ -43,10 +43,13 @@ TEST(Bookmarks, TheServiceJoinsTheTopicsListsNewestFirstAndRemovesDuplicatesToge
     test::await(service.addBookmark(101));
     test::await(service.addBookmark(100)); // asked twice: no second row
     test::await(service.addBookmark(4040)); // a topic that is not (or no longer) there
-    EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Cabbage", "Kale"}));
+    // The missing topic's bookmark is listed too, marked, under the only title it can have.
+    EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Untitled", "Cabbage", "Kale"}));
+    EXPECT_TRUE(test::await(service.getBookmarks()).first().removed());
+    EXPECT_FALSE(test::await(service.getBookmarks()).last().removed());
     // A second row from an older program is still read, and goes with the first.
     test::await(f.db->rawQuery("INSERT INTO xenon_bookmark (data_id, created) VALUES (100, '2020-01-01')"));
-    EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Kale", "Cabbage", "Kale"}));
+    EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Kale", "Untitled", "Cabbage", "Kale"}));
     const auto kale = test::await(service.getBookmarkByData(100));
     ASSERT_TRUE(kale.has_value());
     EXPECT_EQ(*kale, Bookmark(100, "Kale", 100)) << "the lookup's id is the topic's";
@@ -56,13 +59,15 @@ TEST(Bookmarks, TheServiceJoinsTheTopicsListsNewestFirstAndRemovesDuplicatesToge
     EXPECT_EQ(stored.front().value("created").toString(), QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate));
 
     test::await(service.removeBookmark(100));
-    EXPECT_EQ(titles(test::await(service.getBookmarks())), QStringList{"Cabbage"}) << "both rows of Kale went";
+    EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Untitled", "Cabbage"})) << "both rows of Kale went";
     test::await(service.addBookmark(102));
     EXPECT_THROW(test::await(service.getBookmarks()), std::invalid_argument)
         << "a topic without title cannot be a bookmark: the read fails";
 
     EXPECT_EQ(Bookmark(3, "Kale", 100).toString(), "Bookmark(id: 3, title: Kale, dataId: 100)");
     EXPECT_EQ(Bookmark::fromJson(Bookmark(3, "Kale", 100).toJson()), Bookmark(3, "Kale", 100));
+    EXPECT_EQ(Bookmark(3, "Kale", 100, true).toString(), "Bookmark(id: 3, title: Kale, dataId: 100, removed: true)");
+    EXPECT_EQ(Bookmark::fromJson(Bookmark(3, "Kale", 100, true).toJson()), Bookmark(3, "Kale", 100, true));
     EXPECT_THROW(Bookmark::fromJson(QJsonObject{{"id", 1}, {"data_id", 2}}), std::invalid_argument);
 }
 

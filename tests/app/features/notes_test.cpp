@@ -1,11 +1,21 @@
+#include "app/features/bookmarks/bookmarks_controller.h"
+#include "app/features/bookmarks/bookmarks_view.h"
 #include "app/features/home/home_controller.h"
 #include "app/features/notes/notes_controller.h"
+#include "app/features/notes/notes_export.h"
 #include "app/features/notes/notes_service.h"
 #include "app/features/notes/notes_view.h"
 #include "app/shared/views/textfield.h"
 #include "app/utils/event_bus.h"
+#include "app/features/updates/updates_controller.h"
+#include "app/shared/services/api_client.h"
+#include "app/shared/services/device_service.h"
+#include "publisher_server/publisher.h"
 #include "support/content_fixture.h"
 
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -60,7 +70,7 @@ struct BusWatch {
 
 } // namespace
 
-TEST(Notes, TheServiceStoresTextsUnchangedButTrimmedAndListsTopicsThatStillExist)
+TEST(Notes, TheServiceStoresTextsUnchangedButTrimmedAndListsEveryTopicsNotes)
 {
     test::ContentFixture f(rows);
     LocalDbNotesServiceImpl service(f.db);
@@ -85,7 +95,11 @@ TEST(Notes, TheServiceStoresTextsUnchangedButTrimmedAndListsTopicsThatStillExist
     QList<qint64> ids;
     for (const auto &item : listed)
         ids << item.first;
-    EXPECT_EQ(ids, (QList<qint64>{101, 100, 100, 100})) << "highest topic first, equal texts once, the vanished topic not listed";
+    EXPECT_EQ(ids, (QList<qint64>{4040, 101, 100, 100, 100}))
+        << "highest topic first, equal texts once, the missing topic's note listed too";
+    const QList<NoteEntry> entries = test::await(service.getNoteEntries());
+    EXPECT_EQ(entries.first(), (NoteEntry{4040, "a topic that left", "Untitled", true})) << "marked, with no title to give";
+    EXPECT_EQ(entries.at(1), (NoteEntry{101, "cabbage", "Cabbage", false}));
     for (const QString &text : {QString("first line\n second line"), hostile, longText})
         EXPECT_TRUE(listed.contains(std::pair<qint64, QString>{100, text})) << text.left(20).toStdString();
     EXPECT_EQ(test::await(f.db->rawQuery("SELECT id FROM xenon_note WHERE data_id = 4040")).size(), 1)
@@ -268,4 +282,159 @@ TEST(Notes, TheSidePanelAndTheNotesPanelWriteListAndDelete)
     QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, QPoint(20, row.center().y()));
     EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab({101}, 0)});
     EXPECT_TRUE(f.home->state().notesSidebarOpen);
+}
+
+namespace {
+
+QCoro::Task<Device> readerDevice()
+{
+    co_return Device{"machine-1", "test", OS::linux};
+}
+
+qint64 shippedTopic(test::ShippedContent &c, const QString &title)
+{
+    return test::await(c.db->rawQuery("SELECT id FROM xenon_data WHERE title = ? ORDER BY id LIMIT 1", QVariantList() << title))
+        .value(0)
+        .value("id")
+        .toLongLong();
+}
+
+QString updateKey(const std::shared_ptr<LocalDbSqliteImpl> &db)
+{
+    return test::await(db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'")).value(0).value("val").toString();
+}
+
+QString bookmarkRows(const BookmarksView &view)
+{
+    QStringList shown;
+    for (int row = 0; row < view.list()->model()->rowCount(); ++row)
+        shown << view.list()->model()->index(row, 0).data().toString();
+    return shown.join(" | ");
+}
+
+} // namespace
+
+// The reader's sequence: notes and bookmarks on shipped topics, then the publisher's update
+// deletes one topic, renumbers another and renames a third.
+TEST(NotesAndBookmarks, AnUpdateThatDeletesOrRenumbersTheirTopicsLeavesThemListedMarkedDeletableAndExported)
+{
+    QTemporaryDir dir;
+    // Made first, so that the server outlives the workspace that talks to it.
+    std::unique_ptr<publisher::PublisherServer> server;
+    std::shared_ptr<ApiClient> client;
+    quint16 port = 0;
+    auto serve = [&](const QString &from, const QStringList &statements) {
+        QFile set(dir.filePath("updates.json"));
+        ASSERT_TRUE(set.open(QIODevice::WriteOnly));
+        set.write(QJsonDocument(QJsonObject{{"steps", QJsonArray{QJsonObject{{"from", from},
+                                                                             {"to", "rows-1"},
+                                                                             {"data", QJsonArray::fromStringList(statements)}}}}})
+                      .toJson());
+        set.close();
+        server = std::make_unique<publisher::PublisherServer>(publisher::readUpdateSet(set.fileName()),
+                                                              dir.filePath("feedback.jsonl"));
+        port = server->start(0);
+        ASSERT_NE(port, 0);
+    };
+    client = std::make_shared<ApiClient>(QUrl("http://127.0.0.1:1/api/"), readerDevice); // replaced below
+    test::ShippedContent c({baseApiClientProvider.overrideWith([&](Ref &) { return client; })});
+    const qint64 kale = shippedTopic(c, "Kale (cabbage)");
+    const qint64 garlic = shippedTopic(c, "Garlic");
+    const qint64 turmeric = shippedTopic(c, "Turmeric");
+    ASSERT_TRUE(kale && garlic && turmeric);
+    const qint64 renumbered = 990000 + garlic % 1000;
+    ASSERT_TRUE(test::await(c.db->rawQuery("SELECT id FROM xenon_data WHERE id = ?", QVariantList() << renumbered)).isEmpty());
+    serve(updateKey(c.db), {QString("DELETE FROM xenon_data WHERE id = %1").arg(kale),
+                            QString("UPDATE xenon_data SET id = %1 WHERE id = %2").arg(renumbered).arg(garlic),
+                            QString("UPDATE xenon_data SET title = 'Turmeric root' WHERE id = %1").arg(turmeric)});
+    client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), readerDevice);
+
+    QStringList snackbars;
+    Subscription told = c.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
+        if (e.kind() == NavigationEvent::Kind::snackBar)
+            snackbars << e.snackbar()->text();
+    });
+    auto notes = c.container.read(notesControllerProvider);
+    test::await(notes->addNote(NoteAddState(kale, "Steam it lightly")));
+    test::await(notes->addNote(NoteAddState(garlic, "Crush and wait ten minutes")));
+    test::await(notes->addNote(NoteAddState(turmeric, "With black pepper")));
+    NotesView notesPanel(c.container);
+    notesPanel.resize(360, 500);
+    notesPanel.show();
+    BookmarksView bookmarksPanel(c.container);
+    bookmarksPanel.resize(360, 500);
+    bookmarksPanel.show();
+    auto bookmarks = c.container.read(bookmarksControllerProvider);
+    for (const qint64 topic : {kale, garlic, turmeric})
+        test::await(bookmarks->addBookmark(topic));
+    ASSERT_TRUE(test::waitUntil([&] { return notesPanel.rowTexts().size() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return bookmarksPanel.list()->model()->rowCount() == 3; }));
+
+    test::await(c.container.read(updatesControllerProvider)->downloadUpdates());
+    ASSERT_EQ(updateKey(c.db), "rows-1") << snackbars.join(" | ").toStdString();
+    ASSERT_TRUE(test::await(c.db->rawQuery("SELECT id FROM xenon_data WHERE id IN (?, ?)", QVariantList() << kale << garlic))
+                    .isEmpty());
+
+    // Every row is still listed: gone topics under the titles they had, marked; the renamed
+    // topic under its new title, unmarked.
+    const QString mark = " \u2014 no longer in the encyclopedia";
+    ASSERT_TRUE(test::waitUntil([&] { return notesPanel.secondLines().contains("Turmeric root"); }))
+        << notesPanel.secondLines().join(" | ").toStdString() << notesPanel.message().toStdString();
+    const QStringList lines = notesPanel.secondLines();
+    EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()),
+              (QSet<QString>{"Kale (cabbage)" + mark, "Garlic" + mark, "Turmeric root"}));
+    ASSERT_TRUE(test::waitUntil([&] { return bookmarkRows(bookmarksPanel).contains("Turmeric root"); }))
+        << bookmarkRows(bookmarksPanel).toStdString();
+    EXPECT_EQ(bookmarkRows(bookmarksPanel),
+              "Turmeric root | Garlic (no longer in the encyclopedia) | Kale (cabbage) (no longer in the encyclopedia)");
+
+    // The export holds every note, each under its topic's heading.
+    const QString exported = dir.filePath("notes.md");
+    test::await(writeNotes(c.container.read(notesServiceProvider), exported));
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString markdown = QString::fromUtf8(file.readAll());
+    for (const char *expected : {"\n## Kale (cabbage) (no longer in the encyclopedia)\n", "Steam it lightly",
+                                 "\n## Garlic (no longer in the encyclopedia)\n", "Crush and wait ten minutes",
+                                 "\n## Turmeric root\n", "With black pepper"})
+        EXPECT_TRUE(markdown.contains(expected)) << expected << "\n" << markdown.toStdString();
+
+    // A tap on a gone topic's row opens nothing and says why; on a present one it opens.
+    const QList<OpenedTab> before = c.home->state().openedTabs;
+    const int kaleNote = static_cast<int>(notesPanel.secondLines().indexOf("Kale (cabbage)" + mark));
+    ASSERT_GE(kaleNote, 0);
+    const QRect noteRow = notesPanel.list()->visualRect(notesPanel.list()->model()->index(kaleNote, 0));
+    QTest::mouseClick(notesPanel.list()->viewport(), Qt::LeftButton, {}, QPoint(20, noteRow.center().y()));
+    ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty() && snackbars.last().contains("no longer in the encyclopedia"); }));
+    EXPECT_TRUE(snackbars.last().startsWith("\"Kale (cabbage)\" is no longer")) << snackbars.last().toStdString();
+    const QRect bookmarkRow = bookmarksPanel.list()->visualRect(bookmarksPanel.list()->model()->index(1, 0)); // Garlic
+    QTest::mouseClick(bookmarksPanel.list()->viewport(), Qt::LeftButton, {}, bookmarkRow.center());
+    ASSERT_TRUE(test::waitUntil([&] { return snackbars.last().startsWith("\"Garlic\" is no longer"); }))
+        << snackbars.last().toStdString();
+    QTest::mouseDClick(bookmarksPanel.list()->viewport(), Qt::LeftButton, {}, bookmarkRow.center());
+    test::settle(20);
+    EXPECT_EQ(c.home->state().openedTabs, before) << "no tab, empty or not, for a topic that is gone";
+
+    // Both kinds of row are deleted as the reader deletes them: the note row's icon, the
+    // bookmark's Delete key.
+    QTest::mouseClick(notesPanel.list()->viewport(), Qt::LeftButton, {}, notesPanel.deleteIconRect(kaleNote).center());
+    ASSERT_TRUE(test::waitUntil([&] { return notesPanel.rowTexts().size() == 2; }));
+    EXPECT_FALSE(notesPanel.secondLines().contains("Kale (cabbage)" + mark));
+    bookmarksPanel.list()->setFocus();
+    EXPECT_EQ(bookmarksPanel.list()->currentIndex().row(), 1) << "the tapped row is the current one";
+    QTest::keyClick(bookmarksPanel.list(), Qt::Key_Delete);
+    ASSERT_TRUE(test::waitUntil([&] { return bookmarksPanel.list()->model()->rowCount() == 2; }));
+    EXPECT_EQ(bookmarkRows(bookmarksPanel), "Turmeric root | Kale (cabbage) (no longer in the encyclopedia)");
+    EXPECT_TRUE(test::await(c.db->rawQuery("SELECT id FROM xenon_note WHERE data_id = ?", QVariantList() << kale)).isEmpty());
+    EXPECT_TRUE(test::await(c.db->rawQuery("SELECT id FROM xenon_bookmark WHERE data_id = ?", QVariantList() << garlic)).isEmpty());
+
+    // The present topic still opens from its row.
+    const int turmericNote = static_cast<int>(notesPanel.secondLines().indexOf("Turmeric root"));
+    ASSERT_GE(turmericNote, 0);
+    const QRect present = notesPanel.list()->visualRect(notesPanel.list()->model()->index(turmericNote, 0));
+    QTest::mouseClick(notesPanel.list()->viewport(), Qt::LeftButton, {}, QPoint(20, present.center().y()));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<OpenedTab> tabs = c.home->state().openedTabs;
+        return !tabs.isEmpty() && tabs.first().topics().contains(turmeric);
+    }));
 }

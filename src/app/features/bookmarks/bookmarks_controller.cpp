@@ -27,6 +27,7 @@ const AutoDisposeFamily<qint64, AsyncValue<std::optional<Bookmark>>> bookmarkByd
 BookmarksController::BookmarksController(std::shared_ptr<BookmarksService> service, std::shared_ptr<EventBus> bus)
     : StateNotifier(AsyncValue<QList<Bookmark>>::loading()), m_service(std::move(service)), m_bus(std::move(bus))
 {
+    m_updates = m_bus->on<UpdateEvent>([this](const UpdateEvent &) { reload(); });
 }
 
 void BookmarksController::reload()

@@ -45,6 +45,8 @@ private:
 
     std::shared_ptr<BookmarksService> m_service;
     std::shared_ptr<EventBus> m_bus;
+    // An update may rename or remove the topics of bookmarks: the list is read again after it.
+    Subscription m_updates;
     quint64 m_loads = 0;
 };
 
