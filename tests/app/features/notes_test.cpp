@@ -1,4 +1,5 @@
 #include "app/features/bookmarks/bookmarks_controller.h"
+#include "app/features/bookmarks/bookmarks_service.h"
 #include "app/features/bookmarks/bookmarks_view.h"
 #include "app/features/home/home_controller.h"
 #include "app/features/notes/notes_controller.h"
@@ -13,7 +14,10 @@
 #include "publisher_server/publisher.h"
 #include "support/content_fixture.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QProcess>
+#include <QPushButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -23,6 +27,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace qly;
 
@@ -437,4 +443,207 @@ TEST(NotesAndBookmarks, AnUpdateThatDeletesOrRenumbersTheirTopicsLeavesThemListe
         const QList<OpenedTab> tabs = c.home->state().openedTabs;
         return !tabs.isEmpty() && tabs.first().topics().contains(turmeric);
     }));
+}
+
+// A file written before the rows kept their topic's title: it opens, gets the column, and keeps
+// every note and bookmark, those of topics gone before the change among them.
+TEST(NotesAndBookmarks, AFileFromBeforeStoredTitlesOpensAndKeepsItsRows)
+{
+    test::ContentFixture f(QByteArray(rows) + R"sql(
+INSERT INTO xenon_note (text, date, data_id) VALUES ('leafy', 1700000000000, 100), ('gone before', 1700000000000, 4040);
+INSERT INTO xenon_bookmark (data_id, created) VALUES (101, '2023-01-01'), (4040, '2023-01-02');
+)sql");
+    for (const char *table : {"xenon_note", "xenon_bookmark"})
+        EXPECT_EQ(test::await(f.db->rawQuery(QString("SELECT name FROM pragma_table_info('%1') WHERE name = 'title'").arg(table)))
+                      .size(),
+                  1)
+            << table;
+    EXPECT_EQ(test::await(f.db->rawQuery("SELECT title FROM xenon_note ORDER BY id")),
+              (DbRows{{{"title", "Kale"}}, {{"title", QVariant()}}}))
+        << "filled from the topics that are there";
+    LocalDbNotesServiceImpl notes(f.db);
+    LocalDbBookmarkServiceImpl bookmarks(f.db);
+    EXPECT_EQ(test::await(notes.getNoteEntries()),
+              (QList<NoteEntry>{{4040, "gone before", "Untitled", true}, {100, "leafy", "Kale", false}}));
+    EXPECT_EQ(test::await(bookmarks.getBookmarks()), (QList<Bookmark>{Bookmark(2, "Untitled", 4040, true), Bookmark(1, "Cabbage", 101)}));
+
+    // The next start finds nothing to do and writes nothing; a topic renamed meanwhile gives its
+    // rows its new title, so that they keep it should the topic go later.
+    const QString path = f.db->path();
+    f.container = ProviderContainer();
+    f.home.reset();
+    f.homeAlive = Subscription();
+    f.db.reset();
+    auto reopen = [&] { return test::openContentDatabase(f.dir.filePath("asset.db"), f.dir.filePath("home")); };
+    auto bytes = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray closed = bytes();
+    ASSERT_FALSE(closed.isEmpty());
+    reopen().reset();
+    EXPECT_TRUE(bytes() == closed) << "already current: not written";
+    {
+        auto db = reopen();
+        test::await(db->rawQuery("UPDATE xenon_data SET title = 'Curly kale' WHERE id = 100"));
+    }
+    auto db = reopen();
+    EXPECT_EQ(test::await(db->rawQuery("SELECT title FROM xenon_note WHERE data_id = 100")), (DbRows{{{"title", "Curly kale"}}}));
+    test::await(db->rawQuery("DELETE FROM xenon_data WHERE id = 100"));
+    EXPECT_EQ(test::await(LocalDbNotesServiceImpl(db).getNoteEntries()).last(), (NoteEntry{100, "leafy", "Curly kale", true}));
+}
+
+namespace {
+
+// A small tmpfs of its own, mounted for one test and gone with it.
+struct SmallFilesystem {
+    QTemporaryDir dir;
+    QString why; // why there is none, or empty
+    explicit SmallFilesystem(const QString &options)
+    {
+        if (geteuid() != 0) {
+            why = "mounting a file system takes the superuser";
+            return;
+        }
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", options, "tmpfs", dir.path()});
+        if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+            why = "this machine lets no tmpfs be mounted here: " + QString::fromLocal8Bit(mount.readAllStandardError());
+    }
+    ~SmallFilesystem()
+    {
+        if (why.isEmpty())
+            QProcess::execute("umount", {dir.path()});
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    bool remount(const QString &options) const { return QProcess::execute("mount", {"-o", "remount," + options, dir.path()}) == 0; }
+    // Fills what room there is with one file, leaving `spare` bytes of it free again.
+    bool fill(qint64 spare = 0) const
+    {
+        QFile filler(path("filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("f", 1) == 1) {
+        }
+        const qint64 size = filler.size();
+        filler.close();
+        return spare == 0 || QFile(path("filler")).resize(std::max<qint64>(0, size - spare));
+    }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+} // namespace
+
+// An export over an earlier one on a file system with no room (or none for a new file, or none
+// to write at all) leaves the earlier one exactly as it was, leaves nothing beside it, and says
+// why; the reader never hears that the notes were exported.
+TEST(NotesExport, AFullOrReadOnlyFileSystemKeepsThePreviousExportWholeAndSaysWhy)
+{
+    test::ContentFixture f(rows);
+    auto notes = f.container.read(notesServiceProvider);
+    test::await(notes->addNote(NoteAddState(100, "Steam it lightly")));
+    test::await(notes->addNote(NoteAddState(101, QString(200000, QChar('c'))))); // more than the room left below
+    // A small export is written in one go when the file closes, where a lost write went unseen.
+    test::ContentFixture few(rows);
+    auto fewNotes = few.container.read(notesServiceProvider);
+    test::await(fewNotes->addNote(NoteAddState(100, "Steam it lightly")));
+    const QByteArray previous = "# Notes\n\n## Kale\n\nthe export of last week\n";
+
+    struct Case {
+        const char *name;
+        QString options;
+        qint64 spare; // bytes left free after filling; -1: no filling, -2: the last free inode taken
+        bool readOnly;
+        QString reason;
+        bool small = false;
+    } cases[] = {
+        {"a small export, no room at all", "size=1m", 0, false, "The disk is full", true},
+        {"no room at all", "size=1m", 0, false, "The disk is full"},
+        {"room for part of it", "size=1m", 16384, false, "The disk is full"},
+        {"no room for a new file", "size=1m,nr_inodes=3", -2, false, "The disk is full"},
+        {"a read-only file system", "size=1m", -1, true, "Read-only file system"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallFilesystem fs(c.options);
+        if (!fs.why.isEmpty())
+            GTEST_SKIP() << fs.why.toStdString();
+        const QString target = fs.path("notes.md");
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            ASSERT_EQ(old.write(previous), previous.size());
+        }
+        ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        if (c.spare >= 0) {
+            ASSERT_TRUE(fs.fill(c.spare));
+        }
+        if (c.spare == -2) {
+            QFile filler(fs.path("filler"));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        }
+        if (c.readOnly) {
+            ASSERT_TRUE(fs.remount("ro"));
+        }
+        const QStringList before = fs.files();
+
+        const QString failure = test::failureMessage(writeNotes(c.small ? fewNotes : notes, target));
+        EXPECT_EQ(failure, "The notes could not be written to " + QDir::toNativeSeparators(target) + ": " + c.reason);
+        EXPECT_EQ(contents(target), previous) << "the earlier export, byte for byte";
+        EXPECT_EQ(QFileInfo(target).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        EXPECT_EQ(fs.files(), before) << "no stray file beside it";
+
+        // Once there is room, the same export goes through and replaces it whole, keeping its
+        // permissions.
+        if (c.readOnly) {
+            ASSERT_TRUE(fs.remount("rw"));
+        }
+        QFile::remove(fs.path("filler"));
+        test::await(writeNotes(notes, target));
+        EXPECT_TRUE(contents(target).contains("Steam it lightly"));
+        EXPECT_EQ(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::ReadGroup);
+        EXPECT_EQ(fs.files(), QStringList{"notes.md"});
+    }
+
+    // As the reader meets it: the Notes panel's export onto a full disk shows the reason, and
+    // never that the notes were exported.
+    SmallFilesystem fs("size=1m");
+    ASSERT_TRUE(fs.why.isEmpty());
+    const QString target = fs.path("notes.md");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(previous);
+    }
+    ASSERT_TRUE(fs.fill());
+    QStringList snackbars;
+    Subscription told = few.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
+        if (e.kind() == NavigationEvent::Kind::snackBar)
+            snackbars << e.snackbar()->text();
+    });
+    NotesView panel(few.container);
+    panel.show();
+    QTest::mouseClick(panel.exportButton(), Qt::LeftButton);
+    QFileDialog *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if ((dialog = qobject_cast<QFileDialog *>(w)))
+            break;
+    ASSERT_TRUE(dialog);
+    Q_EMIT dialog->fileSelected(target);
+    ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }));
+    test::settle();
+    EXPECT_EQ(snackbars, QStringList{"The notes could not be written to " + target + ": The disk is full"});
+    EXPECT_EQ(contents(target), previous);
+    EXPECT_EQ(fs.files(), (QStringList{"filler", "notes.md"}));
+    dialog->close();
 }
