@@ -20,6 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 using namespace qly;
 
 namespace {
@@ -489,6 +496,32 @@ TEST(Updates, TheShippedUpdateAppliesOnTheStartAfterTheSearchIndexWasBuilt) {
     EXPECT_EQ(second.value("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(second.value("SELECT count(*) FROM xenon_search_docsize"),
               second.value("SELECT count(*) FROM xenon_data"));
+
+    // The index opened, an update's own statements still write nothing but the content.
+    test::await(
+        second.db->rawQuery("INSERT INTO xenon_note (text, date, data_id) VALUES ('mine', 0, 30279)"));
+    for (const char *statement :
+         {"UPDATE sqlite_master SET sql = sql", "DELETE FROM xenon_note",
+          "UPDATE xenon_annotation SET text = 'x'", "UPDATE sqlite_sequence SET seq = 0",
+          "CREATE TABLE planted (x)", "DROP TABLE xenon_search", "PRAGMA user_version = 1",
+          "INSERT INTO xenon_search (xenon_search) VALUES ('delete-all')", "DELETE FROM xenon_search_data",
+          "UPDATE xenon_search_state SET built_to = 0",
+          "INSERT INTO xenon_words (rowid, body) VALUES (1, 'planted')"}) {
+        SCOPED_TRACE(statement);
+        try {
+            test::await(second.db->runUpdate({statement}, "refused", {}));
+            ADD_FAILURE() << "applied";
+        } catch (const AppException &e) {
+            EXPECT_TRUE(e.message().startsWith("The update was refused: statement 1 of 1 "))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(second.value("SELECT val FROM xenon_config WHERE key = 'updatekey'"), "2026.12.2");
+        EXPECT_EQ(second.value("SELECT count(*) FROM xenon_note"), "1");
+    }
+    EXPECT_TRUE(second.search("Corrected edition").contains("Glycolysis - Metabolic Pathway"))
+        << "the index is whole";
+    EXPECT_EQ(second.value("SELECT count(*) FROM xenon_search_docsize"),
+              second.value("SELECT count(*) FROM xenon_data"));
 }
 
 // The functions an update may call give the same content on every reader's machine; those that
@@ -571,4 +604,166 @@ TEST(Updates, AnUpdateMayCallTheFunctionsOfGivenValuesAndNoOthers) {
         EXPECT_EQ(u.key(), QString("allowed-%1").arg(n));
         EXPECT_EQ(u.kale(), "<p>Old kale.</p>");
     }
+}
+
+namespace {
+
+// What a content database file holds, read with a connection of its own once the program has
+// closed it.
+QString readFile(const QString &path, const char *sql) {
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "not opened";
+    }
+    sqlite3_stmt *statement = nullptr;
+    QString value = "no row";
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+} // namespace
+
+// Closing the window ends the application's event loop. An update that runs then, with minutes
+// still to go and a bound of its own far off, stops at once: nothing of it is kept, and the
+// database closes as the program's objects go.
+TEST(Updates, QuittingDuringALongUpdateStopsItAtOnceAndKeepsNothingOfIt) {
+    QTemporaryDir home;
+    QString path, keyBefore;
+    QElapsedTimer sinceQuit;
+    int reached = -1;
+    {
+        auto db = test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", home.path());
+        path = db->path();
+        keyBefore = test::await(db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'"))
+                        .value(0)
+                        .value("val")
+                        .toString();
+        QStringList statements;
+        for (int i = 0; i < 100000; ++i)
+            statements
+                << QString("UPDATE xenon_data SET title = title || '~' WHERE id % 997 = %1").arg(i % 997);
+        UpdateLimits limits;
+        limits.time = std::chrono::minutes(10);
+        QCoro::Task<> running = db->runUpdate(
+            statements, "after the long update", [&](int position, int) { reached = position; }, limits);
+
+        QTimer quitter;
+        quitter.setInterval(5);
+        QObject::connect(&quitter, &QTimer::timeout, [&] {
+            if (reached >= 2000 && !sinceQuit.isValid()) {
+                sinceQuit.start();
+                QCoreApplication::quit(); // as closing the last window does
+            }
+        });
+        quitter.start();
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        giveUp.start(60000);
+        ASSERT_EQ(QCoreApplication::exec(), 0) << "the update reached no position worth quitting at";
+        quitter.stop();
+        giveUp.stop();
+        try {
+            test::await(std::move(running), 10000);
+            ADD_FAILURE() << "the whole update ran";
+        } catch (const AppException &e) {
+            EXPECT_EQ(e.message(), "The update was stopped as the program closed, so none of it was kept");
+        }
+        EXPECT_LT(reached, 99999);
+    }
+    EXPECT_LT(sinceQuit.elapsed(), 5000) << "the update and the database ended within moments of the quit";
+    EXPECT_EQ(readFile(path, "SELECT val FROM xenon_config WHERE key = 'updatekey'"), keyBefore);
+    EXPECT_EQ(readFile(path, "SELECT count(*) FROM xenon_data WHERE title LIKE '%~'"), "0");
+    EXPECT_EQ(readFile(path, "PRAGMA integrity_check"), "ok");
+}
+
+namespace {
+
+// A filesystem of `megabytes` of memory mounted on a folder of its own while it lives: a disk
+// that fills. Mounting needs the superuser.
+struct SmallDisk {
+    explicit SmallDisk(int megabytes) {
+        if (geteuid() != 0) {
+            reason = "mounting a small filesystem needs the superuser";
+            return;
+        }
+        const QByteArray options = "size=" + QByteArray::number(megabytes) + "m";
+        if (::mount("tmpfs", folder.path().toUtf8().constData(), "tmpfs", 0, options.constData()) != 0) {
+            reason = std::string("a small filesystem could not be mounted: ") + std::strerror(errno);
+            return;
+        }
+        mounted = true;
+    }
+    ~SmallDisk() {
+        if (mounted) umount2(folder.path().toUtf8().constData(), MNT_DETACH);
+    }
+    // Fills what room is left with a file of its own; true when the disk is full.
+    bool fill() {
+        QFile filler(folder.filePath("filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        return true;
+    }
+    void makeRoom() { QFile::remove(folder.filePath("filler")); }
+
+    QTemporaryDir folder;
+    bool mounted = false;
+    std::string reason;
+};
+
+} // namespace
+
+// SQLite reports a full disk and the update's own growth bound alike: the reader is told which.
+TEST(Updates, AFullDiskIsToldApartFromTheUpdatesGrowthBound) {
+    SmallDisk disk(24);
+    if (!disk.mounted) GTEST_SKIP() << disk.reason;
+    auto db =
+        test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", disk.folder.filePath("home"));
+    auto value = [&](const char *sql) {
+        return test::await(db->rawQuery(sql)).value(0).values().value(0).toString();
+    };
+    const QString keyBefore = value("SELECT val FROM xenon_config WHERE key = 'updatekey'");
+    const QString bodyBefore = value("SELECT body FROM xenon_data WHERE id = 30279");
+    auto message = [&](const QStringList &statements, const UpdateLimits &limits) -> QString {
+        try {
+            test::await(db->runUpdate(statements, "next", {}, limits), 30000);
+            return "applied";
+        } catch (const AppException &e) {
+            return e.message();
+        }
+    };
+    const QStringList correction{"UPDATE xenon_data SET body = body || '<p>Corrected.</p>' WHERE id = 30279"};
+
+    // Over the bound with room on the disk.
+    UpdateLimits small;
+    small.growthBytes = 1 << 20;
+    const QString growing =
+        "WITH RECURSIVE s(v) AS (SELECT 'abcdefgh' UNION ALL SELECT v || v FROM s WHERE length(v) < 300000), "
+        "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
+        "INSERT INTO xenon_reference (title, body) SELECT 'x', (SELECT max(v) FROM s) FROM n";
+    EXPECT_EQ(message({growing}, small), "The update is larger than this reader accepts: it would grow the "
+                                         "encyclopedia by more than 1 MB, so none of it was kept");
+
+    // A small correction on a full disk.
+    ASSERT_TRUE(disk.fill());
+    EXPECT_EQ(message(correction, {}),
+              "The update could not be stored: the disk is full, so none of it was kept");
+    EXPECT_EQ(value("SELECT val FROM xenon_config WHERE key = 'updatekey'"), keyBefore);
+    EXPECT_EQ(value("SELECT body FROM xenon_data WHERE id = 30279"), bodyBefore);
+    // Still over its bound on a full disk: the bound is what the reader can do nothing about.
+    EXPECT_TRUE(message({growing}, small).startsWith("The update")) << "refused either way";
+
+    // With room made, the same update applies.
+    disk.makeRoom();
+    EXPECT_EQ(message(correction, {}), "applied");
+    EXPECT_EQ(value("SELECT val FROM xenon_config WHERE key = 'updatekey'"), "next");
+    EXPECT_TRUE(value("SELECT body FROM xenon_data WHERE id = 30279").endsWith("<p>Corrected.</p>"));
+    EXPECT_EQ(value("PRAGMA integrity_check"), "ok");
 }
