@@ -5,7 +5,12 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
+
+#include <cerrno>
 
 #include <chrono>
 #include <memory>
@@ -54,31 +59,79 @@ bool searchIndexRead(const char *table)
                      searchIndexStorage(table));
 }
 
-// What rewriting text needs, and nothing that reaches outside the database (load_extension,
-// fts3_tokenizer), makes data out of nothing (randomblob, zeroblob) or depends on the moment.
+// The functions whose result follows from their arguments alone, as the same update must give
+// the same content on every reader's machine: text, numbers, dates and times of given values,
+// and JSON. Nothing that reaches outside the database (load_extension, fts3_tokenizer, the
+// file functions of extensions), makes data out of nothing (randomblob, zeroblob), returns
+// rows (json_each and json_tree are tables, refused as such), tells of this program (its own
+// functions, sqlite_version) or depends on the moment (random, changes, the current time).
 bool allowedFunction(const char *name)
 {
     if (!name)
         return false;
     static const QSet<QByteArray> functions{
-        "replace", "substr",  "substring", "lower", "upper",  "trim",   "ltrim", "rtrim", "length",
-        "instr",   "coalesce", "ifnull",   "nullif", "iif",   "abs",    "round", "max",   "min",
-        "count",   "sum",     "total",     "avg",   "group_concat", "char", "unicode", "typeof",
-        "like",    "glob",    "last_insert_rowid"};
+        // text and numbers
+        "replace", "substr", "substring", "lower", "upper", "trim", "ltrim", "rtrim", "length",
+        "octet_length", "instr", "char", "unicode", "hex", "unhex", "quote", "printf", "format", "concat",
+        "concat_ws", "coalesce", "ifnull", "nullif", "iif", "likely", "unlikely", "likelihood", "abs",
+        "round", "sign", "max", "min", "typeof", "like", "glob", "last_insert_rowid",
+        // aggregates
+        "count", "sum", "total", "avg", "group_concat", "string_agg",
+        // dates and times (of given values: see asksForTheMoment)
+        "date", "time", "datetime", "julianday", "unixepoch", "strftime", "timediff",
+        // JSON
+        "json", "json_array", "json_array_length", "json_extract", "->", "->>", "json_insert", "json_object",
+        "json_patch", "json_remove", "json_replace", "json_set", "json_type", "json_valid", "json_quote",
+        "json_error_position", "json_pretty", "json_group_array", "json_group_object", "jsonb", "jsonb_array",
+        "jsonb_extract", "jsonb_insert", "jsonb_object", "jsonb_patch", "jsonb_remove", "jsonb_replace",
+        "jsonb_set", "jsonb_group_array", "jsonb_group_object"};
     return functions.contains(QByteArray(name).toLower());
+}
+
+bool timeFunction(const char *name) {
+    static const QSet<QByteArray> functions{"date",      "time",     "datetime", "julianday",
+                                            "unixepoch", "strftime", "timediff"};
+    return name && functions.contains(QByteArray(name).toLower());
+}
+
+// Whether a statement that calls a date or time function asks it for the current moment or the
+// machine's time zone: the value 'now', the modifiers 'localtime' and 'utc' (which read the
+// zone), or a call with no value at all. Read from the statement's text, so a value made at run
+// time ('n' || 'ow') is not seen; what an honest update writes is.
+bool asksForTheMoment(const QString &statement) {
+    static const QRegularExpression literal(QStringLiteral("'((?:[^']|'')*)'"));
+    for (auto it = literal.globalMatch(statement); it.hasNext();) {
+        const QString value = it.next().captured(1).trimmed();
+        for (const char *word : {"now", "localtime", "utc"})
+            if (value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return true;
+    }
+    static const QRegularExpression noValue(
+        QStringLiteral("\\b(date|time|datetime|julianday|unixepoch)\\s*\\(\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return noValue.match(statement).hasMatch();
 }
 
 // What the authorizer saw while one statement was prepared.
 struct Seen {
     bool wrote = false;           // a row of a content table is written
+    bool timeFunction = false;    // a date or time function is called
     QString deniedFunction;       // the first function refused
     bool deniedOther = false;     // a table or an action refused
     Clock::time_point deadline{}; // for the progress handler
     bool timedOut = false;
+    const std::atomic<bool> *stop = nullptr; // the program is closing
+    bool stopped = false;
+    int systemError = 0; // errno as the last statement failed
+
+    bool stopAsked() {
+        if (stop && stop->load()) stopped = true;
+        return stopped;
+    }
 
     void reset()
     {
         wrote = false;
+        timeFunction = false;
         deniedFunction.clear();
         deniedOther = false;
     }
@@ -112,8 +165,10 @@ int authorize(void *context, int action, const char *first, const char *second, 
             return SQLITE_OK;
         break;
     case SQLITE_FUNCTION:
-        if (allowedFunction(second))
+        if (allowedFunction(second)) {
+            seen.timeFunction = seen.timeFunction || timeFunction(second);
             return SQLITE_OK;
+        }
         if (seen.deniedFunction.isEmpty())
             seen.deniedFunction = QString::fromUtf8(second ? second : "");
         return SQLITE_DENY;
@@ -129,10 +184,55 @@ int authorize(void *context, int action, const char *first, const char *second, 
 int checkDeadline(void *context)
 {
     Seen &seen = *static_cast<Seen *>(context);
+    if (seen.stopAsked()) return 1;
     if (Clock::now() < seen.deadline)
         return 0;
     seen.timedOut = true;
     return 1; // interrupts the statement
+}
+
+// Connects this connection to every virtual table of the file (the search index's), as a
+// statement naming one does when it is prepared. SQLite connects a virtual table the first time
+// a connection uses it and keeps it so until the schema changes, which no update may do.
+// Connecting declares the table's columns by parsing a CREATE TABLE of the module's, and the
+// authorizer is asked about that parse's write of the schema as if the update had asked it (it
+// is never run): connected before the authorizer is set, the search index's triggers find it
+// ready, and every write of the schema an update's statement asks is still refused.
+// A table that does not connect here fails the statement that uses it, which says so.
+void connectVirtualTables(sqlite3 *db) {
+    const LocalDbSqliteImpl::Outcome tables = runStatement(
+        db,
+        QStringLiteral(
+            "SELECT name FROM sqlite_schema WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'"),
+        {});
+    if (tables.failure) return;
+    for (const DbRow &row : tables.rows) {
+        const QString name = row.value(QStringLiteral("name")).toString();
+        const QByteArray sql = QStringLiteral("SELECT 1 FROM \"%1\" WHERE 0")
+                                   .arg(QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")))
+                                   .toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) !=
+            SQLITE_OK)
+            logWarning(QStringLiteral("The table %1 could not be opened before an update: %2")
+                           .arg(name, QString::fromUtf8(sqlite3_errmsg(db))));
+        sqlite3_finalize(statement);
+    }
+}
+
+// Whether SQLITE_FULL came from the disk and not from the page limit an update sets: SQLite
+// reports both alike. Reaching the limit calls nothing of the system's; a write the system
+// refused for want of room leaves its errno (`systemError`, read as the statement failed), and
+// where the system gives none a disk with next to no room left tells the same.
+bool diskFilled(sqlite3 *db, int systemError) {
+    if (systemError == ENOSPC) return true;
+#ifdef EDQUOT
+    if (systemError == EDQUOT) return true;
+#endif
+    const char *file = sqlite3_db_filename(db, "main");
+    if (!file || !*file) return false;
+    const QStorageInfo disk(QFileInfo(QString::fromUtf8(file)).absolutePath());
+    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < (qint64(1) << 20);
 }
 
 // A failure for the log: SQLite's own, or one of ours with the same shape.
@@ -154,10 +254,13 @@ struct StatementFailure {
 
 class UpdateRun {
 public:
-    UpdateRun(sqlite3 *db, const QStringList &statements, const UpdateLimits &limits)
-        : m_db(db), m_statements(statements), m_limits(limits), m_total(static_cast<int>(statements.size()))
-    {
-    }
+    UpdateRun(sqlite3 *db, const QStringList &statements, const UpdateLimits &limits,
+              const std::atomic<bool> *stop)
+        : m_db(db)
+        , m_statements(statements)
+        , m_limits(limits)
+        , m_stop(stop)
+        , m_total(static_cast<int>(statements.size())) {}
 
     ContentUpdateOutcome fail(const QString &message, std::exception_ptr failure)
     {
@@ -175,6 +278,12 @@ public:
     {
         return QStringLiteral("The update takes longer than %1 to apply, so none of it was kept")
             .arg(readableDuration(m_limits.time));
+    }
+    static QString stopped() {
+        return QStringLiteral("The update was stopped as the program closed, so none of it was kept");
+    }
+    static QString diskFull() {
+        return QStringLiteral("The update could not be stored: the disk is full, so none of it was kept");
     }
     QString tooLarge(int index) const
     {
@@ -200,13 +309,14 @@ public:
         case SQLITE_AUTH:
             return refused(index, QStringLiteral("would change more than the encyclopedia's content"));
         case SQLITE_INTERRUPT:
+            if (seen.stopped || (m_stop && m_stop->load())) return stopped();
             if (seen.timedOut)
                 return tooLong();
             break;
         case SQLITE_TOOBIG:
             return tooLarge(index);
         case SQLITE_FULL:
-            return tooMuchGrowth();
+            return diskFilled(m_db, seen.systemError) ? diskFull() : tooMuchGrowth();
         default:
             break;
         }
@@ -215,14 +325,33 @@ public:
         return QStringLiteral("The update failed at %1: %2").arg(at(index), mapDatabaseFailure(failure));
     }
 
+    // The reader's message for a failure of storing the key or of the commit. A commit makes no
+    // new pages, so its SQLITE_FULL is the disk's.
+    QString storeFailure(const std::exception_ptr &failure, const Seen &seen, bool commit) const {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DatabaseException &e) {
+            const int code = e.resultCode() & 0xff;
+            if (code == SQLITE_FULL)
+                return commit || diskFilled(m_db, seen.systemError) ? diskFull() : tooMuchGrowth();
+            if (code == SQLITE_INTERRUPT && (seen.stopped || (m_stop && m_stop->load()))) return stopped();
+            if (code == SQLITE_INTERRUPT && seen.timedOut) return tooLong();
+        } catch (...) {
+        }
+        return QStringLiteral("The update could not be stored: %1").arg(errorText(failure));
+    }
+
     // Prepares, checks and runs statement `index`; throws the reader's message with the failure.
     void runOne(int index, Seen &seen)
     {
         seen.reset();
+        if (seen.stopAsked()) throw StatementFailure{stopped(), logged(stopped(), SQLITE_INTERRUPT)};
         const QByteArray utf8 = m_statements.at(index).toUtf8();
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
+        errno = 0;
         int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
+        seen.systemError = errno;
         std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
         if (rc != SQLITE_OK)
             throw StatementFailure{messageFor(index, failureOf(m_db, rc), seen), std::make_exception_ptr(failureOf(m_db, rc))};
@@ -234,10 +363,15 @@ public:
             throw Refusal{QStringLiteral("returns rows instead of changing the content")};
         if (!seen.wrote)
             throw Refusal{QStringLiteral("does not change the encyclopedia's content")};
+        if (seen.timeFunction && asksForTheMoment(m_statements.at(index)))
+            throw Refusal{
+                QStringLiteral("asks for the current time or time zone, which updates may not use")};
         if (sqlite3_bind_parameter_count(statement.get()) > 0)
             throw Refusal{QStringLiteral("leaves values out")};
+        errno = 0;
         while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         }
+        seen.systemError = errno;
         if (rc != SQLITE_DONE)
             throw StatementFailure{messageFor(index, failureOf(m_db, rc), seen), std::make_exception_ptr(failureOf(m_db, rc))};
     }
@@ -262,6 +396,7 @@ public:
             return fail(QStringLiteral("Unknown error"), capped.failure);
 
         Seen seen;
+        seen.stop = m_stop;
         const int previousLength = sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<qint64>(
                                                                                m_limits.valueBytes, 0x7fffffff)));
         // Everything set above is put back whatever happens below.
@@ -280,6 +415,7 @@ public:
             restore();
             return fail(QStringLiteral("The update could not start: %1").arg(errorText(begun.failure)), begun.failure);
         }
+        connectVirtualTables(m_db);
         seen.deadline = Clock::now() + m_limits.time;
         sqlite3_progress_handler(m_db, 1000, &checkDeadline, &seen);
         if (sqlite3_set_authorizer(m_db, &authorize, &seen) != SQLITE_OK) {
@@ -302,26 +438,18 @@ public:
         }
         sqlite3_set_authorizer(m_db, nullptr, nullptr);
         if (!outcome.failure) {
+            errno = 0;
             const LocalDbSqliteImpl::Outcome key = runStatement(
                 m_db, QStringLiteral("UPDATE xenon_config SET val = ? WHERE key = 'updatekey'"), QVariantList() << newKey);
-            if (key.failure)
-                outcome = fail(QStringLiteral("The update could not be stored: %1").arg(errorText(key.failure)), key.failure);
+            seen.systemError = errno;
+            if (key.failure) outcome = fail(storeFailure(key.failure, seen, false), key.failure);
         }
         if (!outcome.failure) {
+            errno = 0;
             const LocalDbSqliteImpl::Outcome committed = runStatement(m_db, QStringLiteral("COMMIT"), {});
-            if (committed.failure) {
-                QString message = QStringLiteral("The update could not be stored: %1").arg(errorText(committed.failure));
-                try {
-                    std::rethrow_exception(committed.failure);
-                } catch (const DatabaseException &e) {
-                    if ((e.resultCode() & 0xff) == SQLITE_FULL)
-                        message = tooMuchGrowth();
-                    else if ((e.resultCode() & 0xff) == SQLITE_INTERRUPT && seen.timedOut)
-                        message = tooLong();
-                } catch (...) {
-                }
-                outcome = fail(message, committed.failure);
-            }
+            seen.systemError = errno;
+            if (committed.failure)
+                outcome = fail(storeFailure(committed.failure, seen, true), committed.failure);
         }
         // The progress handler stays until here: a commit may take long too. A rollback must not
         // be interrupted, so it goes first.
@@ -336,6 +464,7 @@ private:
     sqlite3 *m_db;
     const QStringList &m_statements;
     const UpdateLimits &m_limits;
+    const std::atomic<bool> *m_stop;
     int m_total;
 };
 
@@ -373,12 +502,12 @@ QString readableDuration(std::chrono::milliseconds duration)
 }
 
 ContentUpdateOutcome runContentUpdate(sqlite3 *db, const QStringList &statements, const QString &newKey,
-                                      const std::function<void(int, int)> &progress, const UpdateLimits &limits)
-{
+                                      const std::function<void(int, int)> &progress,
+                                      const UpdateLimits &limits, const std::atomic<bool> *stop) {
     if (!db)
         return {std::make_exception_ptr(DatabaseException(QStringLiteral("database_closed"), 0, DatabaseException::Kind::closed)),
                 QStringLiteral("Database is closed")};
-    return UpdateRun(db, statements, limits).run(newKey, progress);
+    return UpdateRun(db, statements, limits, stop).run(newKey, progress);
 }
 
 } // namespace qly

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 
@@ -25,8 +26,13 @@ struct ContentUpdateOutcome {
 // configuration), reading nothing else and calling only the functions that rewriting text needs.
 // It may not return rows, hold a second statement, end the transaction, change the schema,
 // attach a file or set a pragma. Each is refused before it runs, by its position.
+//
+// Once `stop` (when given) is set, the update stops before its next statement, and a statement
+// running then stops within a thousand steps of SQLite's (sqlite3_interrupt stops it sooner):
+// nothing of it is kept.
 ContentUpdateOutcome runContentUpdate(sqlite3 *db, const QStringList &statements, const QString &newKey,
-                                      const std::function<void(int, int)> &progress, const UpdateLimits &limits);
+                                      const std::function<void(int, int)> &progress,
+                                      const UpdateLimits &limits, const std::atomic<bool> *stop = nullptr);
 
 // The positions after which progress is told: each one for up to a thousand statements, else
 // every total/1000th and the last.

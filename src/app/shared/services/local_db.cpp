@@ -224,10 +224,22 @@ LocalDbSqliteImpl::LocalDbSqliteImpl(Options options) : m_options(std::move(opti
 {
     m_worker.setMaxThreadCount(1);
     m_worker.setExpiryTimeout(-1); // the connection stays with one thread
+    // A running update's own coroutine keeps this object alive, so quitting cannot wait for the
+    // destructor to stop it.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_quitWatch,
+                         [this] { stopUpdates(); });
+}
+
+void LocalDbSqliteImpl::stopUpdates() {
+    const std::lock_guard<std::mutex> lock(m_updateLock);
+    m_closing = true;
+    if (m_updating && m_db) sqlite3_interrupt(m_db);
 }
 
 LocalDbSqliteImpl::~LocalDbSqliteImpl()
 {
+    stopUpdates();
     m_worker.waitForDone();
     if (!m_db)
         return;
@@ -349,8 +361,17 @@ QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKe
             return;
         QMetaObject::invokeMethod(alive.get(), [progress, position, total] { progress(position, total); }, Qt::QueuedConnection);
     };
-    QFuture<ContentUpdateOutcome> job =
-        QtConcurrent::run(&m_worker, runContentUpdate, m_db, statements, newKey, report, limits);
+    auto update = [this, statements, newKey, report, limits] {
+        {
+            const std::lock_guard<std::mutex> lock(m_updateLock);
+            m_updating = true;
+        }
+        ContentUpdateOutcome outcome = runContentUpdate(m_db, statements, newKey, report, limits, &m_closing);
+        const std::lock_guard<std::mutex> lock(m_updateLock);
+        m_updating = false;
+        return outcome;
+    };
+    QFuture<ContentUpdateOutcome> job = QtConcurrent::run(&m_worker, update);
     const ContentUpdateOutcome outcome = co_await job;
     // Progress reports still queued arrive before the outcome is handled.
     QCoreApplication::sendPostedEvents(context.get());

@@ -7,6 +7,9 @@
 
 #include <QThreadPool>
 
+#include <atomic>
+#include <mutex>
+
 struct sqlite3;
 
 namespace qly {
@@ -45,6 +48,11 @@ public:
                             std::function<void(int position, int total)> progress, UpdateLimits limits = {}) override;
     QCoro::Task<> transaction(QString name, std::function<bool(DbTransaction &)> work) override;
 
+    // The program is closing: a content update that runs stops now and is rolled back, and none
+    // starts after. Told at the application's quit and by the destructor, so that closing the
+    // window never waits for an update to end. Any thread.
+    void stopUpdates();
+
     // Where the file is, once init has run.
     const QString &path() const { return m_path; }
     // Whether init read every page of the file, or (for a file this program closed cleanly and
@@ -69,7 +77,13 @@ private:
     QString m_path;
     bool m_checkedWhole = false;
     sqlite3 *m_db = nullptr;
+    // stopUpdates() interrupts the connection only while an update runs on it: an ordinary
+    // statement (a note being saved as the window closes) runs to its end.
+    std::mutex m_updateLock;
+    bool m_updating = false;            // under m_updateLock
+    std::atomic<bool> m_closing{false}; // read by the running update between its steps
     QThreadPool m_worker;
+    QObject m_quitWatch; // the context of the application's quit signal
 };
 
 } // namespace qly

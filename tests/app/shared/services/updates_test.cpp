@@ -1,5 +1,7 @@
 #include "app/features/updates/updates_controller.h"
 #include "app/features/bookmarks/bookmarks_service.h"
+#include "app/features/search_list/search_list_service.h"
+#include "app/shared/services/search_index.h"
 #include "app/features/updates/updates_view.h"
 #include "app/shared/services/api_client.h"
 #include "app/shared/services/device_service.h"
@@ -17,6 +19,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace qly;
 
@@ -382,8 +391,8 @@ TEST(Updates, HostileUpdatesAreRefusedOrBoundedAndLeaveEverythingAsItWas)
         {"100,000 small statements and a refused last one", statements("UPDATE xenon_data SET title = 'v%1' WHERE id = 100", 100000, "DELETE FROM xenon_note"),
          "The update was refused: statement 100001 of 100001 would change more"},
     };
-    for (const char *function : {"load_extension('x')", "fts3_tokenizer('simple')", "randomblob(8)", "zeroblob(8)", "random()",
-                                 "sqlite_version()", "date('now')", "printf('%s', 'x')", "json('1')"}) {
+    for (const char *function : {"load_extension('x')", "fts3_tokenizer('simple')", "randomblob(8)",
+                                 "zeroblob(8)", "random()", "sqlite_version()"}) {
         const QString name = QString(function).section('(', 0, 0);
         cases.push_back({"the function " + name, statements("UPDATE xenon_data SET title = " + QString(function) + " WHERE id = 100", 1),
                          "The update was refused: statement 1 of 1 calls " + name + "(), which updates may not use"});
@@ -422,4 +431,339 @@ TEST(Updates, HostileUpdatesAreRefusedOrBoundedAndLeaveEverythingAsItWas)
         [&](int position, int) { positions << position; }));
     EXPECT_EQ(positions, (QList<int>{0, 1, 2})) << "a repeated statement reports its own position";
     EXPECT_EQ(test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString(), "<p>New kale.</p>");
+}
+
+namespace {
+
+// One start of the reader's program on `home`: the shipped database opened as the application
+// opens it and its search index checked (built where it is missing) as every start does, with
+// the publisher on `port`. Destroying it closes the database as quitting does.
+struct ReaderStart {
+    ReaderStart(const QString &home, quint16 port)
+        : db(test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", home))
+        , container({localDbProvider.overrideWithValue(db),
+                     assetLoaderProvider.overrideWithValue(
+                         std::make_shared<AssetLoader>(test::buildAssetDirectory())),
+                     baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
+                         QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))}) {
+        test::await(container.read(searchIndexProvider)->prepare(), 60000);
+    }
+    QStringList search(const QString &query) {
+        QStringList titles;
+        for (const RawTopic &topic : test::await(container.read(searchServiceProvider)->search(query)))
+            titles << topic.title();
+        return titles;
+    }
+    QString value(const QString &sql) {
+        return test::await(db->rawQuery(sql)).value(0).values().value(0).toString();
+    }
+
+    std::shared_ptr<LocalDbSqliteImpl> db;
+    ProviderContainer container;
+};
+
+} // namespace
+
+// The search index follows the topics through triggers. On a start after the one that built it,
+// the index is first opened by an update's own statements, and its opening still lets the
+// update through.
+TEST(Updates, TheShippedUpdateAppliesOnTheStartAfterTheSearchIndexWasBuilt) {
+    QTemporaryDir serverDir, home;
+    publisher::PublisherServer server(
+        publisher::readUpdateSet(test::buildAssetDirectory() + "/../publisher/updates.json"),
+        serverDir.filePath("feedback.jsonl"));
+    const quint16 port = server.start(0);
+    ASSERT_NE(port, 0);
+    QString keyBefore;
+    {
+        ReaderStart first(home.path(), port);
+        ASSERT_TRUE(first.container.read(searchIndexProvider)->ready());
+        EXPECT_TRUE(first.search("Corrected edition").isEmpty());
+        EXPECT_FALSE(first.search("pyruvic").isEmpty()) << "the search goes through the index";
+        keyBefore = first.value("SELECT val FROM xenon_config WHERE key = 'updatekey'");
+    }
+    ReaderStart second(home.path(), port);
+    ASSERT_TRUE(second.container.read(searchIndexProvider)->ready());
+    test::await(second.container.read(updatesControllerProvider)->downloadUpdates(), 30000);
+    EXPECT_NE(second.value("SELECT val FROM xenon_config WHERE key = 'updatekey'"), keyBefore);
+    EXPECT_EQ(second.value("SELECT val FROM xenon_config WHERE key = 'updatekey'"), "2026.12.2");
+    EXPECT_TRUE(second.value("SELECT body FROM xenon_data WHERE id = 30279").contains("Corrected edition"));
+    EXPECT_TRUE(second.search("Corrected edition").contains("Glycolysis - Metabolic Pathway"))
+        << second.search("Corrected edition").join(", ").toStdString();
+    EXPECT_TRUE(second.search("Heme - Biochemical Pathway").contains("Heme - Biochemical Pathway"))
+        << "a new topic is found";
+    EXPECT_TRUE(second.container.read(searchIndexProvider)->ready()) << "no search failed through the index";
+    EXPECT_EQ(second.value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(second.value("SELECT count(*) FROM xenon_search_docsize"),
+              second.value("SELECT count(*) FROM xenon_data"));
+
+    // The index opened, an update's own statements still write nothing but the content.
+    test::await(
+        second.db->rawQuery("INSERT INTO xenon_note (text, date, data_id) VALUES ('mine', 0, 30279)"));
+    for (const char *statement :
+         {"UPDATE sqlite_master SET sql = sql", "DELETE FROM xenon_note",
+          "UPDATE xenon_annotation SET text = 'x'", "UPDATE sqlite_sequence SET seq = 0",
+          "CREATE TABLE planted (x)", "DROP TABLE xenon_search", "PRAGMA user_version = 1",
+          "INSERT INTO xenon_search (xenon_search) VALUES ('delete-all')", "DELETE FROM xenon_search_data",
+          "UPDATE xenon_search_state SET built_to = 0",
+          "INSERT INTO xenon_words (rowid, body) VALUES (1, 'planted')"}) {
+        SCOPED_TRACE(statement);
+        try {
+            test::await(second.db->runUpdate({statement}, "refused", {}));
+            ADD_FAILURE() << "applied";
+        } catch (const AppException &e) {
+            EXPECT_TRUE(e.message().startsWith("The update was refused: statement 1 of 1 "))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(second.value("SELECT val FROM xenon_config WHERE key = 'updatekey'"), "2026.12.2");
+        EXPECT_EQ(second.value("SELECT count(*) FROM xenon_note"), "1");
+    }
+    EXPECT_TRUE(second.search("Corrected edition").contains("Glycolysis - Metabolic Pathway"))
+        << "the index is whole";
+    EXPECT_EQ(second.value("SELECT count(*) FROM xenon_search_docsize"),
+              second.value("SELECT count(*) FROM xenon_data"));
+}
+
+// The functions an update may call give the same content on every reader's machine; those that
+// read the world outside, make data out of nothing or depend on the moment are refused.
+TEST(Updates, AnUpdateMayCallTheFunctionsOfGivenValuesAndNoOthers) {
+    Updating u;
+    const std::pair<const char *, const char *> allowed[] = {
+        {"date('2026-01-15', '+1 day')", "2026-01-16"},
+        {"time('12:30:00', '+90 minutes')", "14:00:00"},
+        {"datetime(1700000000, 'unixepoch')", "2023-11-14 22:13:20"},
+        {"julianday('2000-01-01')", "2451544.5"},
+        {"strftime('%Y/%m', '2026-03-04')", "2026/03"},
+        {"unixepoch('1970-01-02')", "86400"},
+        {"printf('%05d-%s', 42, 'x')", "00042-x"},
+        {"format('%.2f', 3.14159)", "3.14"},
+        {"hex('Kale')", "4B616C65"},
+        {"quote('it''s')", "'it''s'"},
+        {"instr('Kale', 'l')", "3"},
+        {"char(75, 97)", "Ka"},
+        {"unicode('K')", "75"},
+        {"json('{ \"a\" : 1 }')", "{\"a\":1}"},
+        {"json_extract('{\"a\": \"Kale\"}', '$.a')", "Kale"},
+        {"json_object('a', 1)", "{\"a\":1}"},
+        {"json_array(1, 'b')", "[1,\"b\"]"},
+        {"json_set('{\"a\":1}', '$.b', 2)", "{\"a\":1,\"b\":2}"},
+        {"json_array_length('[1,2,3]')", "3"},
+        {"'{\"a\":\"x\"}' ->> '$.a'", "x"},
+        {"(SELECT json_group_array(id) FROM xenon_data WHERE id = 6)", "[6]"},
+        {"upper(replace(title, 'Kale', 'kale'))", "KALE"},
+    };
+    int n = 0;
+    for (const auto &[call, result] : allowed) {
+        SCOPED_TRACE(call);
+        const QString key = QString("allowed-%1").arg(++n);
+        test::await(u.f.db->runUpdate({QString("UPDATE xenon_data SET title = %1 WHERE id = 100").arg(call)},
+                                      key, {}));
+        EXPECT_EQ(u.key(), key);
+        EXPECT_EQ(
+            test::await(u.f.db->rawQuery("SELECT CAST(title AS TEXT) AS t FROM xenon_data WHERE id = 100"))
+                .value(0)
+                .value("t")
+                .toString(),
+            QString::fromUtf8(result));
+        test::await(u.f.db->runUpdate({"UPDATE xenon_data SET title = 'Kale' WHERE id = 100"}, key, {}));
+    }
+
+    const std::pair<const char *, const char *> refused[] = {
+        {"random()", "calls random(), which updates may not use"},
+        {"randomblob(8)", "calls randomblob(), which updates may not use"},
+        {"zeroblob(1000000)", "calls zeroblob(), which updates may not use"},
+        {"load_extension('x')", "calls load_extension(), which updates may not use"},
+        {"fts3_tokenizer('simple')", "calls fts3_tokenizer(), which updates may not use"},
+        {"sqlite_version()", "calls sqlite_version(), which updates may not use"},
+        {"changes()", "calls changes(), which updates may not use"},
+        {"holds_text(body, 'x')", "calls holds_text(), which updates may not use"},
+        {"CURRENT_TIMESTAMP", "calls current_timestamp(), which updates may not use"},
+        {"date('now')", "asks for the current time or time zone, which updates may not use"},
+        {"strftime('%s', 'NOW')", "asks for the current time or time zone, which updates may not use"},
+        {"datetime('2026-01-01 12:00', 'localtime')",
+         "asks for the current time or time zone, which updates may not use"},
+        {"date()", "asks for the current time or time zone, which updates may not use"},
+        {"(SELECT value FROM json_each('[1]'))", "would change more than the encyclopedia's content"},
+        {"readfile('/etc/hostname')", ""}, // no such function here: it fails all the same
+    };
+    for (const auto &[call, reason] : refused) {
+        SCOPED_TRACE(call);
+        try {
+            test::await(
+                u.f.db->runUpdate({"UPDATE xenon_data SET body = 'changed' WHERE id = 100",
+                                   QString("UPDATE xenon_data SET title = %1 WHERE id = 100").arg(call)},
+                                  "refused", {}));
+            ADD_FAILURE() << "applied";
+        } catch (const AppException &e) {
+            if (*reason)
+                EXPECT_EQ(e.message(), QString("The update was refused: statement 2 of 2 ") + reason);
+            else
+                EXPECT_TRUE(e.message().startsWith("The update failed at statement 2 of 2"))
+                    << e.message().toStdString();
+        }
+        EXPECT_EQ(u.key(), QString("allowed-%1").arg(n));
+        EXPECT_EQ(u.kale(), "<p>Old kale.</p>");
+    }
+}
+
+namespace {
+
+// What a content database file holds, read with a connection of its own once the program has
+// closed it.
+QString readFile(const QString &path, const char *sql) {
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "not opened";
+    }
+    sqlite3_stmt *statement = nullptr;
+    QString value = "no row";
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+} // namespace
+
+// Closing the window ends the application's event loop. An update that runs then, with minutes
+// still to go and a bound of its own far off, stops at once: nothing of it is kept, and the
+// database closes as the program's objects go.
+TEST(Updates, QuittingDuringALongUpdateStopsItAtOnceAndKeepsNothingOfIt) {
+    QTemporaryDir home;
+    QString path, keyBefore;
+    QElapsedTimer sinceQuit;
+    int reached = -1;
+    {
+        auto db = test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", home.path());
+        path = db->path();
+        keyBefore = test::await(db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'"))
+                        .value(0)
+                        .value("val")
+                        .toString();
+        QStringList statements;
+        for (int i = 0; i < 100000; ++i)
+            statements
+                << QString("UPDATE xenon_data SET title = title || '~' WHERE id % 997 = %1").arg(i % 997);
+        UpdateLimits limits;
+        limits.time = std::chrono::minutes(10);
+        QCoro::Task<> running = db->runUpdate(
+            statements, "after the long update", [&](int position, int) { reached = position; }, limits);
+
+        QTimer quitter;
+        quitter.setInterval(5);
+        QObject::connect(&quitter, &QTimer::timeout, [&] {
+            if (reached >= 2000 && !sinceQuit.isValid()) {
+                sinceQuit.start();
+                QCoreApplication::quit(); // as closing the last window does
+            }
+        });
+        quitter.start();
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        giveUp.start(60000);
+        ASSERT_EQ(QCoreApplication::exec(), 0) << "the update reached no position worth quitting at";
+        quitter.stop();
+        giveUp.stop();
+        try {
+            test::await(std::move(running), 10000);
+            ADD_FAILURE() << "the whole update ran";
+        } catch (const AppException &e) {
+            EXPECT_EQ(e.message(), "The update was stopped as the program closed, so none of it was kept");
+        }
+        EXPECT_LT(reached, 99999);
+    }
+    EXPECT_LT(sinceQuit.elapsed(), 5000) << "the update and the database ended within moments of the quit";
+    EXPECT_EQ(readFile(path, "SELECT val FROM xenon_config WHERE key = 'updatekey'"), keyBefore);
+    EXPECT_EQ(readFile(path, "SELECT count(*) FROM xenon_data WHERE title LIKE '%~'"), "0");
+    EXPECT_EQ(readFile(path, "PRAGMA integrity_check"), "ok");
+}
+
+namespace {
+
+// A filesystem of `megabytes` of memory mounted on a folder of its own while it lives: a disk
+// that fills. Mounting needs the superuser.
+struct SmallDisk {
+    explicit SmallDisk(int megabytes) {
+        if (geteuid() != 0) {
+            reason = "mounting a small filesystem needs the superuser";
+            return;
+        }
+        const QByteArray options = "size=" + QByteArray::number(megabytes) + "m";
+        if (::mount("tmpfs", folder.path().toUtf8().constData(), "tmpfs", 0, options.constData()) != 0) {
+            reason = std::string("a small filesystem could not be mounted: ") + std::strerror(errno);
+            return;
+        }
+        mounted = true;
+    }
+    ~SmallDisk() {
+        if (mounted) umount2(folder.path().toUtf8().constData(), MNT_DETACH);
+    }
+    // Fills what room is left with a file of its own; true when the disk is full.
+    bool fill() {
+        QFile filler(folder.filePath("filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        return true;
+    }
+    void makeRoom() { QFile::remove(folder.filePath("filler")); }
+
+    QTemporaryDir folder;
+    bool mounted = false;
+    std::string reason;
+};
+
+} // namespace
+
+// SQLite reports a full disk and the update's own growth bound alike: the reader is told which.
+TEST(Updates, AFullDiskIsToldApartFromTheUpdatesGrowthBound) {
+    SmallDisk disk(24);
+    if (!disk.mounted) GTEST_SKIP() << disk.reason;
+    auto db =
+        test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", disk.folder.filePath("home"));
+    auto value = [&](const char *sql) {
+        return test::await(db->rawQuery(sql)).value(0).values().value(0).toString();
+    };
+    const QString keyBefore = value("SELECT val FROM xenon_config WHERE key = 'updatekey'");
+    const QString bodyBefore = value("SELECT body FROM xenon_data WHERE id = 30279");
+    auto message = [&](const QStringList &statements, const UpdateLimits &limits) -> QString {
+        try {
+            test::await(db->runUpdate(statements, "next", {}, limits), 30000);
+            return "applied";
+        } catch (const AppException &e) {
+            return e.message();
+        }
+    };
+    const QStringList correction{"UPDATE xenon_data SET body = body || '<p>Corrected.</p>' WHERE id = 30279"};
+
+    // Over the bound with room on the disk.
+    UpdateLimits small;
+    small.growthBytes = 1 << 20;
+    const QString growing =
+        "WITH RECURSIVE s(v) AS (SELECT 'abcdefgh' UNION ALL SELECT v || v FROM s WHERE length(v) < 300000), "
+        "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
+        "INSERT INTO xenon_reference (title, body) SELECT 'x', (SELECT max(v) FROM s) FROM n";
+    EXPECT_EQ(message({growing}, small), "The update is larger than this reader accepts: it would grow the "
+                                         "encyclopedia by more than 1 MB, so none of it was kept");
+
+    // A small correction on a full disk.
+    ASSERT_TRUE(disk.fill());
+    EXPECT_EQ(message(correction, {}),
+              "The update could not be stored: the disk is full, so none of it was kept");
+    EXPECT_EQ(value("SELECT val FROM xenon_config WHERE key = 'updatekey'"), keyBefore);
+    EXPECT_EQ(value("SELECT body FROM xenon_data WHERE id = 30279"), bodyBefore);
+    // Still over its bound on a full disk: the bound is what the reader can do nothing about.
+    EXPECT_TRUE(message({growing}, small).startsWith("The update")) << "refused either way";
+
+    // With room made, the same update applies.
+    disk.makeRoom();
+    EXPECT_EQ(message(correction, {}), "applied");
+    EXPECT_EQ(value("SELECT val FROM xenon_config WHERE key = 'updatekey'"), "next");
+    EXPECT_TRUE(value("SELECT body FROM xenon_data WHERE id = 30279").endsWith("<p>Corrected.</p>"));
+    EXPECT_EQ(value("PRAGMA integrity_check"), "ok");
 }
