@@ -154,9 +154,26 @@ struct StatementFailure {
 
 class UpdateRun {
 public:
-    UpdateRun(sqlite3 *db, const QStringList &statements, const UpdateLimits &limits)
-        : m_db(db), m_statements(statements), m_limits(limits), m_total(static_cast<int>(statements.size()))
+    UpdateRun(sqlite3 *db, const QStringList &statements, const UpdateLimits &limits, const ContentUpdateHook &hook)
+        : m_db(db), m_statements(statements), m_limits(limits), m_hook(hook), m_total(static_cast<int>(statements.size()))
     {
+    }
+
+    // Runs one part of the hook; its failure, told to the reader, fails the update.
+    ContentUpdateOutcome runHook(const std::function<void(DbTransaction &)> &part)
+    {
+        if (!part)
+            return {};
+        try {
+            part(*transactionOn(m_db));
+            return {};
+        } catch (const AppException &e) {
+            return fail(e.message(), std::current_exception());
+        } catch (...) {
+            return fail(QStringLiteral("The update could not keep your marks (%1), so none of it was kept")
+                            .arg(errorText(std::current_exception())),
+                        std::current_exception());
+        }
     }
 
     ContentUpdateOutcome fail(const QString &message, std::exception_ptr failure)
@@ -282,6 +299,12 @@ public:
         }
         seen.deadline = Clock::now() + m_limits.time;
         sqlite3_progress_handler(m_db, 1000, &checkDeadline, &seen);
+        if (ContentUpdateOutcome before = runHook(m_hook.before); before.failure) {
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+            rollBack(m_db, where);
+            restore();
+            return before;
+        }
         if (sqlite3_set_authorizer(m_db, &authorize, &seen) != SQLITE_OK) {
             rollBack(m_db, where);
             restore();
@@ -301,6 +324,8 @@ public:
             }
         }
         sqlite3_set_authorizer(m_db, nullptr, nullptr);
+        if (!outcome.failure)
+            outcome = runHook(m_hook.after);
         if (!outcome.failure) {
             const LocalDbSqliteImpl::Outcome key = runStatement(
                 m_db, QStringLiteral("UPDATE xenon_config SET val = ? WHERE key = 'updatekey'"), QVariantList() << newKey);
@@ -336,6 +361,7 @@ private:
     sqlite3 *m_db;
     const QStringList &m_statements;
     const UpdateLimits &m_limits;
+    const ContentUpdateHook &m_hook;
     int m_total;
 };
 
@@ -373,12 +399,13 @@ QString readableDuration(std::chrono::milliseconds duration)
 }
 
 ContentUpdateOutcome runContentUpdate(sqlite3 *db, const QStringList &statements, const QString &newKey,
-                                      const std::function<void(int, int)> &progress, const UpdateLimits &limits)
+                                      const std::function<void(int, int)> &progress, const UpdateLimits &limits,
+                                      const ContentUpdateHook &hook)
 {
     if (!db)
         return {std::make_exception_ptr(DatabaseException(QStringLiteral("database_closed"), 0, DatabaseException::Kind::closed)),
                 QStringLiteral("Database is closed")};
-    return UpdateRun(db, statements, limits).run(newKey, progress);
+    return UpdateRun(db, statements, limits, hook).run(newKey, progress);
 }
 
 } // namespace qly

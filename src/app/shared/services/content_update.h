@@ -25,8 +25,11 @@ struct ContentUpdateOutcome {
 // configuration), reading nothing else and calling only the functions that rewriting text needs.
 // It may not return rows, hold a second statement, end the transaction, change the schema,
 // attach a file or set a pragma. Each is refused before it runs, by its position.
+// `hook.before` runs ahead of the statements and `hook.after` behind them, both in the same
+// transaction and outside the authorizer; a failure of either fails the update.
 ContentUpdateOutcome runContentUpdate(sqlite3 *db, const QStringList &statements, const QString &newKey,
-                                      const std::function<void(int, int)> &progress, const UpdateLimits &limits);
+                                      const std::function<void(int, int)> &progress, const UpdateLimits &limits,
+                                      const ContentUpdateHook &hook = {});
 
 // The positions after which progress is told: each one for up to a thousand statements, else
 // every total/1000th and the last.

@@ -330,7 +330,8 @@ QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name,
 }
 
 QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKey,
-                                           std::function<void(int position, int total)> progress, UpdateLimits limits)
+                                           std::function<void(int position, int total)> progress, UpdateLimits limits,
+                                           ContentUpdateHook hook)
 {
     const QString where = className() + QStringLiteral(".runUpdate");
     if (!m_db)
@@ -347,7 +348,7 @@ QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKe
         QMetaObject::invokeMethod(alive.get(), [progress, position, total] { progress(position, total); }, Qt::QueuedConnection);
     };
     QFuture<ContentUpdateOutcome> job =
-        QtConcurrent::run(&m_worker, runContentUpdate, m_db, statements, newKey, report, limits);
+        QtConcurrent::run(&m_worker, runContentUpdate, m_db, statements, newKey, report, limits, hook);
     const ContentUpdateOutcome outcome = co_await job;
     // Progress reports still queued arrive before the outcome is handled.
     QCoreApplication::sendPostedEvents(context.get());
