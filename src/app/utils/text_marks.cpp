@@ -306,6 +306,54 @@ struct Encloser {
 
 } // namespace
 
+namespace {
+
+struct ValueRanges {
+    const QString &name;
+    qsizetype at = 0;
+    QHash<QString, std::pair<qsizetype, qsizetype>> ranges;
+
+    void walk(const HtmlNode &node, const QStringList &inside)
+    {
+        for (const auto &child : node.children) {
+            if (child->kind == HtmlNode::Kind::element) {
+                if (silent(*child))
+                    continue;
+                if (child->hasAttribute(name)) {
+                    QStringList deeper = inside;
+                    deeper << child->attribute(name);
+                    walk(*child, deeper);
+                } else {
+                    walk(*child, inside);
+                }
+                continue;
+            }
+            if (child->kind != HtmlNode::Kind::text)
+                continue;
+            const qsizetype start = at;
+            at += child->text.size();
+            if (child->text.isEmpty())
+                continue;
+            for (const QString &value : inside) {
+                auto found = ranges.find(value);
+                if (found == ranges.end())
+                    ranges.insert(value, {start, at});
+                else
+                    found->second = at;
+            }
+        }
+    }
+};
+
+} // namespace
+
+QHash<QString, std::pair<qsizetype, qsizetype>> rangesOfValues(const HtmlNode &body, const QString &name)
+{
+    ValueRanges walker{name, 0, {}};
+    walker.walk(body, {});
+    return std::move(walker.ranges);
+}
+
 QStringList enclosingValues(const HtmlNode &body, qsizetype from, qsizetype to, const QString &name)
 {
     Encloser encloser{from, to, name, 0, std::nullopt};

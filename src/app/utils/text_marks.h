@@ -2,6 +2,7 @@
 
 #include "html_document.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -43,6 +44,11 @@ qsizetype alignToStream(const TextStream &stream, std::size_t marker, QStringVie
 // Wraps the stream range [from, to) in marks made by `makeMark`, one per text run inside it (white
 // space between blocks is left alone). Yields how many marks went in.
 int wrapTextRange(HtmlNode &body, qsizetype from, qsizetype to, const std::function<std::unique_ptr<HtmlNode>()> &makeMark);
+
+// For each value of attribute `name` in the body, the stream range from the first character of
+// text inside an element carrying that value to the last one: where a mark drawn as several
+// elements (one per text run) begins and ends. A value whose elements hold no text is absent.
+QHash<QString, std::pair<qsizetype, qsizetype>> rangesOfValues(const HtmlNode &body, const QString &name);
 
 // Takes out every element whose attribute `name` is `value`, keeping its content in its place.
 // Yields how many went.

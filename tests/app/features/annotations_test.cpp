@@ -261,9 +261,9 @@ TEST(Annotations, AMarkAnUpdateTookOutOfTheTextLosesItsRowAndTheReaderIsTold)
     s.view.addTopicEntries(&menu);
     QAction *remove = nullptr;
     for (QAction *action : menu.actions())
-        if (action->text() == "Remove Bold")
+        if (action->text() == "Remove Bold (its text is no longer in the topic)")
             remove = action;
-    ASSERT_NE(remove, nullptr) << "every stored mark has its Remove entry";
+    ASSERT_NE(remove, nullptr) << "every stored mark has its Remove entry, which says the mark is not in the text";
     remove->trigger();
     ASSERT_TRUE(test::waitUntil([&] { return annotationRows(f) == 0; }));
     EXPECT_EQ(storedBody(f), kaleBody) << "the text stays as the update left it";

@@ -1,6 +1,7 @@
 #include "topic_view.h"
 #include "app/features/translation/translations_menu.h"
 #include "topic_controller.h"
+#include "app/features/annotations/mark_keeper.h"
 #include "app/features/bookmarks/bookmarks_controller.h"
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/shared/views/app_loading_indicator.h"
@@ -39,17 +40,18 @@ QFrame *divider(QWidget *parent)
 }
 
 // A context-menu entry whose label has a bold part, drawn like the menu's own entries.
-QWidgetAction *richEntry(QMenu *menu, const QString &plain, const QString &bold, std::function<void()> action)
+QWidgetAction *richEntry(QMenu *menu, const QString &plain, const QString &bold, std::function<void()> action,
+                         const QString &after = {})
 {
     auto *entry = new QWidgetAction(menu);
     auto *label = new QLabel(plain.toHtmlEscaped() + QStringLiteral("<b style=\"font-weight:700\">") +
-                             bold.toHtmlEscaped() + QStringLiteral("</b>"));
+                             bold.toHtmlEscaped() + QStringLiteral("</b>") + after.toHtmlEscaped());
     label->setObjectName(QStringLiteral("menuEntry"));
     label->setStyleSheet(QStringLiteral("#menuEntry { padding: 6px 24px 6px 24px; } #menuEntry:hover { background: %1; }")
                              .arg(AppTheme::scheme().surfaceVariant.name()));
     label->setAttribute(Qt::WA_Hover);
     entry->setDefaultWidget(label);
-    entry->setText(plain + bold);
+    entry->setText(plain + bold + after);
     QObject::connect(entry, &QAction::triggered, menu, [action = std::move(action)] { action(); });
     return entry;
 }
@@ -364,11 +366,17 @@ void TopicView::addTopicEntries(QMenu *menu, const QString &link)
     }
     if (state.annotations && !state.annotations->isEmpty()) {
         menu->addSeparator();
+        // A mark whose words an update took out of the text keeps its row and its entry, which says so.
+        const QSet<qint64> placed = marksInBody(m_controller->body());
         for (const Annotation &annotation : *state.annotations) {
-            QWidgetAction *entry = richEntry(menu, QStringLiteral("Remove "), displayName(annotation.type), [weak, annotation] {
-                if (auto controller = weak.lock())
-                    controller->annotate(annotation);
-            });
+            const bool gone = annotation.id && !placed.contains(*annotation.id);
+            QWidgetAction *entry = richEntry(
+                menu, QStringLiteral("Remove "), displayName(annotation.type),
+                [weak, annotation] {
+                    if (auto controller = weak.lock())
+                        controller->annotate(annotation);
+                },
+                gone ? QStringLiteral(" (its text is no longer in the topic)") : QString());
             entry->setToolTip(annotation.text.left(200));
             entry->defaultWidget()->setToolTip(annotation.text.left(200));
             entry->defaultWidget()->installEventFilter(new MenuEntryClick(entry, menu));

@@ -18,7 +18,7 @@ QCoro::Task<> UpdatesController::downloadUpdates()
             UpdateSet update = co_await service->downloadUpdates();
             if (update.statements.isEmpty()) {
                 // Still applied: the key may move on, and the lists are told.
-                QCoro::Task<> keyOnly = service->applyUpdates(std::move(update), {});
+                QCoro::Task<QStringList> keyOnly = service->applyUpdates(std::move(update), {});
                 co_await std::move(keyOnly);
                 bus->emit(NavigationEvent::snackBar(AppSnackbar::text(QStringLiteral("Everything is up to date"))));
                 co_return;
@@ -30,9 +30,12 @@ QCoro::Task<> UpdatesController::downloadUpdates()
                 logInfo(QStringLiteral("Progress: ") + QString::number(fraction));
             };
             // Made before it is awaited (compiler: temporaries).
-            QCoro::Task<> applying = service->applyUpdates(std::move(update), std::move(report));
-            co_await std::move(applying);
+            QCoro::Task<QStringList> applying = service->applyUpdates(std::move(update), std::move(report));
+            const QStringList notices = co_await std::move(applying);
             bus->emit(NavigationEvent::snackBar(AppSnackbar::text(QStringLiteral("Updates have been downloaded successfully"))));
+            // Then, once, what became of the reader's marks.
+            for (const QString &notice : notices)
+                bus->emit(NavigationEvent::snackBar(AppSnackbar::text(notice)));
         },
         QStringLiteral("downloadUpdates"));
 }

@@ -1,4 +1,5 @@
 #include "updates_service.h"
+#include "app/features/annotations/mark_keeper.h"
 #include "app/shared/services/api_client.h"
 #include "app/shared/services/content_update.h"
 #include "app/shared/services/local_db.h"
@@ -100,13 +101,16 @@ QCoro::Task<UpdateSet> UpdatesServiceImpl::downloadUpdates()
     co_return std::move(*parsed.update);
 }
 
-QCoro::Task<> UpdatesServiceImpl::applyUpdates(UpdateSet update, std::function<void(int position, int total)> progress)
+QCoro::Task<QStringList> UpdatesServiceImpl::applyUpdates(UpdateSet update,
+                                                          std::function<void(int position, int total)> progress)
 {
     auto db = m_db;
     auto bus = m_bus;
-    QCoro::Task<> running = db->runUpdate(update.statements, update.key, std::move(progress), m_limits);
+    const MarkKeeper marks;
+    QCoro::Task<> running = db->runUpdate(update.statements, update.key, std::move(progress), m_limits, marks.hook());
     co_await std::move(running);
     bus->emit(UpdateEvent());
+    co_return marks.notices();
 }
 
 } // namespace qly

@@ -28,8 +28,11 @@ public:
     // The number of waiting updates, or nothing when the server gives none.
     virtual QCoro::Task<std::optional<int>> getUpdatesCount() = 0;
     virtual QCoro::Task<UpdateSet> downloadUpdates() = 0;
-    // All statements and the new key in one transaction; then UpdateEvent.
-    virtual QCoro::Task<> applyUpdates(UpdateSet update, std::function<void(int position, int total)> progress) = 0;
+    // All statements and the new key in one transaction, with the reader's marks put back on every
+    // body the statements changed; then UpdateEvent. Yields what the reader is to be told of marks
+    // whose text the update took away (nothing when every mark was kept).
+    virtual QCoro::Task<QStringList> applyUpdates(UpdateSet update,
+                                                  std::function<void(int position, int total)> progress) = 0;
 };
 
 // The key and statements of a download reply's body, or why there are none. A pure function,
@@ -49,7 +52,7 @@ public:
     }
     QCoro::Task<std::optional<int>> getUpdatesCount() override;
     QCoro::Task<UpdateSet> downloadUpdates() override;
-    QCoro::Task<> applyUpdates(UpdateSet update, std::function<void(int position, int total)> progress) override;
+    QCoro::Task<QStringList> applyUpdates(UpdateSet update, std::function<void(int position, int total)> progress) override;
 
 private:
     QCoro::Task<QString> updateKey();

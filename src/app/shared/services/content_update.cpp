@@ -254,13 +254,37 @@ struct StatementFailure {
 
 class UpdateRun {
 public:
-    UpdateRun(sqlite3 *db, const QStringList &statements, const UpdateLimits &limits,
+    UpdateRun(sqlite3 *db, const QStringList &statements, const UpdateLimits &limits, const ContentUpdateHook &hook,
               const std::atomic<bool> *stop)
         : m_db(db)
         , m_statements(statements)
         , m_limits(limits)
+        , m_hook(hook)
         , m_stop(stop)
         , m_total(static_cast<int>(statements.size())) {}
+
+    // Runs one part of the hook; its failure, told to the reader, fails the update.
+    ContentUpdateOutcome runHook(const std::function<void(DbTransaction &)> &part, const Seen &seen)
+    {
+        if (!part)
+            return {};
+        try {
+            part(*transactionOn(m_db));
+            return {};
+        } catch (const AppException &e) {
+            return fail(e.message(), std::current_exception());
+        } catch (...) {
+            // The progress handler watches the hook too: a quit or the time bound ends it as
+            // they end a statement, and the reader is told that, not a failure of the marks.
+            if (seen.stopped || (m_stop && m_stop->load()))
+                return fail(stopped(), std::current_exception());
+            if (seen.timedOut)
+                return fail(tooLong(), std::current_exception());
+            return fail(QStringLiteral("The update could not keep your marks (%1), so none of it was kept")
+                            .arg(errorText(std::current_exception())),
+                        std::current_exception());
+        }
+    }
 
     ContentUpdateOutcome fail(const QString &message, std::exception_ptr failure)
     {
@@ -418,6 +442,12 @@ public:
         connectVirtualTables(m_db);
         seen.deadline = Clock::now() + m_limits.time;
         sqlite3_progress_handler(m_db, 1000, &checkDeadline, &seen);
+        if (ContentUpdateOutcome before = runHook(m_hook.before, seen); before.failure) {
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+            rollBack(m_db, where);
+            restore();
+            return before;
+        }
         if (sqlite3_set_authorizer(m_db, &authorize, &seen) != SQLITE_OK) {
             rollBack(m_db, where);
             restore();
@@ -437,6 +467,8 @@ public:
             }
         }
         sqlite3_set_authorizer(m_db, nullptr, nullptr);
+        if (!outcome.failure)
+            outcome = runHook(m_hook.after, seen);
         if (!outcome.failure) {
             errno = 0;
             const LocalDbSqliteImpl::Outcome key = runStatement(
@@ -464,6 +496,7 @@ private:
     sqlite3 *m_db;
     const QStringList &m_statements;
     const UpdateLimits &m_limits;
+    const ContentUpdateHook &m_hook;
     const std::atomic<bool> *m_stop;
     int m_total;
 };
@@ -502,12 +535,12 @@ QString readableDuration(std::chrono::milliseconds duration)
 }
 
 ContentUpdateOutcome runContentUpdate(sqlite3 *db, const QStringList &statements, const QString &newKey,
-                                      const std::function<void(int, int)> &progress,
-                                      const UpdateLimits &limits, const std::atomic<bool> *stop) {
+                                      const std::function<void(int, int)> &progress, const UpdateLimits &limits,
+                                      const ContentUpdateHook &hook, const std::atomic<bool> *stop) {
     if (!db)
         return {std::make_exception_ptr(DatabaseException(QStringLiteral("database_closed"), 0, DatabaseException::Kind::closed)),
                 QStringLiteral("Database is closed")};
-    return UpdateRun(db, statements, limits, stop).run(newKey, progress);
+    return UpdateRun(db, statements, limits, hook, stop).run(newKey, progress);
 }
 
 } // namespace qly

@@ -30,9 +30,12 @@ struct ContentUpdateOutcome {
 // Once `stop` (when given) is set, the update stops before its next statement, and a statement
 // running then stops within a thousand steps of SQLite's (sqlite3_interrupt stops it sooner):
 // nothing of it is kept.
+//
+// `hook.before` runs ahead of the statements and `hook.after` behind them, both in the same
+// transaction and outside the authorizer; a failure of either fails the update.
 ContentUpdateOutcome runContentUpdate(sqlite3 *db, const QStringList &statements, const QString &newKey,
-                                      const std::function<void(int, int)> &progress,
-                                      const UpdateLimits &limits, const std::atomic<bool> *stop = nullptr);
+                                      const std::function<void(int, int)> &progress, const UpdateLimits &limits,
+                                      const ContentUpdateHook &hook = {}, const std::atomic<bool> *stop = nullptr);
 
 // The positions after which progress is told: each one for up to a thousand statements, else
 // every total/1000th and the last.

@@ -345,7 +345,8 @@ QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name,
 }
 
 QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKey,
-                                           std::function<void(int position, int total)> progress, UpdateLimits limits)
+                                           std::function<void(int position, int total)> progress, UpdateLimits limits,
+                                           ContentUpdateHook hook)
 {
     const QString where = className() + QStringLiteral(".runUpdate");
     if (!m_db)
@@ -361,12 +362,12 @@ QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKe
             return;
         QMetaObject::invokeMethod(alive.get(), [progress, position, total] { progress(position, total); }, Qt::QueuedConnection);
     };
-    auto update = [this, statements, newKey, report, limits] {
+    auto update = [this, statements, newKey, report, limits, hook] {
         {
             const std::lock_guard<std::mutex> lock(m_updateLock);
             m_updating = true;
         }
-        ContentUpdateOutcome outcome = runContentUpdate(m_db, statements, newKey, report, limits, &m_closing);
+        ContentUpdateOutcome outcome = runContentUpdate(m_db, statements, newKey, report, limits, hook, &m_closing);
         const std::lock_guard<std::mutex> lock(m_updateLock);
         m_updating = false;
         return outcome;

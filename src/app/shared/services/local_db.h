@@ -78,6 +78,15 @@ public:
     virtual qint64 lastInsertId() const = 0;
 };
 
+// The program's own work inside a content update's transaction, on the database's thread, with the
+// update's authorizer not in force: `before` runs ahead of the publisher's statements, `after`
+// once every one of them has run, ahead of the new key and the commit. Whatever either throws
+// rolls the whole update back; an AppException's message is the reader's.
+struct ContentUpdateHook {
+    std::function<void(DbTransaction &)> before;
+    std::function<void(DbTransaction &)> after;
+};
+
 // The content database: topics, references, the index and the user's own data.
 class LocalDb {
 public:
@@ -102,9 +111,10 @@ public:
     // `progress` hears (position, total) after a statement: after every one for up to a thousand
     // statements, else after every total/1000th and the last. Each bound of `limits` crossed, each
     // statement refused and each failure names itself to the reader, and nothing is kept.
+    // `hook` does the program's own part in the same transaction.
     virtual QCoro::Task<> runUpdate(QStringList statements, QString newKey,
                                     std::function<void(int position, int total)> progress,
-                                    UpdateLimits limits = {}) = 0;
+                                    UpdateLimits limits = {}, ContentUpdateHook hook = {}) = 0;
     // Runs `work` on the database's thread inside one transaction: committed when it returns true,
     // rolled back when it returns false or throws. Nothing else the program asks of the database falls in between.
     // An AppException from `work` reaches the caller as it is; SQLite's failures are mapped.

@@ -45,7 +45,8 @@ public:
     QCoro::Task<qint64> insert(LocalDbTableNames table, QVariantMap record) override;
     QCoro::Task<int> remove(LocalDbTableNames table, QString where, QVariantList arguments) override;
     QCoro::Task<> runUpdate(QStringList statements, QString newKey,
-                            std::function<void(int position, int total)> progress, UpdateLimits limits = {}) override;
+                            std::function<void(int position, int total)> progress, UpdateLimits limits = {},
+                            ContentUpdateHook hook = {}) override;
     QCoro::Task<> transaction(QString name, std::function<bool(DbTransaction &)> work) override;
 
     // The program is closing: a content update that runs stops now and is rolled back, and none

@@ -302,6 +302,11 @@ private:
 
 } // namespace
 
+std::unique_ptr<DbTransaction> transactionOn(sqlite3 *db)
+{
+    return std::make_unique<WorkerTransaction>(db);
+}
+
 std::exception_ptr runInTransaction(sqlite3 *db, const QString &where, const std::function<bool(DbTransaction &)> &work)
 {
     if (!db)

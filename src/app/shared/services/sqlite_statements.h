@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -46,6 +47,9 @@ bool addOwnFunctions(sqlite3 *db);
 // own (a full disk, an interrupt); a ROLLBACK that fails is logged and tried once more, so the
 // connection is never left inside a transaction that nobody will end.
 void rollBack(sqlite3 *db, const QString &where);
+
+// The connection as work inside a transaction sees it; the transaction itself is the caller's.
+std::unique_ptr<DbTransaction> transactionOn(sqlite3 *db);
 
 // Runs `work` inside BEGIN IMMEDIATE ... COMMIT; rolls back when it returns false, and yields the
 // failure when anything throws or the commit fails.
