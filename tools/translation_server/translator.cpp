@@ -314,12 +314,14 @@ TranslationServer::TranslationServer(QString modesDirectory, qint64 maxRequestBy
 {
 }
 
-quint16 TranslationServer::start(quint16 port)
+quint16 TranslationServer::start(quint16 port, int requestMs)
 {
-    // The request carries the text as JSON: a little room over the text's own cap.
+    // The request carries the text as JSON: a little room over the text's own cap. Only the
+    // reader's program is answered, known by the same two headers as at the publisher's server.
     auto *guard = new servers::HeadGuardedServer(
         m_maxRequestBytes + 64 * 1024,
-        QStringLiteral("The text is too long to translate here (at most %1 MB)").arg(m_maxRequestBytes >> 20), 10000, this);
+        QStringLiteral("The text is too long to translate here (at most %1 MB)").arg(m_maxRequestBytes >> 20), this,
+        requestMs);
     if (!guard->listen(QHostAddress::LocalHost, port)) {
         delete guard;
         return 0;
