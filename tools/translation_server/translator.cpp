@@ -14,6 +14,9 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <memory>
+
 namespace qly::translation {
 
 namespace {
@@ -472,6 +475,10 @@ bool TranslationServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
     // The pair's thread translates; this thread goes on serving. The answer is written when it
     // is ready, if the reader's program still waits for it.
     const Job job = std::get<Job>(prepared);
+    // A request whose connection has gone (closed by its client, or for room) before its turn
+    // comes is not translated: nobody would read it, and it would hold back the pair's queue.
+    auto abandoned = std::make_shared<std::atomic_bool>(false);
+    connect(socket, &QTcpSocket::disconnected, this, [abandoned] { *abandoned = true; });
     QPointer<QTcpSocket> target(socket);
     auto *watcher = new QFutureWatcher<Reply>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [watcher, target] {
@@ -485,7 +492,11 @@ bool TranslationServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
                       "\r\nConnection: close\r\n\r\n" + body);
         target->disconnectFromHost();
     });
-    watcher->setFuture(QtConcurrent::run(workerFor(job.mode), [this, job] { return run(job); }));
+    watcher->setFuture(QtConcurrent::run(workerFor(job.mode), [this, job, abandoned] {
+        if (*abandoned)
+            return Reply{503, failure(QStringLiteral("The request was given up before its turn"))};
+        return run(job);
+    }));
     return true;
 }
 
