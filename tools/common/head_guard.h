@@ -3,10 +3,14 @@
 // A TCP server for the local API servers that looks at each connection's request head before the
 // HTTP server reads anything of it. Qt's HTTP server reads a whole request body before any
 // handler runs; this guard refuses, from the head alone, what no client of ours sends: a page of
-// some web site asking (an Origin header), a body of another type than JSON, a body announced
-// larger than the cap (or not announced at all), a head over 16 KB. Only then is the connection
-// handed over. Each connection carries one request: the servers close it after answering.
+// some web site asking (an Origin header, or a Host other than the server's own loopback address),
+// a body of another type than JSON, a body announced larger than the cap (or not announced at
+// all), a head over 16 KB, a request without the two headers the reader's program sends with
+// every request. Only then is the connection handed over. Each connection carries one request:
+// the servers close it after answering. The connections held are bounded in number and time
+// (LoopbackConnections), so no local process can hold the servers from the reader's program.
 
+#include "app/shared/services/loopback_connections.h"
 #include "app/utils/http_head.h"
 
 #include <QByteArray>
@@ -20,16 +24,32 @@
 
 namespace qly::servers {
 
+// The "Source" header the reader's program sends with every request, beside its device id in "Auth".
+inline constexpr char readersProgramSource[] = "Uqkfk oa";
+
+// Whether a request carries what the reader's program sends with each one: a device id and its
+// source text.
+inline bool fromReadersProgram(const QByteArray &auth, const QByteArray &source, const QByteArray &expectedSource)
+{
+    return !auth.trimmed().isEmpty() && source == expectedSource;
+}
+
 class HeadGuardedServer final : public QTcpServer {
 public:
     static constexpr qsizetype maxHeadBytes = 16 * 1024;
     // How much of a refused request's body is read (and dropped) before the connection closes.
     static constexpr qint64 maxDroppedBytes = qint64(32) << 20;
 
-    // `tooLarge` is the reader's detail for a body over `maxBodyBytes`.
-    HeadGuardedServer(qint64 maxBodyBytes, QString tooLarge, int idleMs = 10000, QObject *parent = nullptr)
-        : QTcpServer(parent), m_maxBody(maxBodyBytes), m_tooLarge(std::move(tooLarge)), m_idleMs(idleMs)
+    // `tooLarge` is the reader's detail for a body over `maxBodyBytes`. A request's head and body
+    // must have arrived within `requestMs` of its connection; `source` is the "Source" header asked for.
+    HeadGuardedServer(qint64 maxBodyBytes, QString tooLarge, QObject *parent,
+                      int requestMs = LoopbackConnections::defaultRequestMs,
+                      int maxConnections = LoopbackConnections::defaultMaxConnections,
+                      QByteArray source = readersProgramSource)
+        : QTcpServer(parent), m_maxBody(maxBodyBytes), m_tooLarge(std::move(tooLarge)), m_requestMs(requestMs),
+          m_source(std::move(source)), m_connections(maxConnections)
     {
+        m_connections.keepAccepting(this);
     }
 
 protected:
@@ -41,16 +61,8 @@ protected:
             return;
         }
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        // A connection that never finishes its head does not stay.
-        auto *idle = new QTimer(socket);
-        idle->setObjectName(QStringLiteral("headIdle"));
-        idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-        idle->start(m_idleMs);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
-            idle->start(m_idleMs); // idle means nothing arrives: a body on its way keeps it open
-            inspect(socket);
-        });
+        m_connections.admit(socket, m_requestMs);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
     }
 
 private:
@@ -76,6 +88,10 @@ private:
             refuse(socket, 411, "Length Required", "A request body needs its length");
         else if (length > m_maxBody)
             refuse(socket, 413, "Content Too Large", m_tooLarge);
+        else if (!isOwnLoopbackHost(request.field("host"), serverPort()))
+            refuse(socket, 421, "Misdirected Request", QStringLiteral("This server answers only under its own loopback address"));
+        else if (!fromReadersProgram(request.field("auth"), request.field("source"), m_source))
+            refuse(socket, 401, "Unauthorized", QStringLiteral("This request does not say which reader's program sent it"));
         else
             handOver(socket);
     }
@@ -113,15 +129,16 @@ private:
 
     qint64 m_maxBody;
     QString m_tooLarge;
-    int m_idleMs;
+    int m_requestMs;
+    QByteArray m_source;
+    LoopbackConnections m_connections;
 };
 
 // Called by a server once a whole request has arrived: answering may take long (a translation),
-// so the connection's idle clock stops; the server closes the connection after its answer.
+// so the connection's deadline stops; the server closes the connection after its answer.
 inline void requestArrived(QTcpSocket *socket)
 {
-    if (auto *idle = socket->findChild<QTimer *>(QStringLiteral("headIdle")))
-        idle->stop();
+    LoopbackConnections::requestArrived(socket);
 }
 
 } // namespace qly::servers

@@ -46,10 +46,11 @@ std::vector<Step> readUpdateSet(const QString &path)
     return steps;
 }
 
-quint16 PublisherServer::start(quint16 port)
+quint16 PublisherServer::start(quint16 port, int requestMs)
 {
     auto *guard = new servers::HeadGuardedServer(
-        maxRequestBytes, QStringLiteral("The message is too long (at most %1 KB)").arg(maxRequestBytes >> 10), 10000, this);
+        maxRequestBytes, QStringLiteral("The message is too long (at most %1 KB)").arg(maxRequestBytes >> 10), this,
+        requestMs, LoopbackConnections::defaultMaxConnections, m_source.toUtf8());
     if (!guard->listen(QHostAddress::LocalHost, port)) {
         delete guard;
         return 0;
@@ -108,21 +109,34 @@ std::pair<int, QJsonObject> PublisherServer::answer(const QByteArray &method, co
         kept.insert(QStringLiteral("received"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
         kept.insert(QStringLiteral("device"), QString::fromUtf8(auth));
         const QByteArray line = QJsonDocument(kept).toJson(QJsonDocument::Compact) + '\n';
-        const QDate today = QDate::currentDate();
-        if (m_feedbackDay != today) {
-            m_feedbackDay = today;
-            m_feedbackToday = 0;
-        }
-        if (m_feedbackToday + line.size() > maxFeedbackBytesPerDay)
-            return {413, failure(QStringLiteral("Enough feedback has arrived today to fill the day's share; please send "
-                                                "yours tomorrow"))};
+        qint64 &sent = feedbackSentToday(auth);
+        if (sent + line.size() > maxFeedbackBytesPerDevicePerDay)
+            return {413, failure(QStringLiteral("This device has sent enough feedback for today; please send more "
+                                                "tomorrow"))};
         QFile file(m_feedbackFile);
-        if (!file.open(QIODevice::Append) || file.write(line) < 0)
+        if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
             return {500, failure(QStringLiteral("The feedback could not be kept"))};
-        m_feedbackToday += line.size();
+        sent += line.size();
         return {200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}}};
     }
     return {404, failure(QStringLiteral("No such operation"))};
+}
+
+qint64 &PublisherServer::feedbackSentToday(const QByteArray &device) const
+{
+    const QDate today = QDate::currentDate();
+    if (m_feedbackDay != today) {
+        m_feedbackDay = today;
+        m_feedbackByDevice.clear();
+        m_feedbackOthers = 0;
+    }
+    // Ids are the senders' own word: a long one is counted by its start, which bounds what is held.
+    const QByteArray id = device.left(maxDeviceIdBytes);
+    if (auto known = m_feedbackByDevice.find(id); known != m_feedbackByDevice.end())
+        return known->second;
+    if (m_feedbackByDevice.size() >= maxDevicesPerDay)
+        return m_feedbackOthers;
+    return m_feedbackByDevice[id];
 }
 
 bool PublisherServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/shared/services/loopback_connections.h"
+
 #include <QAbstractHttpServer>
 #include <QDate>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace qly::publisher {
@@ -25,16 +28,23 @@ std::vector<Step> readUpdateSet(const QString &path);
 // and keeps the feedback it receives, one JSON object per line.
 class PublisherServer final : public QAbstractHttpServer {
 public:
-    // No request of the reader's program comes near these: one feedback message, and what the
-    // feedback file may grow by in one day.
+    // No request of the reader's program comes near these: one feedback message, and what one
+    // device may add to the feedback file in one day. Each device has its own share, so no sender
+    // can spend another's. The first `maxDevicesPerDay` devices of a day are counted one by one,
+    // any later ones share one more share: what is held for counting, and what the file grows
+    // by in a day, stay bounded however many ids senders make up.
     static constexpr qint64 maxRequestBytes = 64 * 1024;
-    static constexpr qint64 maxFeedbackBytesPerDay = 5 << 20;
+    static constexpr qint64 maxFeedbackBytesPerDevicePerDay = 128 << 10;
+    static constexpr std::size_t maxDevicesPerDay = 256;
+    static constexpr qsizetype maxDeviceIdBytes = 256;
 
     PublisherServer(std::vector<Step> steps, QString feedbackFile, QString source = QStringLiteral("Uqkfk oa"))
         : m_steps(std::move(steps)), m_feedbackFile(std::move(feedbackFile)), m_source(std::move(source))
     {
     }
-    quint16 start(quint16 port);
+    // Listens on 127.0.0.1 at `port` (0: any free one); yields the port, or 0. A request's head
+    // and body must arrive within `requestMs` of its connection.
+    quint16 start(quint16 port, int requestMs = LoopbackConnections::defaultRequestMs);
 
     // The answer to one request, as (status, JSON body).
     std::pair<int, QJsonObject> answer(const QByteArray &method, const QString &path, const QString &key,
@@ -47,12 +57,15 @@ protected:
 private:
     // The steps from `key` to the newest, or none when the key is unknown.
     std::optional<std::vector<const Step *>> chainFrom(const QString &key) const;
+    // What `device` has sent today, as the counter to add to.
+    qint64 &feedbackSentToday(const QByteArray &device) const;
 
     std::vector<Step> m_steps;
     QString m_feedbackFile;
     QString m_source;
     mutable QDate m_feedbackDay;
-    mutable qint64 m_feedbackToday = 0;
+    mutable std::map<QByteArray, qint64> m_feedbackByDevice; // today's, at most maxDevicesPerDay
+    mutable qint64 m_feedbackOthers = 0;                      // today's devices past those
 };
 
 } // namespace qly::publisher

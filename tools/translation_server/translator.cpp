@@ -14,6 +14,9 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <memory>
+
 namespace qly::translation {
 
 namespace {
@@ -314,12 +317,14 @@ TranslationServer::TranslationServer(QString modesDirectory, qint64 maxRequestBy
 {
 }
 
-quint16 TranslationServer::start(quint16 port)
+quint16 TranslationServer::start(quint16 port, int requestMs)
 {
-    // The request carries the text as JSON: a little room over the text's own cap.
+    // The request carries the text as JSON: a little room over the text's own cap. Only the
+    // reader's program is answered, known by the same two headers as at the publisher's server.
     auto *guard = new servers::HeadGuardedServer(
         m_maxRequestBytes + 64 * 1024,
-        QStringLiteral("The text is too long to translate here (at most %1 MB)").arg(m_maxRequestBytes >> 20), 10000, this);
+        QStringLiteral("The text is too long to translate here (at most %1 MB)").arg(m_maxRequestBytes >> 20), this,
+        requestMs);
     if (!guard->listen(QHostAddress::LocalHost, port)) {
         delete guard;
         return 0;
@@ -470,6 +475,10 @@ bool TranslationServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
     // The pair's thread translates; this thread goes on serving. The answer is written when it
     // is ready, if the reader's program still waits for it.
     const Job job = std::get<Job>(prepared);
+    // A request whose connection has gone (closed by its client, or for room) before its turn
+    // comes is not translated: nobody would read it, and it would hold back the pair's queue.
+    auto abandoned = std::make_shared<std::atomic_bool>(false);
+    connect(socket, &QTcpSocket::disconnected, this, [abandoned] { *abandoned = true; });
     QPointer<QTcpSocket> target(socket);
     auto *watcher = new QFutureWatcher<Reply>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [watcher, target] {
@@ -483,7 +492,11 @@ bool TranslationServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
                       "\r\nConnection: close\r\n\r\n" + body);
         target->disconnectFromHost();
     });
-    watcher->setFuture(QtConcurrent::run(workerFor(job.mode), [this, job] { return run(job); }));
+    watcher->setFuture(QtConcurrent::run(workerFor(job.mode), [this, job, abandoned] {
+        if (*abandoned)
+            return Reply{503, failure(QStringLiteral("The request was given up before its turn"))};
+        return run(job);
+    }));
     return true;
 }
 

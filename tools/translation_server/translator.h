@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shared/services/loopback_connections.h"
+
 #include <QAbstractHttpServer>
 #include <QJsonObject>
 #include <QProcess>
@@ -47,12 +49,16 @@ private:
 //
 // Each language pair works on a thread of its own, so a long page into one language never holds
 // back a short one into another. A request has `timeoutMs` in all; past it the answer is a 503.
+// Over HTTP only the reader's program is answered: its "Auth" and "Source" headers, as the
+// publisher's server checks them, are needed (401 without).
 class TranslationServer final : public QAbstractHttpServer {
 public:
     explicit TranslationServer(QString modesDirectory = QStringLiteral("/usr/share/apertium/modes"),
                                qint64 maxRequestBytes = 2 << 20, int timeoutMs = 30000);
     ~TranslationServer() override;
-    quint16 start(quint16 port);
+    // Listens on 127.0.0.1 at `port` (0: any free one); yields the port, or 0. A request's head
+    // and body must arrive within `requestMs` of its connection.
+    quint16 start(quint16 port, int requestMs = LoopbackConnections::defaultRequestMs);
 
     // The language codes this machine can translate into, with their Apertium modes.
     QStringList available() const;

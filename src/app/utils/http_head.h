@@ -43,6 +43,20 @@ struct HttpHead {
     }
 };
 
+// Whether a request's Host names a server on 127.0.0.1 at `port` under one of the names the
+// reader's programs use (127.0.0.1 or localhost, with that port; without one only for port 80, as
+// HTTP has it). Any other name is how a web page reaches a loopback server through a name it
+// controls (DNS rebinding), so the servers answer nothing else.
+inline bool isOwnLoopbackHost(const QByteArray &host, quint16 port)
+{
+    const QByteArray name = host.trimmed().toLower();
+    const QByteArray suffix = ':' + QByteArray::number(port);
+    for (const char *own : {"127.0.0.1", "localhost"})
+        if (name == own + suffix || (port == 80 && name == own))
+            return true;
+    return false;
+}
+
 // Parses `head`, the bytes before the blank line that ends it.
 inline HttpHead parseHttpHead(const QByteArray &head)
 {

@@ -4,7 +4,6 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <stdexcept>
 
@@ -25,10 +24,26 @@ QString composePrintPage(const Topic &topic, const QString &css, const QString &
                           "setTimeout(window.close, 10000);</script></body></html>");
 }
 
-PrintPageServer::PrintPageServer(std::function<QString()> page, int idleMs, QObject *parent)
-    : QObject(parent), m_page(std::move(page)), m_idleMs(idleMs)
+namespace {
+// Every print server of the program shares one cap: each open topic has its own server, and all
+// of them draw on the one descriptor table the reader's database and files need too.
+LoopbackConnections &printConnections()
+{
+    static LoopbackConnections held(PrintPageServer::maxConnections);
+    return held;
+}
+} // namespace
+
+PrintPageServer::PrintPageServer(std::function<QString()> page, int requestMs, QObject *parent)
+    : QObject(parent), m_page(std::move(page)), m_requestMs(requestMs)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &PrintPageServer::accept);
+    printConnections().keepAccepting(&m_server);
+}
+
+int PrintPageServer::heldConnections()
+{
+    return printConnections().count();
 }
 
 QString printFailureMessage(const std::exception_ptr &failure)
@@ -60,11 +75,8 @@ void PrintPageServer::accept()
         socket->setParent(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        // A connection that sends nothing (or never finishes its head) does not stay.
-        auto *idle = new QTimer(socket);
-        idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-        idle->start(m_idleMs);
+        // The page is answered at once, so the deadline runs on until the answer has drained.
+        printConnections().admit(socket, m_requestMs);
     }
 }
 
@@ -96,12 +108,11 @@ void PrintPageServer::read(QTcpSocket *socket)
     const QByteArray method = request.method;
     const QByteArray path = request.target.split('?').value(0);
     logInfo(QStringLiteral("print page request: %1 %2").arg(QString::fromLatin1(method), QString::fromLatin1(path.left(200))));
-    const QByteArray port = QByteArray::number(m_server.serverPort());
     if (body) // refused from its head: the body is never read
         answer(socket, 413, "Content Too Large");
     else if (origin) // a page of some site asking; the browser's own navigation sends none
         answer(socket, 403, "Forbidden");
-    else if (host != "127.0.0.1:" + port && host != "localhost:" + port) // another name: DNS rebinding
+    else if (!isOwnLoopbackHost(host, m_server.serverPort())) // another name: DNS rebinding
         answer(socket, 421, "Misdirected Request");
     else if (method != "GET" && method != "HEAD")
         answer(socket, 405, "Method Not Allowed", {}, "Allow: GET, HEAD\r\n");

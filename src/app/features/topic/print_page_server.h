@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shared/models/topic.h"
+#include "app/shared/services/loopback_connections.h"
 
 #include <QObject>
 #include <QString>
@@ -42,15 +43,21 @@ QString printFailureMessage(const std::exception_ptr &failure);
 // HEAD) of "/" under the address the reader's program opened (Host 127.0.0.1 or localhost with its
 // port), without an Origin (a page of some web site asking) and without a body. Everything else is
 // refused from the request's head alone, before any body is read: a request can make it buffer
-// no more than `maxHeadBytes`. One request per connection; an idle connection closes after
-// `idleMs`. The page is composed when it is asked for, so it prints the topic as stored then.
+// no more than `maxHeadBytes`. One request per connection, which closes `requestMs` after it
+// opened however its bytes trickle in (and however slowly the answer is read). All print servers
+// of the program together hold at most `maxConnections`; at the cap a new connection gets in and
+// the one that has waited longest for its request is closed. The page is composed when it is
+// asked for, so it prints the topic as stored then.
 class PrintPageServer final : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype maxHeadBytes = 16 * 1024;
-    static constexpr int defaultIdleMs = 5000;
+    static constexpr int defaultRequestMs = 5000;
+    static constexpr int maxConnections = LoopbackConnections::defaultMaxConnections;
 
-    explicit PrintPageServer(std::function<QString()> page, int idleMs = defaultIdleMs, QObject *parent = nullptr);
+    explicit PrintPageServer(std::function<QString()> page, int requestMs = defaultRequestMs, QObject *parent = nullptr);
+    // The connections all print servers hold now.
+    static int heldConnections();
     // Binds 127.0.0.1 at `port`; yields the page's address, or fails with ListenFailure.
     QString start(quint16 port);
     // The bound port; 0 before a start.
@@ -64,7 +71,7 @@ private:
 
     QTcpServer m_server;
     std::function<QString()> m_page;
-    int m_idleMs;
+    int m_requestMs;
 };
 
 } // namespace qly

@@ -340,7 +340,8 @@ TEST(LocalServers, RefuseWhatTheReadersProgramNeverSendsBeforeReadingABody)
     EXPECT_NE(big.state(), QAbstractSocket::ConnectedState) << "closed long before 200 MB";
     EXPECT_LT(test::residentKb() - before, 5 * 1024) << "nothing of the body was kept";
 
-    // Feedback: a message over 64 KB is refused; the day's share is bounded too.
+    // Feedback: a message over 64 KB is refused; each device's share of the day is bounded too,
+    // and one device spending its own leaves another's whole.
     EXPECT_EQ(statusOf(ports[0], "POST /api/contact/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n"),
               "HTTP/1.1 413 Content Too Large");
     const QByteArray message = QJsonDocument(QJsonObject{{"r_name", "A"}, {"r_from", "a@example.org"}, {"r_subject", "S"},
@@ -355,8 +356,9 @@ TEST(LocalServers, RefuseWhatTheReadersProgramNeverSendsBeforeReadingABody)
         }
         ++kept;
     }
-    EXPECT_GT(kept, 50);
-    EXPECT_LE(QFileInfo(dir.filePath("feedback.jsonl")).size(), publisher::PublisherServer::maxFeedbackBytesPerDay);
+    EXPECT_GE(kept, 2);
+    EXPECT_LE(QFileInfo(dir.filePath("feedback.jsonl")).size(), publisher::PublisherServer::maxFeedbackBytesPerDevicePerDay);
+    EXPECT_EQ(publisherServer.answer("POST", "/api/contact/", {}, "another device", "Uqkfk oa", message).first, 200);
 }
 
 // Each language pair works on its own thread: a short page into Catalan is answered while a long
@@ -374,6 +376,8 @@ TEST(LocalServers, ALongTranslationHoldsBackNoOtherLanguageAndHasABudget)
     auto post = [&](QNetworkAccessManager &network, const QString &target, const QString &text) {
         QNetworkRequest request(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setRawHeader("Auth", "machine-1");
+        request.setRawHeader("Source", "Uqkfk oa");
         return network.post(request, QJsonDocument(QJsonObject{{"q", text}, {"source", "en"}, {"target", target},
                                                                {"format", "html"}}).toJson(QJsonDocument::Compact));
     };
