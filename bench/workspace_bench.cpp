@@ -30,6 +30,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 
 using namespace qly;
 
@@ -248,6 +251,7 @@ void BM_ReopenKeptTabsAtStart(benchmark::State &state)
     for (qint64 id : topics)
         ids.append(static_cast<double>(id));
     const int selected = static_cast<int>(topics.size() / 2);
+    std::vector<double> titlesMs;
     const QString kept = QString::fromUtf8(
         QJsonDocument(QJsonObject{{"topics", ids}, {"selected", selected}}).toJson(QJsonDocument::Compact));
     for (auto _ : state) {
@@ -297,12 +301,26 @@ void BM_ReopenKeptTabsAtStart(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
 
         state.PauseTiming();
+        // Apart from the timing: how long until every tab is titled by its topic's name.
+        QElapsedTimer titling;
+        titling.start();
+        auto titled = [&] {
+            for (HomeViewTab *tab : view->body()->tabBar()->tabs())
+                if (static_cast<ElidedLabel *>(tab->title())->text() == QLatin1String("Loading..."))
+                    return false;
+            return true;
+        };
+        while (!titled())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        titlesMs.push_back(static_cast<double>(titling.elapsed()));
         navigator.reset();
         home.reset();
         BenchWorkspace::settle();
         state.ResumeTiming();
     }
     state.counters["tabs"] = static_cast<double>(topics.size());
+    std::sort(titlesMs.begin(), titlesMs.end());
+    state.counters["all_titled_after_ms"] = titlesMs.empty() ? 0 : titlesMs.at(titlesMs.size() / 2);
 }
 
 } // namespace
