@@ -130,7 +130,8 @@ void BM_StartWithAHugePreferenceFile(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_StartWithAHugePreferenceFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartWithAHugePreferenceFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StartWithShippedContent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StartWithScaleContent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -325,7 +325,8 @@ void BM_ReopenKeptTabsAtStart(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReopenKeptTabsAtStart)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReopenKeptTabsAtStart)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ResidentMemoryWithTenTabs)->Iterations(1);
 BENCHMARK(BM_ResidentMemoryAfterClosingTheTabs)->Iterations(1);
 BENCHMARK(BM_OpenTopicOnANewTabBesideTenTabs)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -101,8 +101,10 @@ QString QtPreferencesPlugin::defaultFile()
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // Where QSettings keeps the user's settings of the application on a freedesktop system,
     // found without opening them (opening reads the whole file).
-    QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + organization;
-    return application.isEmpty() ? path + QStringLiteral(".conf") : path + QLatin1Char('/') + application + QStringLiteral(".conf");
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + organization;
+    return application.isEmpty() ? path + QStringLiteral(".conf")
+                                 : path + QLatin1Char('/') + application + QStringLiteral(".conf");
 #else
     return QSettings(QSettings::IniFormat, QSettings::UserScope, organization, application).fileName();
 #endif
@@ -144,8 +146,9 @@ void QtPreferencesPlugin::load(const QString &path)
     const QStringList keys = m_settings->allKeys();
     if (keys.size() > maximumKeys) {
         m_settings.reset();
-        if (setAside(path, QStringLiteral(".too-large"),
-                     QStringLiteral("Your preferences file had grown far too large to read (%1 entries)").arg(keys.size())))
+        const QString why =
+            QStringLiteral("Your preferences file had grown far too large to read (%1 entries)").arg(keys.size());
+        if (setAside(path, QStringLiteral(".too-large"), why))
             open();
         return;
     }
@@ -165,7 +168,8 @@ bool QtPreferencesPlugin::setAside(const QString &path, const QString &suffix, c
         m_readOnly = true;
         return false;
     }
-    logWarning(QStringLiteral("%1: %2 was kept as %3 and the preferences start from their defaults").arg(why, path, aside));
+    logWarning(
+        QStringLiteral("%1: %2 was kept as %3 and the preferences start from their defaults").arg(why, path, aside));
     m_notice = QStringLiteral("%1; it is kept as %2 and the preferences start from their defaults.")
                    .arg(why, QFileInfo(aside).fileName());
     return true;

@@ -760,7 +760,8 @@ TEST(Workspace, FiveHundredKeptTabsComeBackInOrderAtOnceAndTheirStripIsUsable)
             QRect(fifth->mapTo(strip->viewport(), QPoint(0, 0)), fifth->size())))
             << "the selected tab stays in view";
         ASSERT_TRUE(test::waitUntil([&] {
-            const QJsonObject stored = QJsonDocument::fromJson(preferences->values.value("open_tabs").toString().toUtf8()).object();
+            const QByteArray json = preferences->values.value("open_tabs").toString().toUtf8();
+            const QJsonObject stored = QJsonDocument::fromJson(json).object();
             return stored.value("selected").toInt() == 5 && stored.value("topics").toArray().size() == 500;
         })) << "kept for the next start";
     }

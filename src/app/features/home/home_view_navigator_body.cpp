@@ -357,7 +357,8 @@ void TopicTabPage::build()
 TopicView *TopicTabPage::currentTopicView() const
 {
     auto *view = qobject_cast<TopicView *>(currentWidget());
-    return view && !m_views.empty() && m_views.front().second == view && m_views.front().first == m_topic ? view : nullptr;
+    const bool ofTheTopic = view && !m_views.empty() && m_views.front().second == view && m_views.front().first == m_topic;
+    return ofTheTopic ? view : nullptr;
 }
 
 // ------------------------------------------------------------------ HomeViewNavigatorBody
