@@ -2,7 +2,8 @@
 // the host's plug-ins runs App::run until the workspace is shown and painted. Measured on the
 // usual start: a reader's database that exists and was closed cleanly (each round closes the
 // workspace and waits for the database to close), with the shipped content and with the scale
-// content (made by scale_bench; this benchmark skips it when that was never run).
+// content (made by scale_bench; this benchmark skips it when that was never run). And a start over
+// a preference file of 3 million entries (32 MB), which the program keeps aside.
 
 #include "app/app.h"
 #include "app/app_view.h"
@@ -13,9 +14,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <utility>
 
 using namespace qly;
 
@@ -82,8 +87,51 @@ void BM_StartWithScaleContent(benchmark::State &state)
     measure(state, home);
 }
 
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void BM_StartWithAHugePreferenceFile(benchmark::State &state)
+{
+    static QTemporaryDir home;
+    // Written once, a chunk at a time, so that the benchmark itself holds none of it.
+    const QString huge = home.filePath("huge.ini");
+    {
+        QFile file(huge);
+        file.open(QIODevice::WriteOnly);
+        file.write("[General]\nsaw_tutorial=true\n");
+        QByteArray chunk;
+        for (int i = 0; i < 3000000; ++i) {
+            chunk += "k" + QByteArray::number(i) + "=" + QByteArray::number(i % 10) + "\n";
+            if (chunk.size() > 1 << 20)
+                file.write(std::exchange(chunk, {}));
+        }
+        file.write(chunk);
+    }
+    startOnce(home.path()); // the database copied: the usual start but for the preferences
+    long resident = 0;
+    for (auto _ : state) {
+        QFile::remove(home.filePath("prefs.ini"));
+        QFile::copy(huge, home.filePath("prefs.ini"));
+        state.SetIterationTime(startOnce(home.path()) / 1000.0);
+        resident = std::max(resident, residentKilobytes());
+        for (const QString &aside : QDir(home.path()).entryList({"prefs.ini.*"}, QDir::Files))
+            QFile::remove(home.filePath(aside));
+    }
+    state.counters["prefs_MB"] = static_cast<double>(QFileInfo(huge).size()) / (1024 * 1024);
+    state.counters["rss_MB"] = static_cast<double>(resident) / 1024.0;
+}
+
 } // namespace
 
+BENCHMARK(BM_StartWithAHugePreferenceFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StartWithShippedContent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StartWithScaleContent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 

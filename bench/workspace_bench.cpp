@@ -1,6 +1,6 @@
 // The workspace as a reader uses it: a window with the home view over the shipped content
 // database, ten topic tabs open, then one more topic opened on a new tab, or a switch between
-// open tabs.
+// open tabs; and a start that reopens the 500 tabs the reader kept.
 
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
@@ -9,6 +9,9 @@
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db.h"
+#include "app/shared/services/local_storage.h"
+#include "app/shared/services/reader_settings.h"
+#include "platform/plugins.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/memory_release.h"
 #include "app/utils/theme.h"
@@ -17,11 +20,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 
 using namespace qly;
@@ -214,8 +224,109 @@ void BM_ResidentMemoryAfterClosingTheTabs(benchmark::State &state)
     state.counters["providers_after"] = w.live->alive;
 }
 
+// The preference store as the program holds it: in memory.
+struct KeptPreferences final : PreferencesPlugin {
+    QVariantMap all() const override { return values; }
+    bool set(const QString &key, const QVariant &value) override
+    {
+        values.insert(key, value);
+        return true;
+    }
+    bool remove(const QString &key) override { return values.remove(key) > 0; }
+    QVariantMap values;
+};
+
+// A start with "Reopen my tabs at start" on and `state.range(0)` tabs kept, the middle one
+// selected: from the workspace's making to a window that has every tab in its strip, the
+// selected tab's page laid out, and answers the next event at once.
+void BM_ReopenKeptTabsAtStart(benchmark::State &state)
+{
+    bench::ShippedDatabase shipped;
+    QList<qint64> topics;
+    const qint64 wanted = state.range(0);
+    for (const QVariantMap &row : runToEnd(shipped.db->rawQuery(
+             "SELECT id FROM xenon_data WHERE length(body) BETWEEN 640 AND 20000 ORDER BY id LIMIT ?", {wanted})))
+        topics << row.value("id").toLongLong();
+    QJsonArray ids;
+    for (qint64 id : topics)
+        ids.append(static_cast<double>(id));
+    const int selected = static_cast<int>(topics.size() / 2);
+    std::vector<double> titlesMs;
+    const QString kept = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"topics", ids}, {"selected", selected}}).toJson(QJsonDocument::Compact));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto preferences = std::make_shared<KeptPreferences>();
+        preferences->values = {{"saw_tutorial", true}, {"reopen_tabs", true}, {"open_tabs", kept}};
+        auto storage = std::make_shared<LocalStoragePrefsImpl>([preferences] { return preferences; });
+        runToEnd([](std::shared_ptr<LocalStoragePrefsImpl> s) -> QCoro::Task<bool> {
+            co_await s->init();
+            co_return true;
+        }(storage));
+        ProviderContainer container({localDbProvider.overrideWithValue(shipped.db),
+                                     localStorageProvider.overrideWithValue(storage),
+                                     assetLoaderProvider.overrideWithValue(
+                                         std::make_shared<AssetLoader>(bench::ShippedDatabase::assetDirectory()))});
+        auto settings = container.read(readerSettingsProvider);
+        runToEnd([](std::shared_ptr<ReaderSettings> s) -> QCoro::Task<bool> {
+            co_await s->load();
+            co_return true;
+        }(settings));
+        auto navigator = std::make_unique<Navigator>();
+        navigator->resize(1280, 800);
+        state.ResumeTiming();
+
+        auto *view = new HomeView(container);
+        navigator->setHome(view);
+        navigator->show();
+        auto home = container.read(homeControllerProvider);
+        auto ready = [&] {
+            if (home->state().openedTabs.size() != topics.size() || home->selectedPage() != selected)
+                return false;
+            if (view->body()->tabBar()->tabs().size() != topics.size() + 1)
+                return false;
+            auto *page = qobject_cast<TopicTabPage *>(view->body()->pages()->currentWidget());
+            TopicView *topic = page ? page->currentTopicView() : nullptr;
+            HtmlView *html = topic ? topic->htmlView() : nullptr;
+            DesktopHtmlView *shown = html ? html->page() : nullptr;
+            return shown && !shown->renderedHtml().isEmpty() && !shown->progressBar()->isVisible() &&
+                   !shown->browser()->document()->isEmpty();
+        };
+        while (!ready())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // Responsive: the next event is answered at once.
+        bool answered = false;
+        QTimer::singleShot(0, [&] { answered = true; });
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+
+        state.PauseTiming();
+        // Apart from the timing: how long until every tab is titled by its topic's name.
+        QElapsedTimer titling;
+        titling.start();
+        auto titled = [&] {
+            for (HomeViewTab *tab : view->body()->tabBar()->tabs())
+                if (static_cast<ElidedLabel *>(tab->title())->text() == QLatin1String("Loading..."))
+                    return false;
+            return true;
+        };
+        while (!titled())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        titlesMs.push_back(static_cast<double>(titling.elapsed()));
+        navigator.reset();
+        home.reset();
+        BenchWorkspace::settle();
+        state.ResumeTiming();
+    }
+    state.counters["tabs"] = static_cast<double>(topics.size());
+    std::sort(titlesMs.begin(), titlesMs.end());
+    state.counters["all_titled_after_ms"] = titlesMs.empty() ? 0 : titlesMs.at(titlesMs.size() / 2);
+}
+
 } // namespace
 
+BENCHMARK(BM_ReopenKeptTabsAtStart)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ResidentMemoryWithTenTabs)->Iterations(1);
 BENCHMARK(BM_ResidentMemoryAfterClosingTheTabs)->Iterations(1);
 BENCHMARK(BM_OpenTopicOnANewTabBesideTenTabs)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);

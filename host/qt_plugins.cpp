@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 #include <QDesktopServices>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -70,35 +72,107 @@ bool QtPrintingPlugin::printHtml(const QString &, const QString &)
     return false;
 }
 
-QtPreferencesPlugin::QtPreferencesPlugin()
+namespace {
+
+// Whether the bytes can be a settings file QSettings wrote: UTF-8 text without control
+// characters other than line ends and tabs (it escapes every other one it writes). QSettings
+// itself reads much of anything else without complaint, dropping what it does not understand.
+bool isPreferenceText(const QByteArray &bytes)
 {
-    setAsideIfDamaged([] { return std::make_unique<QSettings>(); });
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\n' && u != '\r' && u != '\t')
+            return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes); // decodes only when made into a string
+    Q_UNUSED(text);
+    return !utf8.hasError();
 }
+
+} // namespace
+
+QString QtPreferencesPlugin::defaultFile()
+{
+    QString organization = QCoreApplication::organizationName();
+    if (organization.isEmpty())
+        organization = QStringLiteral("Unknown Organization");
+    const QString application = QCoreApplication::applicationName();
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Where QSettings keeps the user's settings of the application on a freedesktop system,
+    // found without opening them (opening reads the whole file).
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + organization;
+    return application.isEmpty() ? path + QStringLiteral(".conf")
+                                 : path + QLatin1Char('/') + application + QStringLiteral(".conf");
+#else
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, organization, application).fileName();
+#endif
+}
+
+QtPreferencesPlugin::QtPreferencesPlugin() : QtPreferencesPlugin(defaultFile()) {}
 
 QtPreferencesPlugin::QtPreferencesPlugin(const QString &iniFile)
 {
-    setAsideIfDamaged([iniFile] { return std::make_unique<QSettings>(iniFile, QSettings::IniFormat); });
+    load(iniFile);
 }
 
-void QtPreferencesPlugin::setAsideIfDamaged(const std::function<std::unique_ptr<QSettings>()> &open)
+void QtPreferencesPlugin::load(const QString &path)
 {
-    m_settings = open();
-    if (m_settings->status() != QSettings::FormatError)
+    const auto open = [this, &path] { m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat); };
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > maximumFileBytes) {
+        const QString size = QString::number(static_cast<double>(info.size()) / (1024 * 1024), 'f', 1);
+        if (setAside(path, QStringLiteral(".too-large"),
+                     QStringLiteral("Your preferences file had grown far too large to read (%1 MB)").arg(size)))
+            open();
         return;
-    const QString path = m_settings->fileName();
-    m_settings.reset(); // before the move: the object writes on destruction otherwise
-    QString aside = path + QStringLiteral(".damaged");
+    }
+    if (info.exists()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && !isPreferenceText(file.readAll())) {
+            if (setAside(path, QStringLiteral(".damaged"), QStringLiteral("Your preferences file could not be read")))
+                open();
+            return;
+        }
+    }
+    open();
+    if (m_settings->status() == QSettings::FormatError) {
+        m_settings.reset(); // before the move: the object writes on destruction otherwise
+        if (setAside(path, QStringLiteral(".damaged"), QStringLiteral("Your preferences file could not be read")))
+            open();
+        return;
+    }
+    const QStringList keys = m_settings->allKeys();
+    if (keys.size() > maximumKeys) {
+        m_settings.reset();
+        const QString why =
+            QStringLiteral("Your preferences file had grown far too large to read (%1 entries)").arg(keys.size());
+        if (setAside(path, QStringLiteral(".too-large"), why))
+            open();
+        return;
+    }
+    for (const QString &key : keys)
+        m_values.insert(key, m_settings->value(key));
+}
+
+bool QtPreferencesPlugin::setAside(const QString &path, const QString &suffix, const QString &why)
+{
+    QString aside = path + suffix;
     if (QFile::exists(aside))
         aside += QLatin1Char('-') + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    if (QFile::rename(path, aside)) {
-        logWarning(QStringLiteral("The preference file %1 could not be read; it was kept as %2 and the preferences "
-                                  "start empty").arg(path, aside));
-    } else {
-        logWarning(QStringLiteral("The preference file %1 could not be read nor moved aside; preferences are not "
-                                  "saved this time").arg(path));
+    if (!QFile::rename(path, aside)) {
+        logWarning(QStringLiteral("%1: %2 could not be moved aside either; the preferences start from their defaults "
+                                  "and are not saved this time").arg(why, path));
+        m_notice = why + QStringLiteral("; the preferences start from their defaults and are not saved this time.");
         m_readOnly = true;
+        return false;
     }
-    m_settings = open();
+    logWarning(
+        QStringLiteral("%1: %2 was kept as %3 and the preferences start from their defaults").arg(why, path, aside));
+    m_notice = QStringLiteral("%1; it is kept as %2 and the preferences start from their defaults.")
+                   .arg(why, QFileInfo(aside).fileName());
+    return true;
 }
 
 bool QtPreferencesPlugin::written()
@@ -107,18 +181,11 @@ bool QtPreferencesPlugin::written()
     return m_settings->status() == QSettings::NoError;
 }
 
-QVariantMap QtPreferencesPlugin::all() const
-{
-    QVariantMap values;
-    for (const QString &key : m_settings->allKeys())
-        values.insert(key, m_settings->value(key));
-    return values;
-}
-
 bool QtPreferencesPlugin::set(const QString &key, const QVariant &value)
 {
     if (m_readOnly)
         return false;
+    m_values.insert(key, value);
     m_settings->setValue(key, value);
     return written();
 }
@@ -127,6 +194,7 @@ bool QtPreferencesPlugin::remove(const QString &key)
 {
     if (m_readOnly)
         return false;
+    m_values.remove(key);
     m_settings->remove(key);
     return written();
 }

@@ -52,25 +52,39 @@ public:
     bool printHtml(const QString &html, const QString &title) override;
 };
 
-// The application's settings file (QSettings, native format). A file that cannot be read is
-// kept aside under a name of its own before anything is written (QSettings would write back only
-// what it understood), and the store starts empty.
+// The application's settings file (QSettings, INI text), read once at the start into memory and
+// written through on every change. A file that cannot be used is kept aside under a name of its
+// own before anything is written, and the store starts from the defaults: one that is not
+// preference text (QSettings would write back only what it understood), and one too large for
+// preferences (over `maximumFileBytes`, or of more than `maximumKeys` keys), which would cost the
+// start seconds and the memory of its every key.
 class QtPreferencesPlugin final : public PreferencesPlugin {
 public:
     QtPreferencesPlugin();
     // For tests: a settings file of their own.
     explicit QtPreferencesPlugin(const QString &iniFile);
 
-    QVariantMap all() const override;
+    // The file the application's user settings live in.
+    static QString defaultFile();
+
+    static constexpr qint64 maximumFileBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype maximumKeys = 10000;
+
+    QVariantMap all() const override { return m_values; }
     bool set(const QString &key, const QVariant &value) override;
     bool remove(const QString &key) override;
+    QString startNotice() const override { return m_notice; }
 
 private:
-    void setAsideIfDamaged(const std::function<std::unique_ptr<QSettings>()> &open);
+    void load(const QString &path);
+    // Moves the file aside under `suffix`; false when it stays where it is.
+    bool setAside(const QString &path, const QString &suffix, const QString &why);
     bool written();
 
     std::unique_ptr<QSettings> m_settings;
-    // A damaged file that could not be moved away: nothing is written over it.
+    QVariantMap m_values; // what the file holds, as changed since
+    QString m_notice;
+    // A file that could not be used nor moved away: nothing is written over it.
     bool m_readOnly = false;
 };
 

@@ -71,9 +71,13 @@ public:
 
 class PreferencesPlugin : public Plugin {
 public:
+    // Every stored value; served from memory, so that a read costs no more than a copy of the map.
     virtual QVariantMap all() const = 0;
     virtual bool set(const QString &key, const QVariant &value) = 0;
     virtual bool remove(const QString &key) = 0;
+    // What the reader should be told about the store as it was found at the start (a file that
+    // could not be used and was kept aside), or nothing.
+    virtual QString startNotice() const { return {}; }
 };
 
 class SqlitePlugin : public Plugin {

@@ -2,6 +2,8 @@
 #include "app/features/home/home_view.h"
 #include "app/features/home/tab_controller.h"
 #include "app/features/home/workspace_slots.h"
+#include "app/features/hotkeys/hotkeys_actions_intents.h"
+#include "app/features/hotkeys/hotkeys_global_register.h"
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_view.h"
@@ -12,10 +14,14 @@
 #include "app/utils/event_bus.h"
 #include "app/utils/theme.h"
 #include "support/content_fixture.h"
+#include "support/fake_plugins.h"
 #include "support/workspace_screen.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -656,4 +662,118 @@ TEST(Workspace, ClosingWhileLoadingAndRushingThroughAFailingHistoryLeaveItConsis
     test::settle();
     expectConsistent(s, "after the missing topic");
     EXPECT_EQ(s.home->state().openedTabs, QList<OpenedTab>{OpenedTab({103}, 0)});
+}
+
+namespace {
+const QByteArray keptRows = R"sql(
+INSERT INTO xenon_data (id, parent, title, body) VALUES (6, 0, 'Plant Foods', '<p>Plants</p>');
+WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1519)
+INSERT INTO xenon_data (id, parent, title, body) SELECT i, 6, 'Kept topic ' || i, '<p>Body of ' || i || '</p>' FROM n;
+)sql";
+
+// A start of the program with the reading settings in `preferences`: they are read, then the
+// workspace is made in an active window with the keys bound as the application binds them.
+struct KeptTabsStart {
+    explicit KeptTabsStart(std::shared_ptr<test::MemoryPreferences> preferences)
+        : storage(std::make_shared<LocalStoragePrefsImpl>([preferences] { return preferences; })),
+          fixture(keptRows, {localStorageProvider.overrideWithValue(storage)})
+    {
+        test::await(storage->init());
+        test::await(fixture.container.read(readerSettingsProvider)->load());
+        home = fixture.home;
+        stateChanges = home->addListener([this](const HomeState &) { ++changes; }, false);
+        navigator.setHome(view = new HomeView(fixture.container));
+        new HotkeysGlobalRegister(globalKeyActions(fixture.container), &navigator);
+        navigator.resize(1280, 800);
+        navigator.show();
+        QApplication::setActiveWindow(&navigator);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    }
+    QList<HomeViewTab *> tabs() const { return view->body()->tabBar()->tabs(); }
+    // The topic the selected page shows, once it is read.
+    std::optional<qint64> shownTopic() const
+    {
+        auto *page = qobject_cast<TopicTabPage *>(view->body()->pages()->currentWidget());
+        TopicView *topic = page ? page->currentTopicView() : nullptr;
+        if (!topic || !topic->controller().state().topic.hasValue())
+            return std::nullopt;
+        return topic->controller().topicId();
+    }
+    // Everything agrees on the selected page: the controller, the strip and the pages.
+    void expectSelected(int page, const char *when) const
+    {
+        EXPECT_EQ(home->selectedPage(), page) << when;
+        ASSERT_EQ(tabs().size(), 501) << when;
+        for (int i = 0; i < tabs().size(); ++i)
+            if (tabs().at(i)->isSelected() != (i == page))
+                ADD_FAILURE() << when << ": tab " << i << (i == page ? " not selected" : " selected");
+        EXPECT_EQ(view->body()->pages()->currentIndex(), page) << when;
+        EXPECT_TRUE(test::waitUntil([&] { return shownTopic() == 999 + page; })) << when;
+    }
+
+    std::shared_ptr<LocalStoragePrefsImpl> storage;
+    test::ContentFixture fixture;
+    std::shared_ptr<HomeController> home;
+    int changes = 0;
+    Subscription stateChanges;
+    Navigator navigator;
+    HomeView *view = nullptr;
+};
+} // namespace
+
+TEST(Workspace, FiveHundredKeptTabsComeBackInOrderAtOnceAndTheirStripIsUsable)
+{
+    auto preferences = std::make_shared<test::MemoryPreferences>();
+    QStringList ids;
+    QList<qint64> kept;
+    for (qint64 id = 1000; id < 1500; ++id) {
+        ids << QString::number(id);
+        kept << id;
+    }
+    preferences->values = {{"saw_tutorial", true},
+                           {"reopen_tabs", true},
+                           {"open_tabs", QString(R"({"topics":[%1],"selected":321})").arg(ids.join(','))}};
+    {
+        KeptTabsStart start(preferences);
+        ASSERT_TRUE(test::waitUntil([&] { return start.home->state().openedTabs.size() == 500; }, 30000));
+        QList<qint64> shown;
+        for (const OpenedTab &tab : start.home->state().openedTabs)
+            shown << tab.openedTopic();
+        EXPECT_EQ(shown, kept) << "every kept tab, in its order";
+        EXPECT_EQ(start.changes, 1) << "the tabs come back in one change, not one per tab";
+        start.expectSelected(321, "after the start");
+        EXPECT_EQ(start.view->findChildren<TopicView *>().size(), 1) << "only the selected page is made yet";
+        const auto title = [&](int page) { return static_cast<ElidedLabel *>(start.tabs().at(page)->title())->text(); };
+        ASSERT_TRUE(test::waitUntil([&] { return title(321) == "Kept topic 1320" && title(500) == "Kept topic 1499"; }));
+
+        // The keys and the strip move between the tabs as in any workspace.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &start.navigator, Qt::Key_Tab,
+                        Qt::ControlModifier);
+        start.expectSelected(322, "after Ctrl+Tab");
+        QScrollArea *strip = start.view->body()->tabBar()->strip();
+        HomeViewTab *fifth = start.tabs().at(5);
+        strip->ensureWidgetVisible(fifth);
+        test::finishAnimations(&start.navigator);
+        QTest::mouseClick(fifth, Qt::LeftButton, {}, fifth->rect().center());
+        start.expectSelected(5, "after a click on the strip");
+        EXPECT_TRUE(strip->viewport()->rect().intersects(
+            QRect(fifth->mapTo(strip->viewport(), QPoint(0, 0)), fifth->size())))
+            << "the selected tab stays in view";
+        ASSERT_TRUE(test::waitUntil([&] {
+            const QByteArray json = preferences->values.value("open_tabs").toString().toUtf8();
+            const QJsonObject stored = QJsonDocument::fromJson(json).object();
+            return stored.value("selected").toInt() == 5 && stored.value("topics").toArray().size() == 500;
+        })) << "kept for the next start";
+    }
+    // The next start brings back the same tabs with the tab the reader went to.
+    KeptTabsStart again(preferences);
+    ASSERT_TRUE(test::waitUntil([&] { return again.home->state().openedTabs.size() == 500; }, 30000));
+    QList<qint64> shown;
+    for (const OpenedTab &tab : again.home->state().openedTabs)
+        shown << tab.openedTopic();
+    EXPECT_EQ(shown, kept);
+    again.expectSelected(5, "after the second start");
+    QTest::mouseClick(again.tabs().at(5)->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(again.home->state().openedTabs.size(), 499) << "a tab's close button closes it";
+    EXPECT_EQ(again.home->state().openedTabs.at(4).openedTopic(), 1005);
 }

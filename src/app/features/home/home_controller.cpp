@@ -63,6 +63,17 @@ void HomeController::openTopic(qint64 topicId, bool newTab)
         m_tabController->animateTo(static_cast<int>(target) + 1);
 }
 
+void HomeController::restoreTabs(const QList<qint64> &topics, int selectedPage)
+{
+    QList<OpenedTab> tabs;
+    tabs.reserve(topics.size());
+    for (qint64 id : topics)
+        tabs.append(OpenedTab({id}, 0));
+    setTabs(std::move(tabs));
+    const int pages = static_cast<int>(topics.size()) + 1;
+    replaceTabController(getTabController(pages, std::clamp(selectedPage, 0, pages - 1)));
+}
+
 void HomeController::openNoteTopic(qint64 topicId)
 {
     openTopic(topicId, false);

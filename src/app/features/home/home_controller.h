@@ -41,6 +41,9 @@ public:
     void openTopic(qint64 topicId, bool newTab = false) override;
     void openTopicOnNewTab(qint64 topicId) { openTopic(topicId, true); }
     void openNoteTopic(qint64 topicId) override;
+    // Puts back the tabs of an earlier session, one per topic in order, with `selectedPage`
+    // selected: one change of the state and one new selection, however many tabs there are.
+    void restoreTabs(const QList<qint64> &topics, int selectedPage);
     void removeTopicTab(qint64 position);
     void removeTopicTabById(qint64 topicId);
     void closeTopic(qint64 topicId) override { removeTopicTabById(topicId); }

@@ -248,6 +248,10 @@ void HomeView::placeChildren()
 
 QCoro::Task<> HomeView::maybeShowUserManual(QPointer<HomeView> view, ProviderContainer container)
 {
+    // A preference file that could not be used was kept aside at the start: the reader learns
+    // why the workspace came back with its defaults.
+    if (const QString notice = container.read(localStorageProvider)->takeStartNotice(); view && !notice.isEmpty())
+        container.read(homeControllerProvider)->showErrorSnackbar(notice);
     const auto &slots = *container.read(workspaceSlotsProvider);
     if (!view || !slots.userManual)
         co_return; // nothing to show yet: the first start is still to come for the manual

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -316,8 +317,26 @@ TopicTabPage::TopicTabPage(ProviderContainer container, QWidget *parent)
 {
 }
 
-void TopicTabPage::showTopic(qint64 topicId)
+void TopicTabPage::showTopic(qint64 topicId, bool selected)
 {
+    m_topic = topicId;
+    const bool kept = std::any_of(m_views.begin(), m_views.end(),
+                                  [topicId](const auto &entry) { return entry.first == topicId && entry.second; });
+    if (selected || kept || isVisible())
+        build();
+}
+
+void TopicTabPage::showEvent(QShowEvent *event)
+{
+    QStackedWidget::showEvent(event);
+    build();
+}
+
+void TopicTabPage::build()
+{
+    if (!m_topic)
+        return;
+    const qint64 topicId = *m_topic;
     auto found = std::find_if(m_views.begin(), m_views.end(), [topicId](const auto &entry) { return entry.first == topicId; });
     if (found != m_views.end() && found->second) {
         m_views.splice(m_views.begin(), m_views, found);
@@ -337,7 +356,9 @@ void TopicTabPage::showTopic(qint64 topicId)
 
 TopicView *TopicTabPage::currentTopicView() const
 {
-    return qobject_cast<TopicView *>(currentWidget());
+    auto *view = qobject_cast<TopicView *>(currentWidget());
+    const bool ofTheTopic = view && !m_views.empty() && m_views.front().second == view && m_views.front().first == m_topic;
+    return ofTheTopic ? view : nullptr;
 }
 
 // ------------------------------------------------------------------ HomeViewNavigatorBody
@@ -382,8 +403,9 @@ void HomeViewNavigatorBody::syncPages(const HomeState &state)
     m_shownTabs = state.openedTabs;
     if (order != m_order) {
         // Pages of closed tabs go; new tabs get a page; the rest keep theirs, in the new order.
+        const QSet<quint64> open(order.begin(), order.end());
         for (auto it = m_tabPages.begin(); it != m_tabPages.end();) {
-            if (!order.contains(it->first)) {
+            if (!open.contains(it->first)) {
                 delete it->second;
                 it = m_tabPages.erase(it);
                 releaseFreedMemorySoon();
@@ -402,8 +424,11 @@ void HomeViewNavigatorBody::syncPages(const HomeState &state)
         }
         m_order = order;
     }
+    // Only the selected tab's page makes its view now (the others as they are shown); the page
+    // a topic was opened in is selected right after this.
+    const int selected = m_home->selectedPage();
     for (qsizetype i = 0; i < state.openedTabs.size(); ++i)
-        m_tabPages.at(order.at(i))->showTopic(state.openedTabs.at(i).openedTopic());
+        m_tabPages.at(order.at(i))->showTopic(state.openedTabs.at(i).openedTopic(), i + 1 == selected);
     showSelectedPage();
 }
 
@@ -435,6 +460,8 @@ void HomeViewNavigatorBody::showSelectedPage()
         fade->start();
     }
     m_pages->setCurrentIndex(page);
+    if (auto *tabPage = qobject_cast<TopicTabPage *>(m_pages->currentWidget()); tabPage && page <= m_shownTabs.size())
+        tabPage->showTopic(m_shownTabs.at(page - 1).openedTopic());
     if (m_fading)
         m_fading->raise();
 }

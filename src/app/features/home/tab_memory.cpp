@@ -54,12 +54,8 @@ QCoro::Task<> TabMemory::reopen()
     }
     if (!self)
         co_return;
-    if (home->state().openedTabs.isEmpty()) { // the reader opened nothing meanwhile
-        for (qsizetype i = 0; i < present.size(); ++i)
-            home->openTopic(present.at(i), i > 0);
-        if (home->tabController())
-            home->tabController()->animateTo(std::clamp(selected, 0, static_cast<int>(present.size())));
-    }
+    if (home->state().openedTabs.isEmpty() && !present.isEmpty()) // the reader opened nothing meanwhile
+        home->restoreTabs(present, selected);
     m_reopening = false;
     keep();
 }

@@ -6,6 +6,7 @@
 #include <QJsonParseError>
 
 #include <stdexcept>
+#include <utility>
 
 namespace qly {
 
@@ -111,6 +112,13 @@ QCoro::Task<bool> LocalStoragePrefsImpl::setJson(LocalStorageKeys key, QString j
 QCoro::Task<bool> LocalStoragePrefsImpl::remove(LocalStorageKeys key)
 {
     co_return handle().remove(storedKey(key));
+}
+
+QString LocalStoragePrefsImpl::takeStartNotice()
+{
+    if (!m_handle || std::exchange(m_noticeTaken, true))
+        return {};
+    return m_handle->startNotice();
 }
 
 } // namespace qly

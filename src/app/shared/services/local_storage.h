@@ -41,6 +41,9 @@ public:
     QCoro::Task<bool> set(LocalStorageKeys key, const JsonRecord &record) { return setJson(key, encode(record)); }
     virtual QCoro::Task<bool> setJson(LocalStorageKeys key, QString json) = 0;
     virtual QCoro::Task<bool> remove(LocalStorageKeys key) = 0;
+    // What the reader is to be told about the store as it was found at the start (its file set
+    // aside), once: later calls yield nothing.
+    virtual QString takeStartNotice() { return {}; }
 
     // The stored JSON text decoded and made into a record; nothing when nothing is stored.
     // Text that is not a JSON object, or that fromJson rejects, fails.
@@ -69,12 +72,14 @@ public:
     QCoro::Task<bool> set(LocalStorageKeys key, QVariant value) override;
     QCoro::Task<bool> setJson(LocalStorageKeys key, QString json) override;
     QCoro::Task<bool> remove(LocalStorageKeys key) override;
+    QString takeStartNotice() override;
 
 private:
     PreferencesPlugin &handle() const;
 
     std::function<std::shared_ptr<PreferencesPlugin>()> m_obtain;
     std::shared_ptr<PreferencesPlugin> m_handle;
+    bool m_noticeTaken = false;
 };
 
 extern const Provider<LocalStorage> localStorageProvider;
