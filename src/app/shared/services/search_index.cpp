@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -157,18 +158,21 @@ QCoro::Task<> SearchIndex::prepare()
             }
         }
         if (!builtTo) {
-            co_await db->transaction(QStringLiteral("createSearchIndex"), [](DbTransaction &transaction) {
+            // Named, then moved in: g++ 12 frees a closure made in the awaited call itself
+            // while the coroutine it was handed to still holds it.
+            std::function<bool(DbTransaction &)> create = [](DbTransaction &transaction) {
                 for (const QString &statement : dropStatements() + createStatements())
                     transaction.execute(statement);
                 return true;
-            });
+            };
+            co_await db->transaction(QStringLiteral("createSearchIndex"), std::move(create));
             builtTo = 0;
         }
         // A batch at a time, each in a transaction of its own.
         while (*builtTo != wholeIndex) {
             auto next = std::make_shared<qint64>(*builtTo);
             const int batch = self->m_batchRows;
-            co_await db->transaction(QStringLiteral("buildSearchIndex"), [next, batch](DbTransaction &transaction) {
+            std::function<bool(DbTransaction &)> build = [next, batch](DbTransaction &transaction) {
                 QVariantList after;
                 after << *next << batch;
                 const DbRows last = transaction.query(
@@ -193,7 +197,8 @@ QCoro::Task<> SearchIndex::prepare()
                 state << *next;
                 transaction.execute(QStringLiteral("UPDATE xenon_search_state SET built_to = ?1 WHERE id = 1"), state);
                 return true;
-            });
+            };
+            co_await db->transaction(QStringLiteral("buildSearchIndex"), std::move(build));
             builtTo = *next;
         }
         self->m_ready = true;
