@@ -1,6 +1,7 @@
 #include "local_db_p.h"
 #include "asset_loader.h"
 #include "content_update.h"
+#include "database_repair.h"
 #include "sqlite_statements.h"
 #include "plugin_providers.h"
 #include "app/shared/services/package_info_providers.h"
@@ -35,6 +36,7 @@ QString quoted(const QString &identifier)
 struct OpenResult {
     sqlite3 *db = nullptr;
     QString error; // a message for the user
+    bool damaged = false; // the file failed its check and may be restored
 };
 
 // Why a write to the file failed, told after its real cause: SQLite writes a journal beside the
@@ -104,11 +106,10 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
     // A search reads every topic: with room for the whole content in SQLite's page cache it
     // reads the file once, not on every search (the cache grows only as pages are read).
-    // Read through a memory map: a search visits thousands of topics scattered over the file,
-    // and reading each page with its own system call cost more than the search itself. The map
-    // holds no memory of its own; the pages it touched are the file's, which the system may
-    // drop at any time.
-    if (const int rc = sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    // Never through a memory map: the file's pages a map touched count as the program's own in
+    // every system monitor (a search of the whole content showed hundreds of MB), and a file cut
+    // short underneath a map ends the process with SIGBUS where a read gives an error.
+    if (const int rc = sqlite3_exec(db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     if (const int rc = sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
@@ -129,9 +130,12 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
         } catch (...) {
         }
         const QString reason = check.failure ? errorText(check.failure) : problems.mid(0, 3).join(QStringLiteral("; "));
-        if (code == SQLITE_NOTADB)
-            return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, reason));
-        return fail(QStringLiteral("Open failed: the content database %1 is damaged (%2)").arg(where, reason));
+        OpenResult failed = code == SQLITE_NOTADB
+                                ? fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, reason))
+                                : fail(QStringLiteral("Open failed: the content database %1 is damaged (%2)").arg(where, reason));
+        // A file this program did not make is left to the reader; one it did is restored.
+        failed.damaged = mayRepair(path);
+        return failed;
     }
     const auto tables = runStatement(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), {});
     if (tables.failure)
@@ -161,18 +165,11 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
     return {db, {}};
 }
 
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    // Written beside the target and renamed into place once every byte is on disk, so a copy
-    // that fails half way never looks like an existing database on the next start.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size())
-        return file.errorString();
-    if (!file.commit())
-        return file.errorString();
-    return {};
+// A failure that means the file itself cannot be read as it should: a damaged page, or a file
+// cut short underneath the program.
+bool isDamage(int code) {
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB ||
+           code == SQLITE_IOERR_SHORT_READ;
 }
 
 } // namespace
@@ -195,11 +192,21 @@ DatabaseException::DatabaseException(QString message, int resultCode, Kind kind)
 {
 }
 
+QString damagedDatabaseMessage() {
+    return QStringLiteral(
+        "The encyclopedia file is damaged. Quit and start Quillory again to restore it; your notes, "
+        "bookmarks and highlights are kept.");
+}
+
 QString mapDatabaseFailure(const DatabaseException &failure)
 {
     const QString &m = failure.message();
     if (failure.kind() == DatabaseException::Kind::closed)
         return QStringLiteral("Database is closed");
+    if ((failure.resultCode() & 0xff) == SQLITE_FULL)
+        return QStringLiteral("The disk is full");
+    if (isDamage(failure.resultCode()))
+        return damagedDatabaseMessage();
     if (m.contains(QLatin1String("duplicate column name: ")))
         return QStringLiteral("Duplicate column");
     if (m.contains(QLatin1String("no such table: ")))
@@ -228,6 +235,12 @@ LocalDbSqliteImpl::~LocalDbSqliteImpl()
     m_worker.waitForDone();
     if (!m_db)
         return;
+    if (m_damaged) {
+        // Left without the clean-close fingerprint: the next start reads every page (and restores
+        // the file, as asked).
+        sqlite3_close_v2(m_db);
+        return;
+    }
     if (sqlite3_close_v2(m_db) != SQLITE_OK) {
         logError(QStringLiteral("The content database did not close: ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
         return;
@@ -246,14 +259,15 @@ QStringList LocalDbSqliteImpl::requiredTables()
             QStringLiteral("xenon_config")};
 }
 
-QCoro::Task<> LocalDbSqliteImpl::init()
-{
+QCoro::Task<> LocalDbSqliteImpl::init() {
     const auto self = shared_from_this(); // `this` stays valid across every suspension below
     const QString base = m_options.baseFolder();
     if (base.isEmpty())
-        throw AppException(QStringLiteral("Open failed: the system reports no folder for the application's data"));
+        throw AppException(
+            QStringLiteral("Open failed: the system reports no folder for the application's data"));
     const QString folder = QDir(base).filePath(databaseFolder);
     const QString path = QDir(folder).filePath(databaseFile);
+    co_await QtConcurrent::run(&m_worker, finishInterruptedRepair, path);
     const bool exists = QFileInfo(path).isFile();
     const int build = co_await m_options.buildNumber();
 
@@ -264,33 +278,79 @@ QCoro::Task<> LocalDbSqliteImpl::init()
         if (!QDir().mkpath(folder))
             throw AppException(QStringLiteral("Open failed: the folder %1 could not be created")
                                    .arg(QDir::toNativeSeparators(folder)));
+        QFile::remove(repairRequestPath(path)); // it spoke of a file that is gone
         const QByteArray bytes = co_await m_options.loadAsset();
-        const QString error = co_await QtConcurrent::run(&m_worker, writeFile, path, bytes);
+        const QString error = co_await QtConcurrent::run(&m_worker, writeFileDurably, path, bytes);
         if (!error.isEmpty())
-            throw AppException(QStringLiteral("Open failed: the content database could not be written to %1 (%2)")
-                                   .arg(QDir::toNativeSeparators(path), error));
+            throw AppException(
+                QStringLiteral("Open failed: the content database could not be written to %1 (%2)")
+                    .arg(QDir::toNativeSeparators(path), error));
     }
 
-    sqlite3 *viaPlugin = nullptr;
-    if (m_options.platformUtils && m_options.platformUtils->databaseBackend() == DatabaseBackend::hostPlugin &&
-        m_options.openWithPlugin) {
-        QString error;
-        viaPlugin = m_options.openWithPlugin(path, &error);
-        if (!viaPlugin)
-            throw AppException(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(path, error));
-    }
     // Every page is read on the first start, after a crash and after anything else changed the
     // file; a file this program closed cleanly and nothing touched since has only its header and
     // schema checked, so that starting does not take longer as the content grows. (Pages damaged
-    // later still fail the statements that read them, with SQLite's own error.)
+    // later fail the statements that read them; those ask the next start to restore the file.)
     m_checkedWhole = !exists || !closedAsItIs(path);
     QFile::remove(closedFingerprintPath(path)); // until this run closes the file cleanly
-    const OpenResult opened = co_await QtConcurrent::run(&m_worker, openDatabase, viaPlugin, path, build,
-                                                         requiredTables(), m_checkedWhole);
-    if (!opened.db)
-        throw AppException(opened.error);
+    // An empty file is what a copy cut short by a crash or a full disk of an older version left.
+    bool restore = exists && (QFileInfo(path).size() == 0 || QFileInfo::exists(repairRequestPath(path)));
+    OpenResult opened;
+    if (!restore) {
+        opened = co_await QtConcurrent::run(&m_worker, openDatabase, openWithPlugin(path), path, build,
+                                            requiredTables(), m_checkedWhole);
+        restore = !opened.db && opened.damaged;
+        if (!opened.db && !restore) throw AppException(opened.error);
+    }
+    if (restore) {
+        logWarning(
+            QStringLiteral("The content database is being restored: ") +
+            (opened.error.isEmpty() ? QStringLiteral("it is empty or was found damaged") : opened.error));
+        const QByteArray bytes = co_await m_options.loadAsset();
+        const RepairOutcome repaired = co_await QtConcurrent::run(&m_worker, repairDatabase, path, bytes);
+        if (!repaired.report)
+            throw AppException(
+                QStringLiteral(
+                    "Open failed: the content database %1 is damaged and could not be restored (%2)")
+                    .arg(QDir::toNativeSeparators(path), repaired.error));
+        m_checkedWhole = true;
+        opened = co_await QtConcurrent::run(&m_worker, openDatabase, openWithPlugin(path), path, build,
+                                            requiredTables(), true);
+        if (!opened.db) throw AppException(opened.error);
+    }
     m_db = opened.db;
     m_path = path;
+    // The report of a restore, told once (also when the process that restored ended before).
+    QFile report(repairReportPath(path));
+    if (report.open(QIODevice::ReadOnly)) {
+        m_startNotice = QString::fromUtf8(report.read(64 * 1024));
+        report.close();
+        report.remove();
+    }
+}
+
+sqlite3 *LocalDbSqliteImpl::openWithPlugin(const QString &path) {
+    if (!m_options.platformUtils ||
+        m_options.platformUtils->databaseBackend() != DatabaseBackend::hostPlugin ||
+        !m_options.openWithPlugin)
+        return nullptr;
+    QString error;
+    sqlite3 *db = m_options.openWithPlugin(path, &error);
+    if (!db) throw AppException(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(path, error));
+    return db;
+}
+
+void LocalDbSqliteImpl::noteFailure(const DatabaseException &failure) {
+    if (!isDamage(failure.resultCode()) || std::exchange(m_damaged, true)) return;
+    logWarning(QStringLiteral("The content database is damaged; the next start restores it"));
+    // Asked of the next start in a file of its own: a damaged page that the whole check does not
+    // see is restored all the same.
+    m_worker.start([path = m_path] {
+        if (const QString error = writeFileDurably(repairRequestPath(path), QByteArray("restore\n"));
+            !error.isEmpty())
+            logError(QStringLiteral("The request to restore the content database could not be kept: ") +
+                     error);
+    });
 }
 
 QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::execute(QString sql, QVariantList arguments, bool asTable)
@@ -317,6 +377,7 @@ QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name,
         std::rethrow_exception(outcome.failure);
     } catch (const DatabaseException &failure) {
         logError(QStringLiteral("Error in ") + where, outcome.failure);
+        noteFailure(failure);
         logWarning(QStringLiteral("code: ") +
                    (failure.resultCode() ? QString::number(failure.resultCode()) : QStringLiteral("null")));
         throw AppException(mapDatabaseFailure(failure));
@@ -354,6 +415,12 @@ QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKe
     if (!outcome.failure)
         co_return;
     logError(QStringLiteral("Error in ") + where, outcome.failure);
+    try {
+        std::rethrow_exception(outcome.failure);
+    } catch (const DatabaseException &e) {
+        noteFailure(e);
+    } catch (...) {
+    }
     throw AppException(outcome.message);
 }
 
@@ -372,6 +439,7 @@ QCoro::Task<> LocalDbSqliteImpl::transaction(QString name, std::function<bool(Db
         throw; // meant for the reader as it is
     } catch (const DatabaseException &e) {
         logError(QStringLiteral("Error in ") + where, failure);
+        noteFailure(e);
         throw AppException(mapDatabaseFailure(e));
     } catch (...) {
         logError(QStringLiteral("Exception in ") + where, failure);
