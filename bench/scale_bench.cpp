@@ -85,24 +85,26 @@ ScaleContent &content()
 
 const QStringList queries{"hyaluronidase", "blood vessel", "blood"};
 
-long residentKilobytes() {
+long residentKilobytes()
+{
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
 }
 
 // What a reader's system monitor shows for the program at this scale (RSS, the pages of the
 // file it has touched included): the workspace in a window with its first tab, and one search
-// of a word in 40 % of the topics done through the search service the search list uses. Read
-// first in the run, before the other benchmarks here have read the content.
-void BM_ScaleResidentMemoryWithTheWorkspaceAndASearch(benchmark::State &state) {
+// done through the search service the search list uses, of the phrase whose candidates it reads
+// the most text of. Read first in the run, before the other benchmarks here read the content.
+void BM_ScaleResidentMemoryWithTheWorkspaceAndASearch(benchmark::State &state)
+{
     ScaleContent &c = content();
     ProviderContainer container(
         {localDbProvider.overrideWithValue(c.db), searchIndexProvider.overrideWithValue(c.index),
-         assetLoaderProvider.overrideWithValue(
-             std::make_shared<AssetLoader>(bench::ShippedDatabase::assetDirectory()))});
+         assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(bench::ShippedDatabase::assetDirectory()))});
     Navigator navigator;
     navigator.setHome(new HomeView(container));
     navigator.resize(1280, 800);
@@ -111,14 +113,13 @@ void BM_ScaleResidentMemoryWithTheWorkspaceAndASearch(benchmark::State &state) {
     for (auto _ : state) {
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        found = runToEnd(container.read(searchServiceProvider)->search(queries.at(2))).size();
+        found = runToEnd(container.read(searchServiceProvider)->search(queries.at(1))).size();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     state.counters["rss_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
     state.counters["results"] = static_cast<double>(found);
 }
-
 
 // Arguments: the query (0 a rare word, 1 a two-word phrase, 2 a word in 40 % of the topics) and
 // the way (0 scanning, 1 through the index).

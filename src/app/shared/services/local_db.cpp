@@ -33,6 +33,13 @@ QString quoted(const QString &identifier)
            QLatin1Char('"');
 }
 
+// A failure that means the file itself cannot be read as it should: a damaged page, or a file
+// cut short underneath the program.
+bool isDamage(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB || code == SQLITE_IOERR_SHORT_READ;
+}
+
 struct OpenResult {
     sqlite3 *db = nullptr;
     QString error; // a message for the user
@@ -85,8 +92,10 @@ bool closedAsItIs(const QString &path)
 OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const QStringList &required, bool wholeCheck)
 {
     auto fail = [&](const QString &message) {
+        // Damage met on the way (the schema read by a pragma, say) counts as the check's.
+        const bool damaged = db && isDamage(sqlite3_extended_errcode(db)) && mayRepair(path);
         sqlite3_close_v2(db);
-        return OpenResult{nullptr, message};
+        return OpenResult{nullptr, message, damaged};
     };
     const QString where = QDir::toNativeSeparators(path);
     if (!db) {
@@ -165,13 +174,6 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
     return {db, {}};
 }
 
-// A failure that means the file itself cannot be read as it should: a damaged page, or a file
-// cut short underneath the program.
-bool isDamage(int code) {
-    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB ||
-           code == SQLITE_IOERR_SHORT_READ;
-}
-
 } // namespace
 
 QString tableName(LocalDbTableNames table)
@@ -192,10 +194,10 @@ DatabaseException::DatabaseException(QString message, int resultCode, Kind kind)
 {
 }
 
-QString damagedDatabaseMessage() {
-    return QStringLiteral(
-        "The encyclopedia file is damaged. Quit and start Quillory again to restore it; your notes, "
-        "bookmarks and highlights are kept.");
+QString damagedDatabaseMessage()
+{
+    return QStringLiteral("The encyclopedia file is damaged. Quit and start Quillory again to restore it; your notes, "
+                          "bookmarks and highlights are kept.");
 }
 
 QString mapDatabaseFailure(const DatabaseException &failure)
@@ -259,12 +261,12 @@ QStringList LocalDbSqliteImpl::requiredTables()
             QStringLiteral("xenon_config")};
 }
 
-QCoro::Task<> LocalDbSqliteImpl::init() {
+QCoro::Task<> LocalDbSqliteImpl::init()
+{
     const auto self = shared_from_this(); // `this` stays valid across every suspension below
     const QString base = m_options.baseFolder();
     if (base.isEmpty())
-        throw AppException(
-            QStringLiteral("Open failed: the system reports no folder for the application's data"));
+        throw AppException(QStringLiteral("Open failed: the system reports no folder for the application's data"));
     const QString folder = QDir(base).filePath(databaseFolder);
     const QString path = QDir(folder).filePath(databaseFile);
     co_await QtConcurrent::run(&m_worker, finishInterruptedRepair, path);
@@ -282,9 +284,8 @@ QCoro::Task<> LocalDbSqliteImpl::init() {
         const QByteArray bytes = co_await m_options.loadAsset();
         const QString error = co_await QtConcurrent::run(&m_worker, writeFileDurably, path, bytes);
         if (!error.isEmpty())
-            throw AppException(
-                QStringLiteral("Open failed: the content database could not be written to %1 (%2)")
-                    .arg(QDir::toNativeSeparators(path), error));
+            throw AppException(QStringLiteral("Open failed: the content database could not be written to %1 (%2)")
+                                   .arg(QDir::toNativeSeparators(path), error));
     }
 
     // Every page is read on the first start, after a crash and after anything else changed the
@@ -300,23 +301,23 @@ QCoro::Task<> LocalDbSqliteImpl::init() {
         opened = co_await QtConcurrent::run(&m_worker, openDatabase, openWithPlugin(path), path, build,
                                             requiredTables(), m_checkedWhole);
         restore = !opened.db && opened.damaged;
-        if (!opened.db && !restore) throw AppException(opened.error);
+        if (!opened.db && !restore)
+            throw AppException(opened.error);
     }
     if (restore) {
-        logWarning(
-            QStringLiteral("The content database is being restored: ") +
-            (opened.error.isEmpty() ? QStringLiteral("it is empty or was found damaged") : opened.error));
+        logWarning(QStringLiteral("The content database is being restored: ") +
+                   (opened.error.isEmpty() ? QStringLiteral("it is empty or was found damaged") : opened.error));
         const QByteArray bytes = co_await m_options.loadAsset();
         const RepairOutcome repaired = co_await QtConcurrent::run(&m_worker, repairDatabase, path, bytes);
         if (!repaired.report)
             throw AppException(
-                QStringLiteral(
-                    "Open failed: the content database %1 is damaged and could not be restored (%2)")
+                QStringLiteral("Open failed: the content database %1 is damaged and could not be restored (%2)")
                     .arg(QDir::toNativeSeparators(path), repaired.error));
         m_checkedWhole = true;
         opened = co_await QtConcurrent::run(&m_worker, openDatabase, openWithPlugin(path), path, build,
                                             requiredTables(), true);
-        if (!opened.db) throw AppException(opened.error);
+        if (!opened.db)
+            throw AppException(opened.error);
     }
     m_db = opened.db;
     m_path = path;
@@ -329,27 +330,28 @@ QCoro::Task<> LocalDbSqliteImpl::init() {
     }
 }
 
-sqlite3 *LocalDbSqliteImpl::openWithPlugin(const QString &path) {
-    if (!m_options.platformUtils ||
-        m_options.platformUtils->databaseBackend() != DatabaseBackend::hostPlugin ||
+sqlite3 *LocalDbSqliteImpl::openWithPlugin(const QString &path)
+{
+    if (!m_options.platformUtils || m_options.platformUtils->databaseBackend() != DatabaseBackend::hostPlugin ||
         !m_options.openWithPlugin)
         return nullptr;
     QString error;
     sqlite3 *db = m_options.openWithPlugin(path, &error);
-    if (!db) throw AppException(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(path, error));
+    if (!db)
+        throw AppException(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(path, error));
     return db;
 }
 
-void LocalDbSqliteImpl::noteFailure(const DatabaseException &failure) {
-    if (!isDamage(failure.resultCode()) || std::exchange(m_damaged, true)) return;
+void LocalDbSqliteImpl::noteFailure(const DatabaseException &failure)
+{
+    if (!isDamage(failure.resultCode()) || std::exchange(m_damaged, true))
+        return;
     logWarning(QStringLiteral("The content database is damaged; the next start restores it"));
     // Asked of the next start in a file of its own: a damaged page that the whole check does not
     // see is restored all the same.
     m_worker.start([path = m_path] {
-        if (const QString error = writeFileDurably(repairRequestPath(path), QByteArray("restore\n"));
-            !error.isEmpty())
-            logError(QStringLiteral("The request to restore the content database could not be kept: ") +
-                     error);
+        if (const QString error = writeFileDurably(repairRequestPath(path), QByteArray("restore\n")); !error.isEmpty())
+            logError(QStringLiteral("The request to restore the content database could not be kept: ") + error);
     });
 }
 
