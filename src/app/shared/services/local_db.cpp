@@ -5,8 +5,10 @@
 #include "sqlite_statements.h"
 #include "plugin_providers.h"
 #include "app/shared/services/package_info_providers.h"
+#include "app/utils/event_bus.h"
 #include "app/utils/exception.h"
 #include "app/utils/logger.h"
+#include "app/utils/navigation_event.h"
 #include "app/utils/platform.h"
 
 #include <QDir>
@@ -347,6 +349,8 @@ void LocalDbSqliteImpl::noteFailure(const DatabaseException &failure)
     if (!isDamage(failure.resultCode()) || std::exchange(m_damaged, true))
         return;
     logWarning(QStringLiteral("The content database is damaged; the next start restores it"));
+    if (m_options.damageFound)
+        m_options.damageFound(damagedDatabaseMessage());
     // Asked of the next start in a file of its own: a damaged page that the whole check does not
     // see is restored all the same.
     m_worker.start([path = m_path] {
@@ -530,6 +534,9 @@ const Provider<LocalDb> localDbProvider{QStringLiteral("localDbProvider"), [](Re
     options.baseFolder = [platform, registry] { return baseFolderFor(*platform, *registry); };
     options.buildNumber = [weakRef] { return buildNumberOf(weakRef); };
     options.loadAsset = [assets]() { return assets->load(databaseAsset, false); };
+    options.damageFound = [bus = ref.read(eventBusProvider)](const QString &message) {
+        bus->emit(NavigationEvent::snackBar(std::make_shared<const Snackbar>(message, std::nullopt, std::chrono::seconds(20))));
+    };
     options.openWithPlugin = [registry](const QString &path, QString *error) {
         return registry->get<SqlitePlugin>(PluginRegistry::sqlite)->open(path, error);
     };

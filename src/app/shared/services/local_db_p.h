@@ -26,6 +26,9 @@ public:
         std::function<QCoro::Task<QByteArray>()> loadAsset;
         // Opens the file through the host's plug-in; used when the platform asks for it.
         std::function<sqlite3 *(const QString &path, QString *error)> openWithPlugin;
+        // Told once, on the thread that asked, when a statement finds the file damaged: the reader
+        // is to hear that the next start restores it, whatever view met the damage.
+        std::function<void(const QString &message)> damageFound;
     };
 
     explicit LocalDbSqliteImpl(Options options);

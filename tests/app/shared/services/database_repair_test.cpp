@@ -201,7 +201,14 @@ TEST(DatabaseRepair, ADamagedContentPageIsRestoredWithEveryReaderRowKept)
         damagePage(reader.path(), leafPageOf(reader.path(), "xenon_data", 40).first, !foundAtStart);
         const QByteArray damaged = bytesOf(reader.path());
         if (!foundAtStart) {
-            auto db = reader.open();
+            LocalDbSqliteImpl::Options options;
+            options.baseFolder = [&] { return reader.home.path(); };
+            options.buildNumber = &test::buildTwelve;
+            options.loadAsset = [] { return test::readAsset(shippedAsset()); };
+            QStringList told;
+            options.damageFound = [&](const QString &message) { told << message; };
+            auto db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
+            test::await(db->init());
             EXPECT_FALSE(db->checkedWhole());
             EXPECT_TRUE(db->startNotice().isEmpty());
             test::LogCapture log;
@@ -209,6 +216,11 @@ TEST(DatabaseRepair, ADamagedContentPageIsRestoredWithEveryReaderRowKept)
                           co_await db->rawQuery("SELECT sum(length(body)) FROM xenon_data");
                       }()),
                       damagedDatabaseMessage());
+            EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> {
+                          co_await db->rawQuery("SELECT max(length(body)) FROM xenon_data");
+                      }()),
+                      damagedDatabaseMessage());
+            EXPECT_EQ(told, QStringList{damagedDatabaseMessage()}) << "the reader is told once";
             EXPECT_EQ(bytesOf(reader.path()), damaged) << "nothing is written to the damaged file";
         }
         auto db = reader.open();

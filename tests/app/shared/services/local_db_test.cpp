@@ -211,6 +211,11 @@ TEST(LocalDb, DatabaseFailuresAreMappedToMessagesForTheUser)
               "Open failed");
     EXPECT_EQ(mapDatabaseFailure(DatabaseException("not null constraint failed: x", 19)), "Not null constraint")
         << "the constraint tests ignore letter case";
+    // A full disk and a damaged file say so, whatever statement met them.
+    EXPECT_EQ(mapDatabaseFailure(DatabaseException("database or disk is full", SQLITE_FULL)), "The disk is full");
+    EXPECT_EQ(mapDatabaseFailure(DatabaseException("database disk image is malformed", SQLITE_CORRUPT_INDEX)),
+              damagedDatabaseMessage());
+    EXPECT_EQ(mapDatabaseFailure(DatabaseException("disk I/O error", SQLITE_IOERR_SHORT_READ)), damagedDatabaseMessage());
 }
 
 TEST(LocalDb, PrimitivesBindEveryValueAndReportWhatTheyDid)
