@@ -38,6 +38,8 @@ QCoro::Task<> store(QStringList args)
     options.buildNumber = &buildTwelve;
     options.loadAsset = [asset] { return readAsset(asset); };
     auto db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
+    std::fputs("opening\n", stdout); // from here on the file may be restored
+    std::fflush(stdout);
     co_await db->init();
     const qint64 topic = args.at(4).toLongLong();
     if (args.at(3) == QLatin1String("open")) {

@@ -296,7 +296,7 @@ QString RepairReport::message() const
     if (!unknown.isEmpty())
         text += QStringLiteral(" Some %1 may not have been readable.").arg(unknown.join(QStringLiteral(", ")));
     if (highlights.kept)
-        text += QStringLiteral(" Highlights are kept in your list of marks but are no longer drawn on their pages.");
+        text += QStringLiteral(" Your highlights are kept but no longer drawn on the restored pages.");
     text += QStringLiteral(" Content updates will be offered again.");
     if (!keptAside.isEmpty())
         text += QStringLiteral(" The damaged file is kept as %1.").arg(QDir::toNativeSeparators(keptAside));
@@ -336,6 +336,9 @@ void finishInterruptedRepair(const QString &path)
     // Anything else is a repair that did not get as far as the damaged file: it runs again.
     removeWithJournals(restoringPath(path));
     removeWithJournals(restored);
+    // And what a durable write cut short left (see writeFileDurably).
+    for (const QString &written : {path, restoringPath(path), repairReportPath(path), repairRequestPath(path)})
+        QFile::remove(written + QStringLiteral(".copying"));
 }
 
 RepairOutcome repairDatabase(const QString &path, const QByteArray &asset)
@@ -356,7 +359,13 @@ RepairOutcome repairDatabase(const QString &path, const QByteArray &asset)
             return {std::nullopt, QStringLiteral("the shipped content could not be opened")};
         }
         if (!report.wasEmpty) {
-            Connection from = openConnection(path, SQLITE_OPEN_READONLY);
+            // Read and write, so that SQLite first rolls back a transaction a crash left in its
+            // journal (a read-only connection could read nothing then); nothing else is written.
+            Connection from = openConnection(path, SQLITE_OPEN_READWRITE);
+            if (!from)
+                from = openConnection(path, SQLITE_OPEN_READONLY);
+            if (from)
+                sqlite3_exec(from.get(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
             if (sqlite3_exec(to.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
                 const QString reason = QString::fromUtf8(sqlite3_errmsg(to.get()));
                 to.reset();

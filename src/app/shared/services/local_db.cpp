@@ -298,6 +298,11 @@ QCoro::Task<> LocalDbSqliteImpl::init()
     QFile::remove(closedFingerprintPath(path)); // until this run closes the file cleanly
     // An empty file is what a copy cut short by a crash or a full disk of an older version left.
     bool restore = exists && (QFileInfo(path).size() == 0 || QFileInfo::exists(repairRequestPath(path)));
+    if (restore && !mayRepair(path)) {
+        // No longer a file of this program's: it is left to the reader, as the check finds it.
+        QFile::remove(repairRequestPath(path));
+        restore = false;
+    }
     OpenResult opened;
     if (!restore) {
         opened = co_await QtConcurrent::run(&m_worker, openDatabase, openWithPlugin(path), path, build,

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 using namespace qly;
@@ -331,22 +333,27 @@ TEST(DatabaseRepair, AKillAtAnyMomentOfARestoreLeavesASoundFileWithTheReadersRow
     damagePage(reader.path(), leafPageOf(reader.path(), "xenon_data", 40).first);
     const QByteArray damaged = bytesOf(reader.path());
 
-    auto runChild = [&](const QString &home, int killAfterMs) {
+    // Kills the child `killAfterUs` microseconds after it begins to open the file (never, when
+    // negative: it is left to end the restore); how long the opening took, in microseconds.
+    auto runChild = [&](const QString &home, qint64 killAfterUs) {
         QProcess child;
         child.start(QStringLiteral(QLY_DURABILITY_CHILD), {shippedAsset(), home, "open", "0"});
         EXPECT_TRUE(child.waitForStarted());
+        QByteArray out;
+        EXPECT_TRUE(test::waitUntil([&] { return (out += child.readAllStandardOutput()).contains("opening"); }, 30000));
         QElapsedTimer clock;
         clock.start();
-        if (killAfterMs >= 0) {
-            child.waitForFinished(killAfterMs);
-            child.kill();
+        if (killAfterUs >= 0) {
+            while (clock.nsecsElapsed() / 1000 < killAfterUs)
+                QThread::usleep(50);
         } else {
-            EXPECT_TRUE(test::waitUntil([&] { return child.readAllStandardOutput().contains("stored"); }, 30000))
+            EXPECT_TRUE(test::waitUntil([&] { return (out += child.readAllStandardOutput()).contains("stored"); }, 30000))
                 << child.readAllStandardError().toStdString();
-            child.kill();
         }
+        const qint64 took = clock.nsecsElapsed() / 1000;
+        child.kill();
         child.waitForFinished();
-        return clock.elapsed();
+        return took;
     };
     auto freshHome = [&](QTemporaryDir &home) {
         QDir().mkpath(home.path() + "/QLY");
@@ -354,30 +361,40 @@ TEST(DatabaseRepair, AKillAtAnyMomentOfARestoreLeavesASoundFileWithTheReadersRow
         file.open(QIODevice::WriteOnly);
         file.write(damaged);
     };
-    // How long a whole restore takes here, start of the process included.
+    // How long a whole restore takes here.
     qint64 whole = 0;
     {
         QTemporaryDir home;
         freshHome(home);
         whole = runChild(home.path(), -1);
     }
+    int cutMidway = 0;
     for (int cycle = 0; cycle < 20; ++cycle) {
         SCOPED_TRACE(cycle);
         QTemporaryDir home;
         freshHome(home);
-        const int at = int(QRandomGenerator::global()->bounded(whole + 1));
+        const qint64 at = QRandomGenerator::global()->bounded(whole + 1);
         runChild(home.path(), at);
+        // Cut in the middle: the restore had begun (a file of its own beside the damaged one) and
+        // not ended (the live file still the damaged one, or missing).
+        const QStringList midway = QDir(home.path() + "/QLY").entryList({"radon0.12.*"}, QDir::Files);
+        if (!midway.isEmpty() && (!QFileInfo::exists(home.path() + "/QLY/radon0.12") ||
+                                  bytesOf(home.path() + "/QLY/radon0.12") == damaged))
+            ++cutMidway;
         auto db = test::openContentDatabase(shippedAsset(), home.path());
-        EXPECT_EQ(integrity(db), "ok") << "killed after " << at << " ms";
+        EXPECT_EQ(integrity(db), "ok") << "killed after " << at << " us";
         db.reset();
         EXPECT_EQ(ReaderCopy::readerRows(home.path() + "/QLY/radon0.12"), reader.rows)
-            << "killed after " << at << " ms";
+            << "killed after " << at << " us";
         const QStringList aside = QDir(home.path() + "/QLY").entryList({"radon0.12.damaged-*"}, QDir::Files);
         ASSERT_FALSE(aside.isEmpty());
         EXPECT_EQ(bytesOf(home.path() + "/QLY/" + aside.first()), damaged);
         EXPECT_TRUE(
             QDir(home.path() + "/QLY").entryList({"*.restor*", "*.copying", "*.repair"}, QDir::Files).isEmpty());
     }
+    RecordProperty("cut_midway", cutMidway);
+    std::printf("%d of 20 kills fell inside a restore (a whole one took %lld us)\n", cutMidway,
+                static_cast<long long>(whole));
 }
 
 namespace {
