@@ -166,6 +166,85 @@ TEST(Startup, ADamagedDatabaseIsRestoredWithTheReadersRowsAndTheReaderIsTold)
     EXPECT_TRUE(told.contains(aside.first())) << "the reader is told where it is";
 }
 
+// Damaged after this program closed it cleanly, with its modification time kept: the start checks
+// only the header and opens it, the first read of the damaged page (the search index's build, a
+// topic) tells the reader the file is damaged, and the next start restores it.
+TEST(Startup, DamageFoundWhileReadingIsToldAndTheNextStartRestoresTheFile)
+{
+    test::LogCapture log;
+    QByteArray damaged;
+    QDateTime modified;
+    QTemporaryDir carried;
+    {
+        Launch launch;
+        const QString path = launch.databasePath();
+        QDir().mkpath(launch.home.path() + "/data/QLY");
+        ASSERT_TRUE(QFile::copy(test::buildAssetDirectory() + "/radon0.12", path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            sqlite3 *db = nullptr;
+            test::checkSqlite(db, sqlite3_open(path.toUtf8().constData(), &db), "open");
+            test::checkSqlite(db,
+                              sqlite3_exec(db,
+                                           "PRAGMA user_version = 12; INSERT INTO xenon_note (text, date, data_id) "
+                                           "VALUES ('Steep it longer', 1, 100)",
+                                           nullptr, nullptr, nullptr),
+                              "insert");
+            sqlite3_close(db);
+        }
+        // A page of topics in the middle of the file, its header overwritten.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype page = (bytes.size() / 2 / 4096) * 4096;
+        bytes.replace(page, 8, QByteArray(8, '\x55'));
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        QFile closed(path + ".closed");
+        ASSERT_TRUE(closed.open(QIODevice::WriteOnly));
+        closed.write(QString("%1 %2").arg(QFileInfo(path).size()).arg(QFileInfo(path).lastModified().toMSecsSinceEpoch()).toUtf8());
+        closed.close();
+
+        launch.start();
+        ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppRoot>() != nullptr; }, 20000));
+        AppRoot *root = launch.rootAs<AppRoot>();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                SnackbarView *shown = root->navigator()->snackbars()->current();
+                return shown && shown->text() == damagedDatabaseMessage();
+            },
+            30000));
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path + ".repair"); }));
+        QPointer<QWidget> gone = launch.view.root();
+        launch.view.setRoot(nullptr);
+        ASSERT_TRUE(test::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return gone.isNull();
+        }));
+        test::settle(20);
+        EXPECT_FALSE(QFile::exists(path + ".closed")) << "a damaged file is not closed as sound";
+        for (const char *name : {"radon0.12", "radon0.12.repair"})
+            ASSERT_TRUE(QFile::copy(launch.home.path() + "/data/QLY/" + name, carried.filePath(name)));
+    }
+
+    Launch again;
+    QDir().mkpath(again.home.path() + "/data/QLY");
+    for (const char *name : {"radon0.12", "radon0.12.repair"})
+        ASSERT_TRUE(QFile::copy(carried.filePath(name), again.home.path() + "/data/QLY/" + name));
+    again.start();
+    ASSERT_TRUE(test::waitUntil([&] { return again.rootAs<AppRoot>() != nullptr; }, 20000));
+    AppRoot *root = again.rootAs<AppRoot>();
+    ASSERT_TRUE(test::waitUntil([&] { return root->navigator()->snackbars()->current() != nullptr; }));
+    const QString told = root->navigator()->snackbars()->current()->text();
+    EXPECT_TRUE(told.startsWith("The encyclopedia file was damaged and has been restored. Kept: 1 note, 0 bookmarks, "
+                                "0 highlights."))
+        << told;
+    auto db = root->container().read(localDbProvider);
+    EXPECT_EQ(test::await(db->rawQuery("SELECT text FROM xenon_note")).value(0).value("text").toString(), "Steep it longer");
+    EXPECT_EQ(test::await(db->rawQuery("PRAGMA integrity_check")).value(0).value("integrity_check").toString(), "ok");
+}
+
 TEST(Startup, AProgrammingErrorIsOnlyLoggedAndTheSplashStays)
 {
     test::LogCapture log;
