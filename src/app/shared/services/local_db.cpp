@@ -115,13 +115,15 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     if (const int rc = sqlite3_busy_timeout(db, 5000); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
-    // A search reads every topic: with room for the whole content in SQLite's page cache it
-    // reads the file once, not on every search (the cache grows only as pages are read).
     // Never through a memory map: the file's pages a map touched count as the program's own in
-    // every system monitor (a search of the whole content showed hundreds of MB), and a file cut
-    // short underneath a map ends the process with SIGBUS where a read gives an error.
+    // every system monitor (one search at 30,000 topics showed 400 MB against 82 MB read), and a
+    // file cut short underneath a map ends the process with SIGBUS where a read gives an error.
+    // Reading costs a system call a page: scanning every topic takes about 40 % longer than
+    // mapped, which the search index spares all but the first minutes of a first start.
     if (const int rc = sqlite3_exec(db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
+    // A search reads every topic: with room for the whole content in SQLite's page cache it
+    // reads the file once, not on every search (the cache grows only as pages are read).
     if (const int rc = sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     // Read first: a file that is not a content database, or a damaged one, must be left exactly
