@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,25 @@ TEST(DatabaseRepair, AFileCutShortUnderneathGivesAnErrorNeverACrash)
     EXPECT_TRUE(db->startNotice().startsWith("The encyclopedia file was damaged and has been restored."))
         << db->startNotice();
     EXPECT_EQ(integrity(db), "ok");
+
+    // Cut short while a statement reads it, in the middle of its transaction.
+    db.reset();
+    ReaderCopy during;
+    db = during.open();
+    const QString path = during.path();
+    const qint64 size = QFileInfo(path).size();
+    QTimer::singleShot(100, [path, size] { ::truncate(QFile::encodeName(path).constData(), size / 3); });
+    test::LogCapture log;
+    const QString message = test::failureMessage([&]() -> QCoro::Task<> {
+        co_await db->rawQuery("WITH RECURSIVE round(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM round WHERE n < 2000) "
+                              "SELECT sum((SELECT sum(length(body)) FROM xenon_data WHERE id % 7 = round.n % 7)) FROM round");
+    }());
+    // What it had read already may answer it (its pages in the cache), or it meets the cut.
+    EXPECT_TRUE(message == "no failure" || message == damagedDatabaseMessage()) << message.toStdString();
+    EXPECT_LT(QFileInfo(path).size(), size) << "cut while it read";
+    EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await db->rawQuery("SELECT sum(length(body)) FROM xenon_data"); }()),
+              damagedDatabaseMessage())
+        << "the next statement meets the cut";
 }
 
 // A child process restores the damaged file and is killed at a random moment, twenty times: every
