@@ -86,7 +86,9 @@ public:
     virtual ~LocalDb() = default;
 
     // Finds the file, copies it from the asset on the first start, checks that it is whole,
-    // and opens it.
+    // and opens it. A file that is empty, cut short or damaged (or that a statement found damaged
+    // before) is kept aside and restored from the asset with the reader's own rows carried over;
+    // startNotice() then says what was kept.
     virtual QCoro::Task<> init() = 0;
     // What the start has to tell the reader about the file, once init has run: what a restore of
     // a damaged file kept and could not read. Empty when there is nothing to tell.
