@@ -4,6 +4,8 @@
 // through the search index (built once in the reader's copy, and kept there). Opening a topic
 // of 320 KB and a typical one, as a reader does, on the same database.
 
+#include "app/features/home/home_controller.h"
+#include "app/features/home/home_view.h"
 #include "app/features/html_view/html_renderer.h"
 #include "app/features/html_view/html_view_controller.h"
 #include "app/features/html_view/page_builder.h"
@@ -11,6 +13,7 @@
 #include "app/utils/theme.h"
 #include "app/shared/services/search_index.h"
 #include "app/shared/services/asset_loader.h"
+#include "app/shared/views/navigator.h"
 #include "bench_support.h"
 #include "topic_page.h"
 
@@ -81,6 +84,42 @@ ScaleContent &content()
 }
 
 const QStringList queries{"hyaluronidase", "blood vessel", "blood"};
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// What a reader's system monitor shows for the program at this scale (RSS, the pages of the
+// file it has touched included): the workspace in a window with its first tab, and one search
+// done through the search service the search list uses, of the phrase whose candidates it reads
+// the most text of. Read first in the run, before the other benchmarks here read the content.
+void BM_ScaleResidentMemoryWithTheWorkspaceAndASearch(benchmark::State &state)
+{
+    ScaleContent &c = content();
+    ProviderContainer container(
+        {localDbProvider.overrideWithValue(c.db), searchIndexProvider.overrideWithValue(c.index),
+         assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(bench::ShippedDatabase::assetDirectory()))});
+    Navigator navigator;
+    navigator.setHome(new HomeView(container));
+    navigator.resize(1280, 800);
+    navigator.show();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        found = runToEnd(container.read(searchServiceProvider)->search(queries.at(1))).size();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    state.counters["rss_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
+    state.counters["results"] = static_cast<double>(found);
+}
 
 // Arguments: the query (0 a rare word, 1 a two-word phrase, 2 a word in 40 % of the topics) and
 // the way (0 scanning, 1 through the index).
@@ -180,6 +219,7 @@ void BM_ScaleGiveThePageToTheEngine(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_ScaleResidentMemoryWithTheWorkspaceAndASearch)->Iterations(1);
 BENCHMARK(BM_ScalePrepareLargestTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScaleGiveThePageToTheEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScaleOpenTopic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -149,6 +149,10 @@ QCoro::Task<> App::run(QPointer<AppView> view, Options options)
     if (!view)
         co_return;
     view->setRoot(new AppRoot(container, view->navigatorService().navigatorKey()));
+    // A restore of a damaged file at start: the reader is told what was kept, long enough to read.
+    if (const QString notice = container.read(localDbProvider)->startNotice(); !notice.isEmpty())
+        container.read(eventBusProvider)
+            ->emit(NavigationEvent::snackBar(std::make_shared<const Snackbar>(notice, std::nullopt, std::chrono::seconds(20))));
     // Once the workspace shows: the search index is checked, and built where it is missing, a
     // batch at a time between the reader's own queries.
     spawn(container.read(searchIndexProvider)->prepare());

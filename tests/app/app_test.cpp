@@ -2,6 +2,7 @@
 #include "app/app_view.h"
 #include "app/features/app_init_error/app_init_error_view.h"
 #include "app/features/splash/splash_view.h"
+#include "app/shared/services/local_db.h"
 #include "app/shared/views/app_logo.h"
 #include "app/shared/views/navigator.h"
 #include "app/shared/views/snackbar_host.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 using namespace qly;
 using namespace std::chrono_literals;
@@ -108,31 +111,138 @@ TEST(Startup, AGarbageDatabaseShowsTheErrorScreenAndIsKept)
     EXPECT_EQ(kept.readAll(), "not a database, only words\n");
 }
 
-TEST(Startup, ADamagedDatabaseIsNamedOnTheErrorScreenAndNotWrittenTo)
+// The shipped content with the reader's notes and a bookmark, then 64 KiB in its middle zeroed
+// as a failing disk leaves it: the start restores the content, carries the reader's rows over,
+// keeps the damaged file aside untouched and tells the reader what was kept.
+TEST(Startup, ADamagedDatabaseIsRestoredWithTheReadersRowsAndTheReaderIsTold)
 {
     test::LogCapture log;
     Launch launch;
     QDir().mkpath(launch.home.path() + "/data/QLY");
-    // The shipped content with 64 KiB in its middle zeroed, as a failing disk leaves it.
-    QFile shipped(test::buildAssetDirectory() + "/radon0.12");
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    QByteArray damaged = shipped.readAll();
+    const QString path = launch.databasePath();
+    ASSERT_TRUE(QFile::copy(test::buildAssetDirectory() + "/radon0.12", path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        sqlite3 *db = nullptr;
+        test::checkSqlite(db, sqlite3_open(path.toUtf8().constData(), &db), "open");
+        test::checkSqlite(db,
+                          sqlite3_exec(db,
+                                       "INSERT INTO xenon_note (text, date, data_id) VALUES ('Steep it longer', 1, 100), "
+                                       "('Ask about dosage', 2, 101); INSERT INTO xenon_bookmark (data_id, created) "
+                                       "VALUES (100, '2026-05-01')",
+                                       nullptr, nullptr, nullptr),
+                          "insert");
+        sqlite3_close(db);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray damaged = file.readAll();
     ASSERT_GT(damaged.size(), 4 * 1024 * 1024);
     damaged.replace(damaged.size() / 2, 64 * 1024, QByteArray(64 * 1024, '\0'));
-    QFile file(launch.databasePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.seek(0);
     file.write(damaged);
     file.close();
 
     launch.start();
-    ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppInitErrorView>() != nullptr; }));
-    const QString message = launch.rootAs<AppInitErrorView>()->message();
-    EXPECT_TRUE(message.contains(" is damaged ")) << message;
-    EXPECT_TRUE(message.contains(launch.databasePath())) << message;
-    launch.view.grab().save("startup_damaged.png");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll() == damaged) << "not a byte of the damaged file is written";
-    EXPECT_FALSE(QFile::exists(launch.databasePath() + "-journal"));
+    ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppRoot>() != nullptr; }, 20000));
+    AppRoot *root = launch.rootAs<AppRoot>();
+    ASSERT_TRUE(test::waitUntil([&] { return root->navigator()->snackbars()->current() != nullptr; }));
+    const QString told = root->navigator()->snackbars()->current()->text();
+    EXPECT_TRUE(told.startsWith("The encyclopedia file was damaged and has been restored. Kept: 2 notes, 1 bookmark, "
+                                "0 highlights."))
+        << told;
+    SnackbarView *shown = root->navigator()->snackbars()->current();
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << "every line of it shows";
+    launch.view.grab().save("startup_restored.png");
+
+    const auto notes = test::await(root->container().read(localDbProvider)->rawQuery("SELECT text FROM xenon_note ORDER BY id"));
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes[1]["text"].toString(), "Ask about dosage");
+    const QStringList aside = QDir(launch.home.path() + "/data/QLY").entryList({"radon0.12.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(launch.home.path() + "/data/QLY/" + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == damaged) << "not a byte of the damaged file is written";
+    EXPECT_TRUE(told.contains(aside.first())) << "the reader is told where it is";
+}
+
+// Damaged after this program closed it cleanly, with its modification time kept: the start checks
+// only the header and opens it, the first read of the damaged page (the search index's build, a
+// topic) tells the reader the file is damaged, and the next start restores it.
+TEST(Startup, DamageFoundWhileReadingIsToldAndTheNextStartRestoresTheFile)
+{
+    test::LogCapture log;
+    QByteArray damaged;
+    QDateTime modified;
+    QTemporaryDir carried;
+    {
+        Launch launch;
+        const QString path = launch.databasePath();
+        QDir().mkpath(launch.home.path() + "/data/QLY");
+        ASSERT_TRUE(QFile::copy(test::buildAssetDirectory() + "/radon0.12", path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            sqlite3 *db = nullptr;
+            test::checkSqlite(db, sqlite3_open(path.toUtf8().constData(), &db), "open");
+            test::checkSqlite(db,
+                              sqlite3_exec(db,
+                                           "PRAGMA user_version = 12; INSERT INTO xenon_note (text, date, data_id) "
+                                           "VALUES ('Steep it longer', 1, 100)",
+                                           nullptr, nullptr, nullptr),
+                              "insert");
+            sqlite3_close(db);
+        }
+        // A page of topics in the middle of the file, its header overwritten.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype page = (bytes.size() / 2 / 4096) * 4096;
+        bytes.replace(page, 8, QByteArray(8, '\x55'));
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        QFile closed(path + ".closed");
+        ASSERT_TRUE(closed.open(QIODevice::WriteOnly));
+        closed.write(QString("%1 %2").arg(QFileInfo(path).size()).arg(QFileInfo(path).lastModified().toMSecsSinceEpoch()).toUtf8());
+        closed.close();
+
+        launch.start();
+        ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppRoot>() != nullptr; }, 20000));
+        AppRoot *root = launch.rootAs<AppRoot>();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                SnackbarView *shown = root->navigator()->snackbars()->current();
+                return shown && shown->text() == damagedDatabaseMessage();
+            },
+            30000));
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path + ".repair"); }));
+        QPointer<QWidget> gone = launch.view.root();
+        launch.view.setRoot(nullptr);
+        ASSERT_TRUE(test::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return gone.isNull();
+        }));
+        test::settle(20);
+        EXPECT_FALSE(QFile::exists(path + ".closed")) << "a damaged file is not closed as sound";
+        for (const char *name : {"radon0.12", "radon0.12.repair"})
+            ASSERT_TRUE(QFile::copy(launch.home.path() + "/data/QLY/" + name, carried.filePath(name)));
+    }
+
+    Launch again;
+    QDir().mkpath(again.home.path() + "/data/QLY");
+    for (const char *name : {"radon0.12", "radon0.12.repair"})
+        ASSERT_TRUE(QFile::copy(carried.filePath(name), again.home.path() + "/data/QLY/" + name));
+    again.start();
+    ASSERT_TRUE(test::waitUntil([&] { return again.rootAs<AppRoot>() != nullptr; }, 20000));
+    AppRoot *root = again.rootAs<AppRoot>();
+    ASSERT_TRUE(test::waitUntil([&] { return root->navigator()->snackbars()->current() != nullptr; }));
+    const QString told = root->navigator()->snackbars()->current()->text();
+    EXPECT_TRUE(told.startsWith("The encyclopedia file was damaged and has been restored. Kept: 1 note, 0 bookmarks, "
+                                "0 highlights."))
+        << told;
+    auto db = root->container().read(localDbProvider);
+    EXPECT_EQ(test::await(db->rawQuery("SELECT text FROM xenon_note")).value(0).value("text").toString(), "Steep it longer");
+    EXPECT_EQ(test::await(db->rawQuery("PRAGMA integrity_check")).value(0).value("integrity_check").toString(), "ok");
 }
 
 TEST(Startup, AProgrammingErrorIsOnlyLoggedAndTheSplashStays)

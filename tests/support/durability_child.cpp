@@ -2,6 +2,7 @@
 // once the store has reported success, and then waits to be killed.
 //
 //   durability_child <asset file> <home folder> bookmark|note|annotation <topic id>
+//   durability_child <asset file> <home folder> open 0   (only opens it, restoring a damaged file)
 
 #include "app/features/annotations/annotations_service.h"
 #include "app/features/bookmarks/bookmarks_service.h"
@@ -37,9 +38,13 @@ QCoro::Task<> store(QStringList args)
     options.buildNumber = &buildTwelve;
     options.loadAsset = [asset] { return readAsset(asset); };
     auto db = std::make_shared<LocalDbSqliteImpl>(std::move(options));
+    std::fputs("opening\n", stdout); // from here on the file may be restored
+    std::fflush(stdout);
     co_await db->init();
     const qint64 topic = args.at(4).toLongLong();
-    if (args.at(3) == QLatin1String("bookmark")) {
+    if (args.at(3) == QLatin1String("open")) {
+        // Opening is all: a damaged file has been restored by now.
+    } else if (args.at(3) == QLatin1String("bookmark")) {
         LocalDbBookmarkServiceImpl bookmarks(db);
         co_await bookmarks.addBookmark(topic);
     } else if (args.at(3) == QLatin1String("note")) {

@@ -1,12 +1,15 @@
 #include "local_db_p.h"
 #include "asset_loader.h"
 #include "content_update.h"
+#include "database_repair.h"
 #include "sqlite_statements.h"
 #include "stored_topic_titles.h"
 #include "plugin_providers.h"
 #include "app/shared/services/package_info_providers.h"
+#include "app/utils/event_bus.h"
 #include "app/utils/exception.h"
 #include "app/utils/logger.h"
+#include "app/utils/navigation_event.h"
 #include "app/utils/platform.h"
 
 #include <QDir>
@@ -33,9 +36,17 @@ QString quoted(const QString &identifier)
            QLatin1Char('"');
 }
 
+// A failure that means the file itself cannot be read as it should: a damaged page, or a file
+// cut short underneath the program.
+bool isDamage(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB || code == SQLITE_IOERR_SHORT_READ;
+}
+
 struct OpenResult {
     sqlite3 *db = nullptr;
     QString error; // a message for the user
+    bool damaged = false; // the file failed its check and may be restored
 };
 
 // Why a write to the file failed, told after its real cause: SQLite writes a journal beside the
@@ -84,8 +95,10 @@ bool closedAsItIs(const QString &path)
 OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const QStringList &required, bool wholeCheck)
 {
     auto fail = [&](const QString &message) {
+        // Damage met on the way (the schema read by a pragma, say) counts as the check's.
+        const bool damaged = db && isDamage(sqlite3_extended_errcode(db)) && mayRepair(path);
         sqlite3_close_v2(db);
-        return OpenResult{nullptr, message};
+        return OpenResult{nullptr, message, damaged};
     };
     const QString where = QDir::toNativeSeparators(path);
     if (!db) {
@@ -103,14 +116,15 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     if (const int rc = sqlite3_busy_timeout(db, 5000); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
+    // Never through a memory map: the file's pages a map touched count as the program's own in
+    // every system monitor (one search at 30,000 topics showed 400 MB against 82 MB read), and a
+    // file cut short underneath a map ends the process with SIGBUS where a read gives an error.
+    // Reading costs a system call a page: scanning every topic takes about 40 % longer than
+    // mapped, which the search index spares all but the first minutes of a first start.
+    if (const int rc = sqlite3_exec(db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     // A search reads every topic: with room for the whole content in SQLite's page cache it
     // reads the file once, not on every search (the cache grows only as pages are read).
-    // Read through a memory map: a search visits thousands of topics scattered over the file,
-    // and reading each page with its own system call cost more than the search itself. The map
-    // holds no memory of its own; the pages it touched are the file's, which the system may
-    // drop at any time.
-    if (const int rc = sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr); rc != SQLITE_OK)
-        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     if (const int rc = sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     // Read first: a file that is not a content database, or a damaged one, must be left exactly
@@ -130,9 +144,12 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
         } catch (...) {
         }
         const QString reason = check.failure ? errorText(check.failure) : problems.mid(0, 3).join(QStringLiteral("; "));
-        if (code == SQLITE_NOTADB)
-            return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, reason));
-        return fail(QStringLiteral("Open failed: the content database %1 is damaged (%2)").arg(where, reason));
+        OpenResult failed = code == SQLITE_NOTADB
+                                ? fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, reason))
+                                : fail(QStringLiteral("Open failed: the content database %1 is damaged (%2)").arg(where, reason));
+        // A file this program did not make is left to the reader; one it did is restored.
+        failed.damaged = mayRepair(path);
+        return failed;
     }
     const auto tables = runStatement(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), {});
     if (tables.failure)
@@ -164,20 +181,6 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
     return {db, {}};
 }
 
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    // Written beside the target and renamed into place once every byte is on disk, so a copy
-    // that fails half way never looks like an existing database on the next start.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size())
-        return file.errorString();
-    if (!file.commit())
-        return file.errorString();
-    return {};
-}
-
 } // namespace
 
 QString tableName(LocalDbTableNames table)
@@ -198,11 +201,21 @@ DatabaseException::DatabaseException(QString message, int resultCode, Kind kind)
 {
 }
 
+QString damagedDatabaseMessage()
+{
+    return QStringLiteral("The encyclopedia file is damaged. Quit and start Quillory again to restore it; your notes, "
+                          "bookmarks and highlights are kept.");
+}
+
 QString mapDatabaseFailure(const DatabaseException &failure)
 {
     const QString &m = failure.message();
     if (failure.kind() == DatabaseException::Kind::closed)
         return QStringLiteral("Database is closed");
+    if ((failure.resultCode() & 0xff) == SQLITE_FULL)
+        return QStringLiteral("The disk is full");
+    if (isDamage(failure.resultCode()))
+        return damagedDatabaseMessage();
     if (m.contains(QLatin1String("duplicate column name: ")))
         return QStringLiteral("Duplicate column");
     if (m.contains(QLatin1String("no such table: ")))
@@ -243,6 +256,12 @@ LocalDbSqliteImpl::~LocalDbSqliteImpl()
     m_worker.waitForDone();
     if (!m_db)
         return;
+    if (m_damaged) {
+        // Left without the clean-close fingerprint: the next start reads every page (and restores
+        // the file, as asked).
+        sqlite3_close_v2(m_db);
+        return;
+    }
     if (sqlite3_close_v2(m_db) != SQLITE_OK) {
         logError(QStringLiteral("The content database did not close: ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
         return;
@@ -269,6 +288,7 @@ QCoro::Task<> LocalDbSqliteImpl::init()
         throw AppException(QStringLiteral("Open failed: the system reports no folder for the application's data"));
     const QString folder = QDir(base).filePath(databaseFolder);
     const QString path = QDir(folder).filePath(databaseFile);
+    co_await QtConcurrent::run(&m_worker, finishInterruptedRepair, path);
     const bool exists = QFileInfo(path).isFile();
     const int build = co_await m_options.buildNumber();
 
@@ -279,33 +299,86 @@ QCoro::Task<> LocalDbSqliteImpl::init()
         if (!QDir().mkpath(folder))
             throw AppException(QStringLiteral("Open failed: the folder %1 could not be created")
                                    .arg(QDir::toNativeSeparators(folder)));
+        QFile::remove(repairRequestPath(path)); // it spoke of a file that is gone
         const QByteArray bytes = co_await m_options.loadAsset();
-        const QString error = co_await QtConcurrent::run(&m_worker, writeFile, path, bytes);
+        const QString error = co_await QtConcurrent::run(&m_worker, writeFileDurably, path, bytes);
         if (!error.isEmpty())
             throw AppException(QStringLiteral("Open failed: the content database could not be written to %1 (%2)")
                                    .arg(QDir::toNativeSeparators(path), error));
     }
 
-    sqlite3 *viaPlugin = nullptr;
-    if (m_options.platformUtils && m_options.platformUtils->databaseBackend() == DatabaseBackend::hostPlugin &&
-        m_options.openWithPlugin) {
-        QString error;
-        viaPlugin = m_options.openWithPlugin(path, &error);
-        if (!viaPlugin)
-            throw AppException(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(path, error));
-    }
     // Every page is read on the first start, after a crash and after anything else changed the
     // file; a file this program closed cleanly and nothing touched since has only its header and
     // schema checked, so that starting does not take longer as the content grows. (Pages damaged
-    // later still fail the statements that read them, with SQLite's own error.)
+    // later fail the statements that read them; those ask the next start to restore the file.)
     m_checkedWhole = !exists || !closedAsItIs(path);
     QFile::remove(closedFingerprintPath(path)); // until this run closes the file cleanly
-    const OpenResult opened = co_await QtConcurrent::run(&m_worker, openDatabase, viaPlugin, path, build,
-                                                         requiredTables(), m_checkedWhole);
-    if (!opened.db)
-        throw AppException(opened.error);
+    // An empty file is what a copy cut short by a crash or a full disk of an older version left.
+    bool restore = exists && (QFileInfo(path).size() == 0 || QFileInfo::exists(repairRequestPath(path)));
+    if (restore && !mayRepair(path)) {
+        // No longer a file of this program's: it is left to the reader, as the check finds it.
+        QFile::remove(repairRequestPath(path));
+        restore = false;
+    }
+    OpenResult opened;
+    if (!restore) {
+        opened = co_await QtConcurrent::run(&m_worker, openDatabase, openWithPlugin(path), path, build,
+                                            requiredTables(), m_checkedWhole);
+        restore = !opened.db && opened.damaged;
+        if (!opened.db && !restore)
+            throw AppException(opened.error);
+    }
+    if (restore) {
+        logWarning(QStringLiteral("The content database is being restored: ") +
+                   (opened.error.isEmpty() ? QStringLiteral("it is empty or was found damaged") : opened.error));
+        const QByteArray bytes = co_await m_options.loadAsset();
+        const RepairOutcome repaired = co_await QtConcurrent::run(&m_worker, repairDatabase, path, bytes);
+        if (!repaired.report)
+            throw AppException(
+                QStringLiteral("Open failed: the content database %1 is damaged and could not be restored (%2)")
+                    .arg(QDir::toNativeSeparators(path), repaired.error));
+        m_checkedWhole = true;
+        opened = co_await QtConcurrent::run(&m_worker, openDatabase, openWithPlugin(path), path, build,
+                                            requiredTables(), true);
+        if (!opened.db)
+            throw AppException(opened.error);
+    }
     m_db = opened.db;
     m_path = path;
+    // The report of a restore, told once (also when the process that restored ended before).
+    QFile report(repairReportPath(path));
+    if (report.open(QIODevice::ReadOnly)) {
+        m_startNotice = QString::fromUtf8(report.read(64 * 1024));
+        report.close();
+        report.remove();
+    }
+}
+
+sqlite3 *LocalDbSqliteImpl::openWithPlugin(const QString &path)
+{
+    if (!m_options.platformUtils || m_options.platformUtils->databaseBackend() != DatabaseBackend::hostPlugin ||
+        !m_options.openWithPlugin)
+        return nullptr;
+    QString error;
+    sqlite3 *db = m_options.openWithPlugin(path, &error);
+    if (!db)
+        throw AppException(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(path, error));
+    return db;
+}
+
+void LocalDbSqliteImpl::noteFailure(const DatabaseException &failure)
+{
+    if (!isDamage(failure.resultCode()) || std::exchange(m_damaged, true))
+        return;
+    logWarning(QStringLiteral("The content database is damaged; the next start restores it"));
+    if (m_options.damageFound)
+        m_options.damageFound(damagedDatabaseMessage());
+    // Asked of the next start in a file of its own: a damaged page that the whole check does not
+    // see is restored all the same.
+    m_worker.start([path = m_path] {
+        if (const QString error = writeFileDurably(repairRequestPath(path), QByteArray("restore\n")); !error.isEmpty())
+            logError(QStringLiteral("The request to restore the content database could not be kept: ") + error);
+    });
 }
 
 QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::execute(QString sql, QVariantList arguments, bool asTable)
@@ -332,6 +405,7 @@ QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name,
         std::rethrow_exception(outcome.failure);
     } catch (const DatabaseException &failure) {
         logError(QStringLiteral("Error in ") + where, outcome.failure);
+        noteFailure(failure);
         logWarning(QStringLiteral("code: ") +
                    (failure.resultCode() ? QString::number(failure.resultCode()) : QStringLiteral("null")));
         throw AppException(mapDatabaseFailure(failure));
@@ -379,6 +453,12 @@ QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKe
     if (!outcome.failure)
         co_return;
     logError(QStringLiteral("Error in ") + where, outcome.failure);
+    try {
+        std::rethrow_exception(outcome.failure);
+    } catch (const DatabaseException &e) {
+        noteFailure(e);
+    } catch (...) {
+    }
     throw AppException(outcome.message);
 }
 
@@ -397,6 +477,7 @@ QCoro::Task<> LocalDbSqliteImpl::transaction(QString name, std::function<bool(Db
         throw; // meant for the reader as it is
     } catch (const DatabaseException &e) {
         logError(QStringLiteral("Error in ") + where, failure);
+        noteFailure(e);
         throw AppException(mapDatabaseFailure(e));
     } catch (...) {
         logError(QStringLiteral("Exception in ") + where, failure);
@@ -485,6 +566,9 @@ const Provider<LocalDb> localDbProvider{QStringLiteral("localDbProvider"), [](Re
     options.baseFolder = [platform, registry] { return baseFolderFor(*platform, *registry); };
     options.buildNumber = [weakRef] { return buildNumberOf(weakRef); };
     options.loadAsset = [assets]() { return assets->load(databaseAsset, false); };
+    options.damageFound = [bus = ref.read(eventBusProvider)](const QString &message) {
+        bus->emit(NavigationEvent::snackBar(std::make_shared<const Snackbar>(message, std::nullopt, std::chrono::seconds(20))));
+    };
     options.openWithPlugin = [registry](const QString &path, QString *error) {
         return registry->get<SqlitePlugin>(PluginRegistry::sqlite)->open(path, error);
     };

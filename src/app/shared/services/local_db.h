@@ -50,6 +50,8 @@ private:
 
 // The message for the user of a database failure.
 QString mapDatabaseFailure(const DatabaseException &failure);
+// What a reader is told when a statement finds the file damaged (the next start restores it).
+QString damagedDatabaseMessage();
 
 // The bounds of one content update. What comes from the publisher may be anything, so every
 // update is held to a time, a size per value and a growth of the file; crossing one rolls the
@@ -93,8 +95,13 @@ public:
     virtual ~LocalDb() = default;
 
     // Finds the file, copies it from the asset on the first start, checks that it is whole,
-    // and opens it.
+    // and opens it. A file that is empty, cut short or damaged (or that a statement found damaged
+    // before) is kept aside and restored from the asset with the reader's own rows carried over;
+    // startNotice() then says what was kept.
     virtual QCoro::Task<> init() = 0;
+    // What the start has to tell the reader about the file, once init has run: what a restore of
+    // a damaged file kept and could not read. Empty when there is nothing to tell.
+    virtual QString startNotice() const { return {}; }
     // One statement of any kind, every value bound; its rows (none for statements without).
     virtual QCoro::Task<DbRows> rawQuery(QString sql, QVariantList arguments = {}) = 0;
     // The same, its rows as a table.

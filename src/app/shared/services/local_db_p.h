@@ -29,6 +29,9 @@ public:
         std::function<QCoro::Task<QByteArray>()> loadAsset;
         // Opens the file through the host's plug-in; used when the platform asks for it.
         std::function<sqlite3 *(const QString &path, QString *error)> openWithPlugin;
+        // Told once, on the thread that asked, when a statement finds the file damaged: the reader
+        // is to hear that the next start restores it, whatever view met the damage.
+        std::function<void(const QString &message)> damageFound;
     };
 
     explicit LocalDbSqliteImpl(Options options);
@@ -59,6 +62,7 @@ public:
     // Whether init read every page of the file, or (for a file this program closed cleanly and
     // nothing changed since) only its header and schema.
     bool checkedWhole() const { return m_checkedWhole; }
+    QString startNotice() const override { return m_startNotice; }
 
     // The result of one statement on the worker.
     struct Outcome {
@@ -73,10 +77,16 @@ private:
     // Runs the statement on the worker and maps its failure for the user.
     QCoro::Task<Outcome> runOnDb(QString name, QString sql, QVariantList arguments, bool asTable = false);
     QCoro::Task<Outcome> execute(QString sql, QVariantList arguments, bool asTable);
+    // The connection the host's plug-in opens, when the platform asks for one; else null.
+    sqlite3 *openWithPlugin(const QString &path);
+    // A statement found the file damaged: the next start restores it.
+    void noteFailure(const DatabaseException &failure);
 
     Options m_options;
     QString m_path;
     bool m_checkedWhole = false;
+    bool m_damaged = false;
+    QString m_startNotice;
     sqlite3 *m_db = nullptr;
     // stopUpdates() interrupts the connection only while an update runs on it: an ordinary
     // statement (a note being saved as the window closes) runs to its end.

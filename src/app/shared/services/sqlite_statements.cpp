@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -14,7 +15,14 @@ namespace qly {
 
 DatabaseException failureOf(sqlite3 *db, int rc)
 {
-    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    int code = db ? sqlite3_extended_errcode(db) : rc;
+    // A write or sync the system refused for want of space is a full disk, whichever call met it.
+    if (db && (code & 0xff) == SQLITE_IOERR && (sqlite3_system_errno(db) == ENOSPC
+#ifdef EDQUOT
+                                                || sqlite3_system_errno(db) == EDQUOT
+#endif
+                                                ))
+        code = SQLITE_FULL;
     // A file SQLite could not open (a temporary file, an attached database, a journal) is the
     // "Open failed" of the error mapping, whatever statement met it.
     const auto kind = (code & 0xff) == SQLITE_CANTOPEN ? DatabaseException::Kind::openFailed

@@ -106,6 +106,10 @@ void SnackbarHost::relayout()
     if (!m_current)
         return;
     m_current->adjustSize();
+    // A text of several lines takes the height its wrapped lines need at the fixed width (a
+    // child's adjustSize() does not ask its layout for that).
+    if (const int height = m_current->heightForWidth(m_current->width()); height > m_current->height())
+        m_current->resize(m_current->width(), height);
     const QSize size = m_current->size();
     m_current->move((m_navigator->width() - size.width()) / 2, m_navigator->height() - size.height() - bottomMargin);
 }

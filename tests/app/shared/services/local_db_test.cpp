@@ -211,6 +211,11 @@ TEST(LocalDb, DatabaseFailuresAreMappedToMessagesForTheUser)
               "Open failed");
     EXPECT_EQ(mapDatabaseFailure(DatabaseException("not null constraint failed: x", 19)), "Not null constraint")
         << "the constraint tests ignore letter case";
+    // A full disk and a damaged file say so, whatever statement met them.
+    EXPECT_EQ(mapDatabaseFailure(DatabaseException("database or disk is full", SQLITE_FULL)), "The disk is full");
+    EXPECT_EQ(mapDatabaseFailure(DatabaseException("database disk image is malformed", SQLITE_CORRUPT_INDEX)),
+              damagedDatabaseMessage());
+    EXPECT_EQ(mapDatabaseFailure(DatabaseException("disk I/O error", SQLITE_IOERR_SHORT_READ)), damagedDatabaseMessage());
 }
 
 TEST(LocalDb, PrimitivesBindEveryValueAndReportWhatTheyDid)
@@ -363,7 +368,8 @@ TEST(LocalDb, OnlyAFileChangedSinceItWasClosedCleanlyIsReadWholeAtStart)
     f.db.reset();
     crashed.reset();
 
-    // Damaged by something else after a clean close: found at start, the file left as it is.
+    // Damaged by something else after a clean close: found at start, the file kept aside as it
+    // is and restored.
     f.db = f.make(12);
     test::await(f.db->init());
     f.db.reset();
@@ -377,12 +383,13 @@ TEST(LocalDb, OnlyAFileChangedSinceItWasClosedCleanlyIsReadWholeAtStart)
     file.write(bytes);
     file.close();
     f.db = f.make(12);
-    try {
-        test::await(f.db->init());
-        ADD_FAILURE() << "a damaged file opened";
-    } catch (const AppException &e) {
-        EXPECT_TRUE(e.message().contains(" is damaged ")) << e.message().toStdString();
-    }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll() == bytes) << "not a byte of it written";
+    test::await(f.db->init());
+    EXPECT_TRUE(f.db->checkedWhole());
+    EXPECT_TRUE(f.db->startNotice().startsWith("The encyclopedia file was damaged and has been restored."))
+        << f.db->startNotice();
+    const QStringList aside = QDir(f.baseFolder + "/QLY").entryList({"radon0.12.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(f.baseFolder + "/QLY/" + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == bytes) << "not a byte of it written";
 }

@@ -1,0 +1,471 @@
+#include "database_repair.h"
+#include "app/utils/logger.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace qly {
+
+namespace {
+
+const QStringList journalSuffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+QString restoringPath(const QString &path)
+{
+    return path + QStringLiteral(".restoring");
+}
+
+QString restoredPath(const QString &path)
+{
+    return path + QStringLiteral(".restored");
+}
+
+void removeWithJournals(const QString &path)
+{
+    QFile::remove(path);
+    for (const QString &suffix : journalSuffixes)
+        QFile::remove(path + suffix);
+}
+
+QString systemReason(int error)
+{
+#ifdef EDQUOT
+    if (error == EDQUOT)
+        return QStringLiteral("the disk is full");
+#endif
+    if (error == ENOSPC)
+        return QStringLiteral("the disk is full");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Makes the renames and removals in the folder of `path` durable.
+void syncFolderOf(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path)
+#endif
+}
+
+// A rename that replaces nothing by accident: the target is known to be free.
+bool renameDurably(const QString &from, const QString &to)
+{
+    if (!QFile::rename(from, to))
+        return false;
+    syncFolderOf(to);
+    return true;
+}
+
+using Connection = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
+using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+Connection openConnection(const QString &path, int flags)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    Connection connection(db, &sqlite3_close_v2);
+    if (rc != SQLITE_OK)
+        connection.reset();
+    return connection;
+}
+
+Statement prepare(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+        return Statement(nullptr, &sqlite3_finalize);
+    return Statement(statement, &sqlite3_finalize);
+}
+
+QString quoted(const QString &identifier)
+{
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The first column of every row, as far as the statement gets; false when it stopped on a failure.
+bool readIds(sqlite3 *db, const QString &sql, std::set<qint64> &ids)
+{
+    Statement statement = prepare(db, sql);
+    if (!statement)
+        return false;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        ids.insert(sqlite3_column_int64(statement.get(), 0));
+    return rc == SQLITE_DONE;
+}
+
+QStringList columnsOf(sqlite3 *db, const QString &table)
+{
+    QStringList columns;
+    Statement statement = prepare(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    if (!statement)
+        return columns;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(statement.get()) == SQLITE_ROW)
+        columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)));
+    return columns;
+}
+
+// The declared type of each column, in order.
+QList<std::pair<QString, QString>> columnTypesOf(sqlite3 *db, const QString &table)
+{
+    QList<std::pair<QString, QString>> columns;
+    Statement statement = prepare(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    if (!statement)
+        return columns;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(statement.get()) == SQLITE_ROW)
+        columns.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0))),
+                           QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 1)))});
+    return columns;
+}
+
+// A type name as a declaration may carry it: letters, digits, spaces, parentheses and commas
+// only (anything else is left out, and the column takes any value).
+QString declaredType(const QString &type)
+{
+    for (const QChar c : type)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('(') || c == QLatin1Char(')') ||
+              c == QLatin1Char(',') || c == QLatin1Char('_')))
+            return {};
+    return type;
+}
+
+// Probing every id up to the largest one the file names finds the rows a damaged page of the
+// table hides from a scan; beyond this many ids the table's own records are all there is to go on.
+constexpr qint64 probeLimit = 2'000'000;
+
+// Copies every readable row of `table` from `from` into `to`, one row at a time, by the columns
+// both files have. A row is read by its id alone, so a damaged page of the table costs only the
+// rows on it: the ids come from the table, from each of its indexes and from the id sequence,
+// whichever can still be read.
+RepairReport::Rows carryOver(sqlite3 *from, sqlite3 *to, const QString &table)
+{
+    RepairReport::Rows rows;
+    const QStringList fromColumns = columnsOf(from, table);
+    // A column the reader's file has gained since the shipped content was made (a newer
+    // program's) is added to the restored table, without constraints, so that its values stay.
+    for (const auto &[column, type] : columnTypesOf(from, table))
+        if (!columnsOf(to, table).contains(column, Qt::CaseInsensitive))
+            sqlite3_exec(to,
+                         QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                             .arg(quoted(table), quoted(column), declaredType(type))
+                             .toUtf8()
+                             .constData(),
+                         nullptr, nullptr, nullptr);
+    const QStringList toColumns = columnsOf(to, table);
+    QStringList common;
+    for (const QString &column : toColumns)
+        if (fromColumns.contains(column, Qt::CaseInsensitive))
+            common << quoted(column);
+    if (fromColumns.isEmpty()) {
+        // Its schema cannot be read: whether it held anything is unknown.
+        rows.unknown = true;
+        return rows;
+    }
+    if (common.isEmpty())
+        return rows;
+
+    std::set<qint64> scanned;
+    const bool scanWhole =
+        readIds(from, QStringLiteral("SELECT rowid FROM %1 NOT INDEXED ORDER BY rowid").arg(quoted(table)), scanned);
+    // Ids known to exist from the indexes, which live on pages of their own.
+    std::set<qint64> indexed;
+    bool indexesWhole = false;
+    {
+        Statement list = prepare(from, QStringLiteral("SELECT name FROM pragma_index_list(?)"));
+        QStringList indexes;
+        if (list) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(list.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(list.get()) == SQLITE_ROW)
+                indexes << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 0)));
+        }
+        for (const QString &index : indexes)
+            indexesWhole =
+                readIds(from, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoted(table), quoted(index)),
+                        indexed) ||
+                indexesWhole;
+    }
+    std::set<qint64> candidates = scanned;
+    candidates.insert(indexed.begin(), indexed.end());
+    if (!scanWhole) {
+        qint64 largest = candidates.empty() ? 0 : *candidates.rbegin();
+        if (Statement sequence = prepare(from, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"))) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(sequence.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(sequence.get()) == SQLITE_ROW)
+                largest = std::max(largest, sqlite3_column_int64(sequence.get(), 0));
+        }
+        for (qint64 id = 1; id <= std::min(largest, probeLimit); ++id)
+            candidates.insert(id);
+    }
+
+    Statement read =
+        prepare(from, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(common.join(", "), quoted(table)));
+    QStringList marks;
+    for (qsizetype i = 0; i < common.size(); ++i)
+        marks << QStringLiteral("?");
+    Statement write = prepare(to, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                                      .arg(quoted(table), common.join(", "), marks.join(", ")));
+    if (!read || !write) {
+        rows.unknown = true;
+        return rows;
+    }
+    bool probeFailed = false;
+    for (const qint64 id : candidates) {
+        sqlite3_reset(read.get());
+        sqlite3_bind_int64(read.get(), 1, id);
+        const int rc = sqlite3_step(read.get());
+        if (rc == SQLITE_DONE)
+            continue; // no such row: an id never used or deleted
+        const bool known = scanned.count(id) || indexed.count(id);
+        if (rc != SQLITE_ROW) {
+            if (known)
+                ++rows.lost;
+            else
+                probeFailed = true;
+            continue;
+        }
+        sqlite3_reset(write.get());
+        for (int c = 0; c < common.size(); ++c)
+            sqlite3_bind_value(write.get(), c + 1, sqlite3_column_value(read.get(), c));
+        if (sqlite3_step(write.get()) == SQLITE_DONE)
+            ++rows.kept;
+        else
+            ++rows.lost; // read, but not as a row of this table (a value the damage made)
+    }
+    // Without a whole index the rows on an unreadable page of the table cannot be counted.
+    rows.unknown = probeFailed && !indexesWhole;
+    return rows;
+}
+
+QString plural(int count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+} // namespace
+
+QString RepairReport::message() const
+{
+    if (wasEmpty)
+        return QStringLiteral("The encyclopedia file was empty and has been restored from the shipped content.");
+    QString text = QStringLiteral("The encyclopedia file was damaged and has been restored. Kept: %1, %2, %3.")
+                       .arg(plural(notes.kept, "note", "notes"), plural(bookmarks.kept, "bookmark", "bookmarks"),
+                            plural(highlights.kept, "highlight", "highlights"));
+    QStringList lost;
+    if (notes.lost)
+        lost << plural(notes.lost, "note", "notes");
+    if (bookmarks.lost)
+        lost << plural(bookmarks.lost, "bookmark", "bookmarks");
+    if (highlights.lost)
+        lost << plural(highlights.lost, "highlight", "highlights");
+    if (!lost.isEmpty())
+        text += QStringLiteral(" %1 could not be read.").arg(lost.join(QStringLiteral(", ")));
+    QStringList unknown;
+    if (notes.unknown)
+        unknown << QStringLiteral("notes");
+    if (bookmarks.unknown)
+        unknown << QStringLiteral("bookmarks");
+    if (highlights.unknown)
+        unknown << QStringLiteral("highlights");
+    if (!unknown.isEmpty())
+        text += QStringLiteral(" Some %1 may not have been readable.").arg(unknown.join(QStringLiteral(", ")));
+    if (highlights.kept)
+        text += QStringLiteral(" Your highlights are kept but no longer drawn on the restored pages.");
+    text += QStringLiteral(" Content updates will be offered again.");
+    if (!keptAside.isEmpty())
+        text += QStringLiteral(" The damaged file is kept as %1.").arg(QDir::toNativeSeparators(keptAside));
+    return text;
+}
+
+QString repairRequestPath(const QString &path)
+{
+    return path + QStringLiteral(".repair");
+}
+
+QString repairReportPath(const QString &path)
+{
+    return path + QStringLiteral(".repaired");
+}
+
+bool mayRepair(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() == 0)
+        return true;
+    return file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+void finishInterruptedRepair(const QString &path)
+{
+    const QString restored = restoredPath(path);
+    if (QFile::exists(restored) && !QFileInfo::exists(path)) {
+        // The damaged file is aside already: only the restored one's rename is left.
+        QFile::remove(repairRequestPath(path));
+        if (renameDurably(restored, path))
+            logWarning(QStringLiteral("A restore of the content database interrupted before its end was finished"));
+        return;
+    }
+    // Anything else is a repair that did not get as far as the damaged file: it runs again.
+    removeWithJournals(restoringPath(path));
+    removeWithJournals(restored);
+    // And what a durable write cut short left (see writeFileDurably).
+    for (const QString &written : {path, restoringPath(path), repairReportPath(path), repairRequestPath(path)})
+        QFile::remove(written + QStringLiteral(".copying"));
+}
+
+RepairOutcome repairDatabase(const QString &path, const QByteArray &asset)
+{
+    const QString restoring = restoringPath(path);
+    const QString restored = restoredPath(path);
+    removeWithJournals(restoring);
+    removeWithJournals(restored);
+    if (const QString error = writeFileDurably(restoring, asset); !error.isEmpty())
+        return {std::nullopt, error};
+
+    RepairReport report;
+    report.wasEmpty = QFileInfo(path).size() == 0;
+    {
+        Connection to = openConnection(restoring, SQLITE_OPEN_READWRITE);
+        if (!to) {
+            removeWithJournals(restoring);
+            return {std::nullopt, QStringLiteral("the shipped content could not be opened")};
+        }
+        if (!report.wasEmpty) {
+            // Read and write, so that SQLite first rolls back a transaction a crash left in its
+            // journal (a read-only connection could read nothing then); nothing else is written.
+            Connection from = openConnection(path, SQLITE_OPEN_READWRITE);
+            if (!from)
+                from = openConnection(path, SQLITE_OPEN_READONLY);
+            if (from)
+                sqlite3_exec(from.get(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+            if (sqlite3_exec(to.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                const QString reason = QString::fromUtf8(sqlite3_errmsg(to.get()));
+                to.reset();
+                removeWithJournals(restoring);
+                return {std::nullopt, reason};
+            }
+            if (from) {
+                report.notes = carryOver(from.get(), to.get(), QStringLiteral("xenon_note"));
+                report.bookmarks = carryOver(from.get(), to.get(), QStringLiteral("xenon_bookmark"));
+                report.highlights = carryOver(from.get(), to.get(), QStringLiteral("xenon_annotation"));
+            } else {
+                report.notes.unknown = report.bookmarks.unknown = report.highlights.unknown = true;
+            }
+            // The update key stays the shipped one: it names the updates the content holds, and
+            // the content is the shipped one again, so the publisher offers its updates anew.
+            if (sqlite3_exec(to.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                const QString reason = sqlite3_errcode(to.get()) == SQLITE_FULL
+                                           ? QStringLiteral("the disk is full")
+                                           : QString::fromUtf8(sqlite3_errmsg(to.get()));
+                to.reset();
+                removeWithJournals(restoring);
+                return {std::nullopt, reason};
+            }
+        }
+    }
+    if (!renameDurably(restoring, restored)) {
+        removeWithJournals(restoring);
+        return {std::nullopt, QStringLiteral("the restored file could not be renamed")};
+    }
+
+    // The damaged file is kept under a name of its own, with whatever journal it has, so that its
+    // journal can never be taken for the restored file's.
+    if (!report.wasEmpty) {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString aside = path + QStringLiteral(".damaged-") + stamp;
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+        report.keptAside = aside;
+    }
+    // Told at the next start that opens the restored file, even when this process ends first.
+    if (const QString error = writeFileDurably(repairReportPath(path), report.message().toUtf8()); !error.isEmpty())
+        logWarning(QStringLiteral("The restore's report could not be kept: ") + error);
+    for (const QString &suffix : journalSuffixes)
+        if (QFileInfo::exists(path + suffix) &&
+            !(report.keptAside.isEmpty() ? QFile::remove(path + suffix)
+                                         : renameDurably(path + suffix, report.keptAside + suffix)))
+            return {std::nullopt, QStringLiteral("the damaged file's journal could not be moved")};
+    const bool movedAside = report.keptAside.isEmpty() ? QFile::remove(path) : renameDurably(path, report.keptAside);
+    if (!movedAside)
+        return {std::nullopt, QStringLiteral("the damaged file could not be set aside")};
+    syncFolderOf(path);
+    QFile::remove(repairRequestPath(path));
+    if (!renameDurably(restored, path))
+        return {std::nullopt, QStringLiteral("the restored file could not be put in place")};
+    return {report, {}};
+}
+
+QString writeFileDurably(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + QStringLiteral(".copying");
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(temporary);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return systemReason(errno);
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return systemReason(error);
+    };
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOSPC); // a write of nothing is a full disk
+        written += n;
+    }
+    // A file system that reserves blocks lazily reports a full disk only here.
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(name.constData());
+        return systemReason(error);
+    }
+    if (::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(name.constData());
+        return systemReason(error);
+    }
+    syncFolderOf(path);
+    return {};
+#else
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return {};
+#endif
+}
+
+} // namespace qly
