@@ -253,7 +253,7 @@ TEST(DatabaseRepair, ADamagedPageOfNotesLosesOnlyTheNotesOnIt)
 {
     ReaderCopy reader(400, 2, 0);
     rawExec(reader.path(),
-            "ALTER TABLE xenon_note ADD COLUMN title TEXT; UPDATE xenon_note SET title = 'Topic ' || data_id, "
+            "ALTER TABLE xenon_note ADD COLUMN colour TEXT; UPDATE xenon_note SET colour = 'Topic ' || data_id, "
             "text = text || ' ' || printf('%.200c', 'x')");
     const std::map<QString, DbRows> before = ReaderCopy::readerRows(reader.path());
     const auto [page, onPage] = leafPageOf(reader.path(), "xenon_note", 3);
