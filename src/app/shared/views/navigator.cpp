@@ -18,7 +18,8 @@ namespace {
 // Covers the navigator, dims what lies below and centres the dialog's content.
 class DialogBarrier final : public QWidget {
 public:
-    DialogBarrier(Navigator *navigator, Route *route) : QWidget(navigator), m_navigator(navigator), m_route(route)
+    DialogBarrier(Navigator *navigator, Route *route)
+        : QWidget(navigator), m_navigator(navigator), m_route(route), m_options(route->options())
     {
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
@@ -46,7 +47,7 @@ public:
         connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             m_progress = v.toReal();
             if (m_effect)
-                m_effect->setOpacity(m_route->options().transition == Route::DialogOptions::Transition::slide
+                m_effect->setOpacity(m_options.transition == Route::DialogOptions::Transition::slide
                                          ? 1.0
                                          : m_progress);
             placeContent();
@@ -68,7 +69,7 @@ public:
         if (!m_content)
             return;
         using Transition = Route::DialogOptions::Transition;
-        const auto &options = m_route->options();
+        const auto &options = m_options;
         QSize size = options.fill ? this->size()
                                   : m_content->sizeHint()
                                         .expandedTo(m_content->minimumSize())
@@ -94,7 +95,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        QColor colour = m_route->options().barrierColor;
+        QColor colour = m_options.barrierColor;
         colour.setAlphaF(static_cast<float>(colour.alphaF() * m_progress));
         painter.fillRect(rect(), colour);
     }
@@ -104,13 +105,16 @@ protected:
         event->accept();
         if (m_content && m_content->geometry().contains(event->position().toPoint()))
             return;
-        if (m_route->options().barrierDismissible && m_navigator->top() == m_route)
+        if (m_options.barrierDismissible && m_route && m_navigator->top() == m_route)
             m_navigator->maybePop();
     }
 
 private:
     Navigator *m_navigator;
-    Route *m_route;
+    // The route is deleted before its barrier (which goes on the next turn of the event loop, its
+    // animation with it), so the barrier keeps what it draws by and watches the route itself.
+    QPointer<Route> m_route;
+    const Route::DialogOptions m_options;
     QPointer<QWidget> m_content;
     QGraphicsOpacityEffect *m_effect = nullptr;
     qreal m_progress = 0.0;
