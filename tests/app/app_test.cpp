@@ -175,7 +175,8 @@ namespace {
 
 // Highlights `words` on a topic as a reader's selection of them does: a span of the highlight's
 // class naming the row, around the words in the stored body.
-BodyMarker highlighting(const QString &words) {
+BodyMarker highlighting(const QString &words)
+{
     return [words](const QString &stored, qint64 id) -> std::optional<QString> {
         HtmlDocument document = HtmlDocument::parse(stored);
         const qsizetype at = textStreamOf(*document.body()).text.indexOf(words);
@@ -191,7 +192,8 @@ BodyMarker highlighting(const QString &words) {
 }
 
 // The leaf pages of the topics' table whose bytes hold `text`.
-QList<qint64> topicPagesHolding(const QString &path, const QByteArray &text) {
+QList<qint64> topicPagesHolding(const QString &path, const QByteArray &text)
+{
     sqlite3 *db = nullptr;
     test::checkSqlite(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
                       "open");
@@ -222,7 +224,8 @@ QList<qint64> topicPagesHolding(const QString &path, const QByteArray &text) {
 // restored topics, from their text in the damaged file. The one whose topic was on the damaged
 // page, and one on words an earlier correction had added to its topic, cannot be put back; their
 // rows stay, and the reader is told how many.
-TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack) {
+TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
+{
     constexpr qint64 glycolysis = 30279;
     test::LogCapture log;
     Launch launch;
@@ -260,14 +263,11 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack) {
         db->rawQuery("UPDATE xenon_data SET body = body || '<p>Steeping it overnight doubles the yield.</p>' "
                      "WHERE id = ?",
                      {corrected}));
-    const QString firstText =
-        textStreamOf(*HtmlDocument::parse(test::await(db->rawQuery("SELECT body FROM xenon_data WHERE id = ?",
-                                                                   {onDamagedPage}))
-                                              .value(0)
-                                              .value("body")
-                                              .toString())
-                          .body())
-            .text;
+    const QString damagedBody = test::await(db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", {onDamagedPage}))
+                                    .value(0)
+                                    .value("body")
+                                    .toString();
+    const QString firstText = textStreamOf(*HtmlDocument::parse(damagedBody).body()).text;
     const QString firstWords = QRegularExpression("[A-Za-z]{5,}").match(firstText).captured();
     ASSERT_FALSE(firstWords.isEmpty());
     LocalDbAnnotationsServiceImpl annotations(db);
