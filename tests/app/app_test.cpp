@@ -219,11 +219,11 @@ QList<qint64> topicPagesHolding(const QString &path, const QByteArray &text)
 
 } // namespace
 
-// The reader's highlights on three topics, then the page of one of them damaged as a failing disk
+// The reader's highlights on four topics, then the page of one of them damaged as a failing disk
 // damages it: the start restores the shipped content and puts the highlights back onto the
 // restored topics, from their text in the damaged file. The one whose topic was on the damaged
-// page, and one on words an earlier correction had added to its topic, cannot be put back; their
-// rows stay, and the reader is told how many.
+// page, one on words an earlier correction had added to its topic and one on a topic an earlier
+// update added cannot be put back; their rows stay, and the reader is told how many.
 TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
 {
     constexpr qint64 glycolysis = 30279;
@@ -263,6 +263,10 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
         db->rawQuery("UPDATE xenon_data SET body = body || '<p>Steeping it overnight doubles the yield.</p>' "
                      "WHERE id = ?",
                      {corrected}));
+    constexpr qint64 added = 990001; // by an update since: not in the shipped content
+    test::await(db->rawQuery("INSERT INTO xenon_data (id, parent, title, body) VALUES (?, 0, 'Moringa Leaf Tea', "
+                             "'<p>Moringa leaves are dried and steeped.</p>')",
+                             {added}));
     const QString damagedBody = test::await(db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", {onDamagedPage}))
                                     .value(0)
                                     .value("body")
@@ -281,8 +285,9 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
     const QString markedGlycolysis = highlight(glycolysis, "pyruvic");
     highlight(onDamagedPage, firstWords);
     highlight(corrected, "doubles the yield");
+    highlight(added, "dried and steeped");
     const DbRows rows = test::await(db->rawQuery("SELECT * FROM xenon_annotation ORDER BY id"));
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), 4);
     db.reset();
 
     // Only the page of the second topic's row, its header overwritten.
@@ -293,10 +298,10 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
         file.write(QByteArray(8, '\x55'));
     }
     {
-        // What the restore meets: that topic's row unreadable, the other two whole.
+        // What the restore meets: that topic's row unreadable, the others whole.
         sqlite3 *raw = nullptr;
         test::checkSqlite(raw, sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), "open");
-        for (const qint64 topic : {glycolysis, onDamagedPage, corrected}) {
+        for (const qint64 topic : {glycolysis, onDamagedPage, corrected, added}) {
             const QByteArray sql = "SELECT body FROM xenon_data WHERE id = " + QByteArray::number(topic);
             sqlite3_stmt *statement = nullptr;
             const int prepared = sqlite3_prepare_v2(raw, sql.constData(), -1, &statement, nullptr);
@@ -314,7 +319,7 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
     const QString told = root->navigator()->snackbars()->current()->text();
     EXPECT_TRUE(told.startsWith(
         "The encyclopedia file was damaged and has been restored. Kept: 0 notes, 0 bookmarks, "
-        "3 highlights. 2 highlights could not be put back on the restored pages and stay in "
+        "4 highlights. 3 highlights could not be put back on the restored pages and stay in "
         "your list of marks."))
         << told;
     EXPECT_FALSE(told.contains("no longer drawn")) << told;
@@ -334,6 +339,7 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
     EXPECT_TRUE(glycolysisBody.contains(mark + ">pyruvic</span>")) << glycolysisBody;
     EXPECT_FALSE(bodyOf(onDamagedPage).contains("data-annotation")) << "its old text could not be read";
     EXPECT_FALSE(bodyOf(corrected).contains("data-annotation")) << "its words are not in the shipped text";
+    EXPECT_TRUE(test::await(restored->rawQuery("SELECT id FROM xenon_data WHERE id = ?", {added})).isEmpty());
     EXPECT_EQ(test::await(restored->rawQuery("PRAGMA integrity_check"))
                   .value(0)
                   .value("integrity_check")
