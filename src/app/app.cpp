@@ -1,5 +1,6 @@
 #include "app.h"
 #include "platform/plugins.h"
+#include "app/features/annotations/mark_keeper.h"
 #include "app/features/notes/notes_export.h"
 #include "app/shared/workspace/pages_in_sight.h"
 #include "app/shared/services/reader_settings.h"
@@ -52,6 +53,13 @@ bool isWidgetRenderingEvent(QEvent::Type type)
     default:
         return false;
     }
+}
+
+// A restore of a damaged file puts the reader's marks back as a content update does.
+PlacedMarks placeMarksAgain(const QString &oldBody, const QString &newBody, const QList<qint64> &ids)
+{
+    CarriedMarks carried = carryMarks(oldBody, newBody, ids);
+    return {std::move(carried.body), std::move(carried.kept), std::move(carried.lost)};
 }
 
 } // namespace
@@ -165,6 +173,7 @@ QCoro::Task<ProviderContainer> App::init(QPointer<AppView> view, Options options
     std::vector<Override> overrides{
         pluginRegistryProvider.overrideWithValue(view->registry()),
         assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(view->assetDirectory())),
+        markCarrierProvider.overrideWithValue(std::make_shared<MarkCarrier>(&placeMarksAgain)),
     };
     overrides.insert(overrides.end(), options.overrides.begin(), options.overrides.end());
     ProviderContainer container(std::move(overrides), {std::make_shared<LoggerObserver>()});

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/app_view.h"
+#include "app/features/annotations/annotations_service.h"
 #include "app/features/app_init_error/app_init_error_view.h"
 #include "app/features/splash/splash_view.h"
 #include "app/shared/services/local_db.h"
@@ -7,9 +8,12 @@
 #include "app/shared/views/navigator.h"
 #include "app/shared/views/snackbar_host.h"
 #include "app/utils/breakpoints.h"
+#include "app/utils/html_document.h"
+#include "app/utils/text_marks.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/zone.h"
 #include "qt_plugins.h"
+#include "support/content_fixture.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
 
@@ -20,6 +24,7 @@
 #include <QPushButton>
 #include <QDateTime>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -164,6 +169,182 @@ TEST(Startup, ADamagedDatabaseIsRestoredWithTheReadersRowsAndTheReaderIsTold)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll() == damaged) << "not a byte of the damaged file is written";
     EXPECT_TRUE(told.contains(aside.first())) << "the reader is told where it is";
+}
+
+namespace {
+
+// Highlights `words` on a topic as a reader's selection of them does: a span of the highlight's
+// class naming the row, around the words in the stored body.
+BodyMarker highlighting(const QString &words)
+{
+    return [words](const QString &stored, qint64 id) -> std::optional<QString> {
+        HtmlDocument document = HtmlDocument::parse(stored);
+        const qsizetype at = textStreamOf(*document.body()).text.indexOf(words);
+        if (at < 0) return std::nullopt;
+        wrapTextRange(*document.body(), at, at + words.size(), [id] {
+            auto mark = HtmlNode::element("span");
+            mark->setAttribute("class", markClass(AnnotationType::highlight));
+            mark->setAttribute(QString::fromLatin1(annotationIdAttribute), QString::number(id));
+            return mark;
+        });
+        return storedBodyText(document);
+    };
+}
+
+// The leaf pages of the topics' table whose bytes hold `text`.
+QList<qint64> topicPagesHolding(const QString &path, const QByteArray &text)
+{
+    sqlite3 *db = nullptr;
+    test::checkSqlite(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                      "open");
+    sqlite3_stmt *statement = nullptr;
+    test::checkSqlite(
+        db,
+        sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'xenon_data' AND pagetype = 'leaf'",
+                           -1, &statement, nullptr),
+        "dbstat");
+    QSet<qint64> leaves;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        leaves.insert(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    QList<qint64> pages;
+    for (qsizetype at = bytes.indexOf(text); at >= 0; at = bytes.indexOf(text, at + 1))
+        if (const qint64 page = at / 4096 + 1; leaves.contains(page) && !pages.contains(page)) pages << page;
+    return pages;
+}
+
+} // namespace
+
+// The reader's highlights on four topics, then the page of one of them damaged as a failing disk
+// damages it: the start restores the shipped content and puts the highlights back onto the
+// restored topics, from their text in the damaged file. The one whose topic was on the damaged
+// page, one on words an earlier correction had added to its topic and one on a topic an earlier
+// update added cannot be put back; their rows stay, and the reader is told how many.
+TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
+{
+    constexpr qint64 glycolysis = 30279;
+    test::LogCapture log;
+    Launch launch;
+    const QString path = launch.databasePath();
+    auto db =
+        test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", launch.home.path() + "/data");
+    const auto titleOf = [&](qint64 id) {
+        return test::await(db->rawQuery("SELECT title FROM xenon_data WHERE id = ?", {id}))
+            .value(0)
+            .value("title")
+            .toString();
+    };
+    // Two topics on pages of their own, away from the one of Glycolysis.
+    const QList<qint64> glycolysisPages = topicPagesHolding(path, titleOf(glycolysis).toUtf8());
+    qint64 onDamagedPage = 0;
+    qint64 corrected = 0;
+    qint64 damagedPage = 0;
+    for (const DbRow &row :
+         test::await(db->rawQuery("SELECT id, title FROM xenon_data WHERE length(body) BETWEEN 300 AND 2000 "
+                                  "AND length(title) > 12 "
+                                  "AND id NOT BETWEEN 30000 AND 30600 ORDER BY id LIMIT 400"))) {
+        const QList<qint64> pages = topicPagesHolding(path, row.value("title").toString().toUtf8());
+        if (pages.size() != 1 || glycolysisPages.contains(pages.first()) || pages.first() == damagedPage)
+            continue;
+        if (!onDamagedPage) {
+            onDamagedPage = row.value("id").toLongLong();
+            damagedPage = pages.first();
+        } else {
+            corrected = row.value("id").toLongLong();
+            break;
+        }
+    }
+    ASSERT_TRUE(onDamagedPage && corrected);
+    test::await(
+        db->rawQuery("UPDATE xenon_data SET body = body || '<p>Steeping it overnight doubles the yield.</p>' "
+                     "WHERE id = ?",
+                     {corrected}));
+    constexpr qint64 added = 990001; // by an update since: not in the shipped content
+    test::await(db->rawQuery("INSERT INTO xenon_data (id, parent, title, body) VALUES (?, 0, 'Moringa Leaf Tea', "
+                             "'<p>Moringa leaves are dried and steeped.</p>')",
+                             {added}));
+    const QString damagedBody = test::await(db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", {onDamagedPage}))
+                                    .value(0)
+                                    .value("body")
+                                    .toString();
+    const QString firstText = textStreamOf(*HtmlDocument::parse(damagedBody).body()).text;
+    const QString firstWords = QRegularExpression("[A-Za-z]{5,}").match(firstText).captured();
+    ASSERT_FALSE(firstWords.isEmpty());
+    LocalDbAnnotationsServiceImpl annotations(db);
+    const QDateTime made = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    const auto highlight = [&](qint64 topic, const QString &words) {
+        const std::optional<MarkChange> change = test::await(annotations.addMark(
+            Annotation{std::nullopt, words, AnnotationType::highlight, topic, made}, highlighting(words)));
+        EXPECT_TRUE(change && change->body) << words.toStdString();
+        return change ? change->body.value_or(QString()) : QString();
+    };
+    const QString markedGlycolysis = highlight(glycolysis, "pyruvic");
+    highlight(onDamagedPage, firstWords);
+    highlight(corrected, "doubles the yield");
+    highlight(added, "dried and steeped");
+    const DbRows rows = test::await(db->rawQuery("SELECT * FROM xenon_annotation ORDER BY id"));
+    ASSERT_EQ(rows.size(), 4);
+    db.reset();
+
+    // Only the page of the second topic's row, its header overwritten.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((damagedPage - 1) * 4096);
+        file.write(QByteArray(8, '\x55'));
+    }
+    {
+        // What the restore meets: that topic's row unreadable, the others whole.
+        sqlite3 *raw = nullptr;
+        test::checkSqlite(raw, sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), "open");
+        for (const qint64 topic : {glycolysis, onDamagedPage, corrected, added}) {
+            const QByteArray sql = "SELECT body FROM xenon_data WHERE id = " + QByteArray::number(topic);
+            sqlite3_stmt *statement = nullptr;
+            const int prepared = sqlite3_prepare_v2(raw, sql.constData(), -1, &statement, nullptr);
+            const int rc = prepared == SQLITE_OK ? sqlite3_step(statement) : prepared;
+            sqlite3_finalize(statement);
+            EXPECT_EQ(rc == SQLITE_ROW, topic != onDamagedPage) << topic << ": " << rc;
+        }
+        sqlite3_close(raw);
+    }
+
+    launch.start();
+    ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppRoot>() != nullptr; }, 20000));
+    AppRoot *root = launch.rootAs<AppRoot>();
+    ASSERT_TRUE(test::waitUntil([&] { return root->navigator()->snackbars()->current() != nullptr; }));
+    const QString told = root->navigator()->snackbars()->current()->text();
+    EXPECT_TRUE(told.startsWith(
+        "The encyclopedia file was damaged and has been restored. Kept: 0 notes, 0 bookmarks, "
+        "4 highlights. 3 highlights could not be put back on the restored pages and stay in "
+        "your list of marks."))
+        << told;
+    EXPECT_FALSE(told.contains("no longer drawn")) << told;
+
+    auto restored = root->container().read(localDbProvider);
+    EXPECT_EQ(test::await(restored->rawQuery("SELECT * FROM xenon_annotation ORDER BY id")), rows)
+        << "every row as it was";
+    const auto bodyOf = [&](qint64 id) {
+        return test::await(restored->rawQuery("SELECT body FROM xenon_data WHERE id = ?", {id}))
+            .value(0)
+            .value("body")
+            .toString();
+    };
+    const QString glycolysisBody = bodyOf(glycolysis);
+    EXPECT_EQ(glycolysisBody, markedGlycolysis) << "the shipped text with the highlight where it was";
+    const QString mark = QString("data-annotation=\"%1\"").arg(rows[0].value("id").toLongLong());
+    EXPECT_TRUE(glycolysisBody.contains(mark + ">pyruvic</span>")) << glycolysisBody;
+    EXPECT_FALSE(bodyOf(onDamagedPage).contains("data-annotation")) << "its old text could not be read";
+    EXPECT_FALSE(bodyOf(corrected).contains("data-annotation")) << "its words are not in the shipped text";
+    EXPECT_TRUE(test::await(restored->rawQuery("SELECT id FROM xenon_data WHERE id = ?", {added})).isEmpty());
+    EXPECT_EQ(test::await(restored->rawQuery("PRAGMA integrity_check"))
+                  .value(0)
+                  .value("integrity_check")
+                  .toString(),
+              "ok");
 }
 
 // Damaged after this program closed it cleanly, with its modification time kept: the start checks

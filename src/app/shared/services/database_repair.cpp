@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -263,6 +264,83 @@ RepairReport::Rows carryOver(sqlite3 *from, sqlite3 *to, const QString &table)
     return rows;
 }
 
+// One topic's body, read by its id alone.
+enum class BodyRead { found, absent, unreadable };
+
+BodyRead readBody(sqlite3_stmt *statement, qint64 topic, QString &body)
+{
+    sqlite3_reset(statement);
+    sqlite3_bind_int64(statement, 1, topic);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE)
+        return BodyRead::absent;
+    if (rc != SQLITE_ROW)
+        return BodyRead::unreadable;
+    body = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+                             sqlite3_column_bytes(statement, 0));
+    return BodyRead::found;
+}
+
+struct MarksOutcome {
+    int notPlaced = 0;
+    QString error; // a write to the restored file failed: the repair cannot go on
+};
+
+// Puts the marks of every annotation row the restored file holds back onto its topic's restored
+// body, from the body the topic had in the damaged file. Each old body is read by its id alone,
+// so a damaged page costs only the marks of the topics on it; those count as not placed, as every
+// mark on them may have been drawn. Inside the restored file's transaction.
+MarksOutcome carryMarksOver(sqlite3 *from, sqlite3 *to, const MarkCarrier &carry)
+{
+    MarksOutcome outcome;
+    std::map<qint64, QList<qint64>> byTopic;
+    {
+        Statement list = prepare(to, QStringLiteral("SELECT id, data_id FROM xenon_annotation ORDER BY data_id, id"));
+        if (!list)
+            return outcome; // no annotation rows were carried over
+        while (sqlite3_step(list.get()) == SQLITE_ROW)
+            byTopic[sqlite3_column_int64(list.get(), 1)] << sqlite3_column_int64(list.get(), 0);
+    }
+    Statement readOld = prepare(from, QStringLiteral("SELECT body FROM xenon_data WHERE id = ?"));
+    Statement readNew = prepare(to, QStringLiteral("SELECT body FROM xenon_data WHERE id = ?"));
+    Statement write = prepare(to, QStringLiteral("UPDATE xenon_data SET body = ? WHERE id = ?"));
+    if (!readNew || !write) {
+        outcome.error = QString::fromUtf8(sqlite3_errmsg(to));
+        return outcome;
+    }
+    for (const auto &[topic, ids] : byTopic) {
+        QString oldBody;
+        const BodyRead old = readOld ? readBody(readOld.get(), topic, oldBody) : BodyRead::unreadable;
+        if (old == BodyRead::unreadable) {
+            outcome.notPlaced += int(ids.size());
+            continue;
+        }
+        if (old == BodyRead::absent)
+            continue; // rows of a topic the damaged file no longer had: no mark of them was drawn
+        QString newBody;
+        if (readBody(readNew.get(), topic, newBody) == BodyRead::unreadable) {
+            outcome.error = QString::fromUtf8(sqlite3_errmsg(to));
+            return outcome;
+        }
+        // A topic the shipped content lacks (an update added it) has no text to take its marks,
+        // so every mark drawn on it counts as not placed.
+        const PlacedMarks placed = carry(oldBody, newBody, ids);
+        outcome.notPlaced += int(placed.lost.size());
+        if (!placed.body)
+            continue;
+        const QByteArray text = placed.body->toUtf8();
+        sqlite3_reset(write.get());
+        sqlite3_bind_text(write.get(), 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(write.get(), 2, topic);
+        if (sqlite3_step(write.get()) != SQLITE_DONE) {
+            outcome.error = sqlite3_errcode(to) == SQLITE_FULL ? QStringLiteral("the disk is full")
+                                                               : QString::fromUtf8(sqlite3_errmsg(to));
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
 QString plural(int count, const char *one, const char *many)
 {
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
@@ -295,8 +373,14 @@ QString RepairReport::message() const
         unknown << QStringLiteral("highlights");
     if (!unknown.isEmpty())
         text += QStringLiteral(" Some %1 may not have been readable.").arg(unknown.join(QStringLiteral(", ")));
-    if (highlights.kept)
+    if (marksCarried) {
+        if (marksNotPlaced)
+            text += QStringLiteral(" %1 could not be put back on the restored pages and %2 in your list of marks.")
+                        .arg(plural(marksNotPlaced, "highlight", "highlights"),
+                             QLatin1String(marksNotPlaced == 1 ? "stays" : "stay"));
+    } else if (highlights.kept) {
         text += QStringLiteral(" Your highlights are kept but no longer drawn on the restored pages.");
+    }
     text += QStringLiteral(" Content updates will be offered again.");
     if (!keptAside.isEmpty())
         text += QStringLiteral(" The damaged file is kept as %1.").arg(QDir::toNativeSeparators(keptAside));
@@ -341,7 +425,7 @@ void finishInterruptedRepair(const QString &path)
         QFile::remove(written + QStringLiteral(".copying"));
 }
 
-RepairOutcome repairDatabase(const QString &path, const QByteArray &asset)
+RepairOutcome repairDatabase(const QString &path, const QByteArray &asset, const MarkCarrier &carryMarks)
 {
     const QString restoring = restoringPath(path);
     const QString restored = restoredPath(path);
@@ -376,6 +460,17 @@ RepairOutcome repairDatabase(const QString &path, const QByteArray &asset)
                 report.notes = carryOver(from.get(), to.get(), QStringLiteral("xenon_note"));
                 report.bookmarks = carryOver(from.get(), to.get(), QStringLiteral("xenon_bookmark"));
                 report.highlights = carryOver(from.get(), to.get(), QStringLiteral("xenon_annotation"));
+                if (carryMarks) {
+                    const MarksOutcome marks = carryMarksOver(from.get(), to.get(), carryMarks);
+                    if (!marks.error.isEmpty()) {
+                        sqlite3_exec(to.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+                        to.reset();
+                        removeWithJournals(restoring);
+                        return {std::nullopt, marks.error};
+                    }
+                    report.marksCarried = true;
+                    report.marksNotPlaced = marks.notPlaced;
+                }
             } else {
                 report.notes.unknown = report.bookmarks.unknown = report.highlights.unknown = true;
             }

@@ -15,11 +15,28 @@
 // leftover is discarded and the repair runs again from the damaged file.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qly {
+
+// What putting a topic's marks back onto another body of it made: the body with the marks in it
+// (nothing when it needs no change), and the marks that could not be placed because their text is
+// not in it.
+struct PlacedMarks {
+    std::optional<QString> body;
+    QList<qint64> kept;
+    QList<qint64> lost;
+};
+
+// Puts the marks `ids` that stand in `oldBody` (elements naming them) onto `newBody`. A mark not
+// in the old body is neither kept nor lost. Given by the layer that knows how marks are drawn; a
+// pure function, run on the database's thread.
+using MarkCarrier =
+    std::function<PlacedMarks(const QString &oldBody, const QString &newBody, const QList<qint64> &ids)>;
 
 // What a repair carried over, table by table, for the reader.
 struct RepairReport {
@@ -31,6 +48,13 @@ struct RepairReport {
     Rows notes;
     Rows bookmarks;
     Rows highlights;
+    // Whether the marks were put back onto the restored topics; without, their rows are kept but
+    // the restored bodies draw none of them.
+    bool marksCarried = false;
+    // Marks that were drawn in the damaged file but are not in the restored one: their topic's
+    // old body could not be read, their text is not in the shipped body, or the topic is not in
+    // the shipped content.
+    int marksNotPlaced = 0;
     bool wasEmpty = false;
     QString keptAside; // where the damaged file now is; empty when nothing was worth keeping
 
@@ -55,8 +79,10 @@ struct RepairOutcome {
     QString error; // why nothing changed, for the reader
 };
 
-// Restores the file at `path` from the shipped content `asset`.
-RepairOutcome repairDatabase(const QString &path, const QByteArray &asset);
+// Restores the file at `path` from the shipped content `asset`. With `carryMarks`, the marks of
+// every annotated topic are put back onto its restored body, from its body in the damaged file,
+// before the restored file takes the live path.
+RepairOutcome repairDatabase(const QString &path, const QByteArray &asset, const MarkCarrier &carryMarks = {});
 
 // Writes `bytes` to `path` through a temporary file beside it, synced and renamed into place,
 // so that a failure at any point never leaves a partial file at `path`. Empty on success, else

@@ -332,7 +332,8 @@ QCoro::Task<> LocalDbSqliteImpl::init()
         logWarning(QStringLiteral("The content database is being restored: ") +
                    (opened.error.isEmpty() ? QStringLiteral("it is empty or was found damaged") : opened.error));
         const QByteArray bytes = co_await m_options.loadAsset();
-        const RepairOutcome repaired = co_await QtConcurrent::run(&m_worker, repairDatabase, path, bytes);
+        const RepairOutcome repaired = co_await QtConcurrent::run(&m_worker, repairDatabase, path, bytes,
+                                                                    m_options.carryMarks);
         if (!repaired.report)
             throw AppException(
                 QStringLiteral("Open failed: the content database %1 is damaged and could not be restored (%2)")
@@ -560,6 +561,7 @@ const Provider<LocalDb> localDbProvider{QStringLiteral("localDbProvider"), [](Re
     auto platform = ref.watch(platformUtilsProvider);
     auto registry = ref.watch(pluginRegistryProvider);
     auto assets = ref.watch(assetLoaderProvider);
+    auto carrier = ref.read(markCarrierProvider);
     std::weak_ptr<Ref> weakRef = ref.weak_from_this();
     LocalDbSqliteImpl::Options options;
     options.platformUtils = platform;
@@ -572,7 +574,12 @@ const Provider<LocalDb> localDbProvider{QStringLiteral("localDbProvider"), [](Re
     options.openWithPlugin = [registry](const QString &path, QString *error) {
         return registry->get<SqlitePlugin>(PluginRegistry::sqlite)->open(path, error);
     };
+    if (carrier)
+        options.carryMarks = *carrier;
     return std::make_shared<LocalDbSqliteImpl>(std::move(options));
 }};
+
+const Provider<MarkCarrier> markCarrierProvider{QStringLiteral("markCarrierProvider"),
+                                                [](Ref &) { return std::make_shared<MarkCarrier>(); }};
 
 } // namespace qly

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database_repair.h"
 #include "providers/provider.h"
 
 #include <QList>
@@ -142,5 +143,9 @@ public:
 };
 
 extern const Provider<LocalDb> localDbProvider;
+// How a restore of a damaged file puts the reader's marks back onto the restored topics: given by
+// the application, which knows how marks are drawn. Empty by default: the marks' rows are kept,
+// and the restored topics draw none of them.
+extern const Provider<MarkCarrier> markCarrierProvider;
 
 } // namespace qly

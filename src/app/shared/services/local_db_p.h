@@ -32,6 +32,9 @@ public:
         // Told once, on the thread that asked, when a statement finds the file damaged: the reader
         // is to hear that the next start restores it, whatever view met the damage.
         std::function<void(const QString &message)> damageFound;
+        // Puts the reader's marks back onto the bodies of a restored file; without it a restore
+        // keeps the marks' rows only.
+        MarkCarrier carryMarks;
     };
 
     explicit LocalDbSqliteImpl(Options options);

@@ -232,6 +232,8 @@ TEST(DatabaseRepair, ADamagedContentPageIsRestoredWithEveryReaderRowKept)
             "The encyclopedia file was damaged and has been restored. Kept: 12 notes, 3 bookmarks, 5 highlights."))
             << db->startNotice();
         EXPECT_FALSE(db->startNotice().contains("could not be read")) << db->startNotice();
+        EXPECT_TRUE(db->startNotice().contains("Your highlights are kept but no longer drawn on the restored pages."))
+            << "without a way to put marks back, only their rows are kept";
         EXPECT_EQ(integrity(db), "ok");
         EXPECT_EQ(topicTextBytes(db), shippedBytes) << "the shipped content, whole";
         EXPECT_EQ(
