@@ -13,6 +13,7 @@
 #include "app/utils/event_bus.h"
 #include "app/utils/text_marks.h"
 #include "publisher_server/publisher.h"
+#include "support/screen_actions.h"
 #include "support/scripted_server.h"
 #include "support/workspace_screen.h"
 
@@ -106,17 +107,6 @@ QStringList menuLabels(TopicView *view)
     return labels;
 }
 
-bool choose(TopicView *view, const QString &label)
-{
-    QMenu menu;
-    view->addTopicEntries(&menu);
-    for (QAction *action : menu.actions())
-        if (action->text() == label) {
-            action->trigger();
-            return true;
-        }
-    return false;
-}
 
 // Drags the mouse over the `occurrence`-th (from 0) appearance of `words` on the page, as a reader
 // selects them, and waits until the topic holds that selection.
@@ -155,7 +145,7 @@ bool mark(TopicView *view, std::shared_ptr<LocalDbSqliteImpl> db, const QString 
         return false;
     const QString before = storedBody(db, view->controller().topicId());
     const QString shown = view->htmlView()->page()->renderedHtml();
-    if (!choose(view, entry))
+    if (!test::chooseTopicEntry(view, entry))
         return false;
     return test::waitUntil([&] { return storedBody(db, view->controller().topicId()) != before; }) &&
            test::waitUntil([&] { return view->htmlView()->page()->renderedHtml() != shown; });
@@ -397,7 +387,7 @@ TEST(MarksThroughUpdates, MarksFollowTheirWordsThroughTwoUpdatesAndALostOneStays
     EXPECT_EQ(annotationRows(c.db).size(), 4);
 
     // The lost mark comes off by its entry; the text stays as the publisher wrote it.
-    ASSERT_TRUE(choose(view, "Remove Bold (its text is no longer in the topic)"));
+    ASSERT_TRUE(test::chooseTopicEntry(view, "Remove Bold (its text is no longer in the topic)"));
     ASSERT_TRUE(test::waitUntil([&] { return annotationRows(c.db).size() == 3; }));
     EXPECT_EQ(storedBody(c.db, glycolysis), body);
     ASSERT_TRUE(test::waitUntil(

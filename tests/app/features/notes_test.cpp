@@ -13,6 +13,7 @@
 #include "app/shared/services/device_service.h"
 #include "publisher_server/publisher.h"
 #include "support/content_fixture.h"
+#include "support/screen_actions.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -634,10 +635,7 @@ TEST(NotesExport, AFullOrReadOnlyFileSystemKeepsThePreviousExportWholeAndSaysWhy
     NotesView panel(few.container);
     panel.show();
     QTest::mouseClick(panel.exportButton(), Qt::LeftButton);
-    QFileDialog *dialog = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if ((dialog = qobject_cast<QFileDialog *>(w)))
-            break;
+    QFileDialog *dialog = test::openedFileDialog();
     ASSERT_TRUE(dialog);
     Q_EMIT dialog->fileSelected(target);
     ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }));

@@ -23,6 +23,7 @@
 #include "app/shared/views/navigator.h"
 #include "support/content_fixture.h"
 #include "support/fake_plugins.h"
+#include "support/screen_actions.h"
 #include "support/workspace_screen.h"
 
 #include <QAccessible>
@@ -507,10 +508,7 @@ TEST(ReaderComforts, NotesGoOutAsMarkdownOrHtmlExactlyAndAFolderThatCannotBeWrit
     NotesView panel(f.container);
     panel.show();
     QTest::mouseClick(panel.exportButton(), Qt::LeftButton);
-    QFileDialog *dialog = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if ((dialog = qobject_cast<QFileDialog *>(w)))
-            break;
+    QFileDialog *dialog = test::openedFileDialog();
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite)) << "replacing a file is confirmed first";
     Q_EMIT dialog->fileSelected(path);

@@ -12,6 +12,7 @@
 #include "app/shared/views/navigation_event_listener.h"
 #include "app/utils/event_bus.h"
 #include "publisher_server/publisher.h"
+#include "support/screen_actions.h"
 #include "support/scripted_server.h"
 #include "support/workspace_screen.h"
 
@@ -82,18 +83,6 @@ QString printed(TopicView *view)
     return QString::fromUtf8(reply->readAll());
 }
 
-// Chooses a context-menu entry of the shown topic by its label.
-bool choose(TopicView *view, const QString &label)
-{
-    QMenu menu;
-    view->addTopicEntries(&menu);
-    for (QAction *action : menu.actions())
-        if (action->text() == label) {
-            action->trigger();
-            return true;
-        }
-    return false;
-}
 
 } // namespace
 
@@ -128,7 +117,7 @@ TEST(UpdatesScreens, AnOpenTopicFollowsTheUpdateAndAMarkKeepsTheCorrection)
     browser->setTextCursor(found);
     ASSERT_TRUE(test::waitUntil([&] { return view->controller().state().textSelection == "Lactic Acid"; }))
         << view->controller().state().textSelection.value_or("none").toStdString();
-    ASSERT_TRUE(choose(view, "Highlight"));
+    ASSERT_TRUE(test::chooseTopicEntry(view, "Highlight"));
     ASSERT_TRUE(test::waitUntil([&] { return body(c, glycolysis).contains("data-annotation"); }));
     EXPECT_TRUE(body(c, glycolysis).contains("Corrected edition"));
     EXPECT_TRUE(body(c, glycolysis).contains(R"(<span class="highlight" data-annotation="1">Lactic Acid</span>)"));
