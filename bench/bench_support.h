@@ -23,6 +23,17 @@
 
 namespace qly::bench {
 
+// What a system monitor shows the program holding (RSS), in kilobytes.
+inline long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 template <typename T>
 T runToEnd(QCoro::Task<T> task)
 {

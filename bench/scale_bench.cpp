@@ -85,16 +85,6 @@ ScaleContent &content()
 
 const QStringList queries{"hyaluronidase", "blood vessel", "blood"};
 
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 // What a reader's system monitor shows for the program at this scale (RSS, the pages of the
 // file it has touched included): the workspace in a window with its first tab, and one search
 // done through the search service the search list uses, of the phrase whose candidates it reads
@@ -117,7 +107,7 @@ void BM_ScaleResidentMemoryWithTheWorkspaceAndASearch(benchmark::State &state)
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    state.counters["rss_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
+    state.counters["rss_MB"] = static_cast<double>(bench::residentKilobytes()) / 1024.0;
     state.counters["results"] = static_cast<double>(found);
 }
 

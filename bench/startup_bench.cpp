@@ -87,16 +87,6 @@ void BM_StartWithScaleContent(benchmark::State &state)
     measure(state, home);
 }
 
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 void BM_StartWithAHugePreferenceFile(benchmark::State &state)
 {
     static QTemporaryDir home;
@@ -120,7 +110,7 @@ void BM_StartWithAHugePreferenceFile(benchmark::State &state)
         QFile::remove(home.filePath("prefs.ini"));
         QFile::copy(huge, home.filePath("prefs.ini"));
         state.SetIterationTime(startOnce(home.path()) / 1000.0);
-        resident = std::max(resident, residentKilobytes());
+        resident = std::max(resident, bench::residentKilobytes());
         for (const QString &aside : QDir(home.path()).entryList({"prefs.ini.*"}, QDir::Files))
             QFile::remove(home.filePath(aside));
     }

@@ -45,16 +45,6 @@ namespace {
 
 using bench::runToEnd;
 
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 // How many providers the container holds at the moment.
 struct LiveProviders final : ProviderObserver {
     void didAddProvider(const ProviderBase &, const std::any &) override { ++alive; }
@@ -79,7 +69,7 @@ struct BenchWorkspace : bench::ShippedDatabase {
         navigator.show();
         home = container.read(homeControllerProvider);
         settle();
-        startKilobytes = residentKilobytes();
+        startKilobytes = bench::residentKilobytes();
         startProviders = live->alive;
         openTabs();
     }
@@ -188,7 +178,7 @@ void BM_ResidentMemoryWithTenTabs(benchmark::State &state)
     BenchWorkspace &w = workspace();
     for (auto _ : state)
         benchmark::DoNotOptimize(w.home->state().openedTabs.size());
-    state.counters["rss_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
+    state.counters["rss_MB"] = static_cast<double>(bench::residentKilobytes()) / 1024.0;
     state.counters["tabs"] = static_cast<double>(w.home->state().openedTabs.size());
 }
 
@@ -218,7 +208,7 @@ void BM_ResidentMemoryAfterClosingTheTabs(benchmark::State &state)
     state.counters["leak_check_failed"] = __lsan_do_recoverable_leak_check();
 #endif
     state.counters["rss_start_MB"] = static_cast<double>(w.startKilobytes) / 1024.0;
-    state.counters["rss_after_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
+    state.counters["rss_after_MB"] = static_cast<double>(bench::residentKilobytes()) / 1024.0;
     state.counters["providers_start"] = w.startProviders;
     state.counters["providers_open"] = openProviders;
     state.counters["providers_after"] = w.live->alive;

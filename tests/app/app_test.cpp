@@ -58,6 +58,18 @@ struct Launch {
 
     void start() { spawn(App::run(&view, options)); }
     QString databasePath() const { return home.path() + "/data/QLY/radon0.12"; }
+    // The shipped database in place, as a first start copies it, with `sql` run on it.
+    void seedDatabase(const char *sql) const
+    {
+        QDir().mkpath(home.path() + "/data/QLY");
+        const QString path = databasePath();
+        ASSERT_TRUE(QFile::copy(test::buildAssetDirectory() + "/radon0.12", path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3 *db = nullptr;
+        test::checkSqlite(db, sqlite3_open(path.toUtf8().constData(), &db), "open");
+        test::checkSqlite(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), "seed");
+        sqlite3_close(db);
+    }
     template <typename T>
     T *rootAs() const
     {
@@ -123,22 +135,10 @@ TEST(Startup, ADamagedDatabaseIsRestoredWithTheReadersRowsAndTheReaderIsTold)
 {
     test::LogCapture log;
     Launch launch;
-    QDir().mkpath(launch.home.path() + "/data/QLY");
+    ASSERT_NO_FATAL_FAILURE(launch.seedDatabase(
+        "INSERT INTO xenon_note (text, date, data_id) VALUES ('Steep it longer', 1, 100), ('Ask about dosage', 2, 101); "
+        "INSERT INTO xenon_bookmark (data_id, created) VALUES (100, '2026-05-01')"));
     const QString path = launch.databasePath();
-    ASSERT_TRUE(QFile::copy(test::buildAssetDirectory() + "/radon0.12", path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        sqlite3 *db = nullptr;
-        test::checkSqlite(db, sqlite3_open(path.toUtf8().constData(), &db), "open");
-        test::checkSqlite(db,
-                          sqlite3_exec(db,
-                                       "INSERT INTO xenon_note (text, date, data_id) VALUES ('Steep it longer', 1, 100), "
-                                       "('Ask about dosage', 2, 101); INSERT INTO xenon_bookmark (data_id, created) "
-                                       "VALUES (100, '2026-05-01')",
-                                       nullptr, nullptr, nullptr),
-                          "insert");
-        sqlite3_close(db);
-    }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     QByteArray damaged = file.readAll();
@@ -358,21 +358,9 @@ TEST(Startup, DamageFoundWhileReadingIsToldAndTheNextStartRestoresTheFile)
     QTemporaryDir carried;
     {
         Launch launch;
+        ASSERT_NO_FATAL_FAILURE(launch.seedDatabase(
+            "PRAGMA user_version = 12; INSERT INTO xenon_note (text, date, data_id) VALUES ('Steep it longer', 1, 100)"));
         const QString path = launch.databasePath();
-        QDir().mkpath(launch.home.path() + "/data/QLY");
-        ASSERT_TRUE(QFile::copy(test::buildAssetDirectory() + "/radon0.12", path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        {
-            sqlite3 *db = nullptr;
-            test::checkSqlite(db, sqlite3_open(path.toUtf8().constData(), &db), "open");
-            test::checkSqlite(db,
-                              sqlite3_exec(db,
-                                           "PRAGMA user_version = 12; INSERT INTO xenon_note (text, date, data_id) "
-                                           "VALUES ('Steep it longer', 1, 100)",
-                                           nullptr, nullptr, nullptr),
-                              "insert");
-            sqlite3_close(db);
-        }
         // A page of topics in the middle of the file, its header overwritten.
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
