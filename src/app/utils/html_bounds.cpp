@@ -629,6 +629,9 @@ private:
         // A page is a body: a frameset would make the parser ignore all but frames from there on,
         // which is no page, and a reading of the text the pass could not follow.
         if (name == QLatin1String("frameset")) return false;
+        // The document's own elements exist once; their tags in a page only add attributes.
+        if (name == QLatin1String("html") || name == QLatin1String("head") || name == QLatin1String("body"))
+            return true;
         static const QStringList paragraph{"p"};
         static const QStringList paragraphScope{"button", "table",  "td",      "th",  "caption",
                                                 "applet", "object", "marquee", "html"};
@@ -686,6 +689,8 @@ private:
             }
         }
         if (formattingElements().contains(name)) unclosed(name, -1);
+        if (name == QLatin1String("html") || name == QLatin1String("head") || name == QLatin1String("body"))
+            return;
         const qsizetype open = innermost(name);
         if (open < 0) return; // a stray end tag: the parser ignores it
         // Cells and captions end the formatting opened inside them.

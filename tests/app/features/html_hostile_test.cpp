@@ -311,6 +311,9 @@ TEST(HostileHtml, TheParsersInputIsBoundedAndOrdinaryMarkupPassesUnchanged) {
          "<br><br><br><br><br><img><hr><div>x</div>"},
         {"stray end tags change nothing", "</div></div></span><div><div><div><div><div>x",
          "</div></div></span><div><div><div><div>x"},
+        {"the document's own tags open nothing",
+         "<html><head></head><body><body><body><body><body><div><div>x",
+         "<html><head></head><body><body><body><body><body><div><div>x"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(bound(c.input), c.expected) << c.name;
@@ -502,8 +505,8 @@ TEST(HostileHtml, TheBoundingPassReadsTagsAsTheParserDoes) {
                                   "</svg>",     "<math>",      "<mi>",    "<![CDATA[", "]]>",
                                   "<textarea>", "</textarea>", "<title>", "<select>",  "</select>",
                                   "<template>", "<p>",         "<table>", "<td>",      "<foreignObject>",
-                                  "<noscript>", "<plaintext>", "<b>",     "</b>",      "<i>",
-                                  "</i>"};
+                                  "<noscript>", "<plaintext>", "<body>",  "<head>",    "<b>",
+                                  "</b>",       "<i>",         "</i>"};
     QRandomGenerator random(38);
     for (int round = 0; round < 4000; ++round) {
         QString text;
