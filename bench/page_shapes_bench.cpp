@@ -27,22 +27,23 @@ namespace {
 
 std::map<std::string, std::map<int, std::vector<double>>> times; // shape -> megabytes -> ms of each run
 
-double median(std::vector<double> values) {
+double median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void prepareShape(benchmark::State &state, const shapes::Shape &shape, int megabytes) {
+void prepareShape(benchmark::State &state, const shapes::Shape &shape, int megabytes)
+{
     const QString page = shape.make(qsizetype(megabytes) * 1024 * 1024);
-    const std::optional<QString> term =
-        shape.term ? std::optional<QString>(QString::fromLatin1(shape.term)) : std::nullopt;
+    const std::optional<QString> term = shape.term ? std::optional<QString>(QString::fromLatin1(shape.term)) : std::nullopt;
     auto assets = std::make_shared<AssetLoader>(QStringLiteral(QLY_BENCH_ASSET_DIR));
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const PreparedPage prepared = preparePage(PageKind::topic, page, term, AppTheme::lightScheme(),
-                                                  assets.get(), {}, std::numeric_limits<qsizetype>::max());
+        const PreparedPage prepared = preparePage(PageKind::topic, page, term, AppTheme::lightScheme(), assets.get(), {},
+                                                  std::numeric_limits<qsizetype>::max());
         benchmark::DoNotOptimize(prepared.rendered->html.size());
         times[shape.name][megabytes].push_back(double(clock.nsecsElapsed()) / 1e6);
     }
@@ -51,15 +52,14 @@ void prepareShape(benchmark::State &state, const shapes::Shape &shape, int megab
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (const shapes::Shape &shape : shapes::all())
         for (const int megabytes : {1, 4})
-            benchmark::RegisterBenchmark(
-                (std::string("BM_PrepareShape/") + shape.name + "/" + std::to_string(megabytes) + "MB")
-                    .c_str(),
-                [&shape, megabytes](benchmark::State &state) { prepareShape(state, shape, megabytes); })
+            benchmark::RegisterBenchmark((std::string("BM_PrepareShape/") + shape.name + "/" + std::to_string(megabytes) + "MB").c_str(),
+                                         [&shape, megabytes](benchmark::State &state) { prepareShape(state, shape, megabytes); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
                 ->Repetitions(3)

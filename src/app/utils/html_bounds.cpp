@@ -14,19 +14,21 @@ namespace {
 // Attributes a start tag keeps: the parser compares each new attribute with all before it.
 constexpr int maxAttributes = 64;
 
-bool isAsciiLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 // The tokenizer's white space (a carriage return reaches it as a line feed).
-bool isTagSpace(QChar c) {
+bool isTagSpace(QChar c)
+{
     const char16_t u = c.unicode();
     return u == u'\t' || u == u'\n' || u == u'\f' || u == u' ' || u == u'\r';
 }
 
 // The tokenizer lower-cases ASCII letters only: "</B\u00c4>" does not end "<b\u00e4>".
-QString asciiLowered(QStringView text) {
+QString asciiLowered(QStringView text)
+{
     QString out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -35,42 +37,46 @@ QString asciiLowered(QStringView text) {
     return out;
 }
 
-bool startsWithCaseless(QStringView text, qsizetype at, QLatin1StringView lower) {
-    if (at + lower.size() > text.size()) return false;
+bool startsWithCaseless(QStringView text, qsizetype at, QLatin1StringView lower)
+{
+    if (at + lower.size() > text.size())
+        return false;
     for (qsizetype i = 0; i < lower.size(); ++i) {
         QChar c = text[at + i];
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
-        if (c != QLatin1Char(lower[i])) return false;
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+        if (c != QLatin1Char(lower[i]))
+            return false;
     }
     return true;
 }
 
-const QSet<QString> &voidElements() {
-    static const QSet<QString> set{"area",  "base",  "basefont", "bgsound", "br",    "col",    "embed",
-                                   "frame", "hr",    "img",      "image",   "input", "keygen", "link",
-                                   "meta",  "param", "source",   "track",   "wbr"};
+const QSet<QString> &voidElements()
+{
+    static const QSet<QString> set{"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
+                                   "image", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"};
     return set;
 }
 
-const QSet<QString> &formattingElements() {
-    static const QSet<QString> set{"a",    "b", "big",   "code",   "em",     "font", "i",
-                                   "nobr", "s", "small", "strike", "strong", "tt",   "u"};
+const QSet<QString> &formattingElements()
+{
+    static const QSet<QString> set{"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"};
     return set;
 }
 
 // Elements whose start closes an open paragraph.
-const QSet<QString> &closesParagraph() {
-    static const QSet<QString> set{
-        "address", "article", "aside",    "blockquote", "center", "details", "dialog",   "dir",
-        "div",     "dl",      "fieldset", "figcaption", "figure", "footer",  "form",     "h1",
-        "h2",      "h3",      "h4",       "h5",         "h6",     "header",  "hgroup",   "hr",
-        "li",      "listing", "main",     "menu",       "nav",    "ol",      "p",        "pre",
-        "section", "summary", "table",    "ul",         "dd",     "dt",      "plaintext"};
+const QSet<QString> &closesParagraph()
+{
+    static const QSet<QString> set{"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir",
+                                   "div", "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3",
+                                   "h4", "h5", "h6", "header", "hgroup", "hr", "li", "listing", "main", "menu", "nav",
+                                   "ol", "p", "pre", "section", "summary", "table", "ul", "dd", "dt", "plaintext"};
     return set;
 }
 
 // Start tags that end SVG or MathML content and go back to HTML.
-const QSet<QString> &leavesForeignContent() {
+const QSet<QString> &leavesForeignContent()
+{
     static const QSet<QString> set{
         "b",     "big",   "blockquote", "body",   "br",   "center", "code",  "dd", "div",  "dl",   "dt",
         "em",    "embed", "h1",         "h2",     "h3",   "h4",     "h5",    "h6", "head", "hr",   "i",
@@ -79,7 +85,8 @@ const QSet<QString> &leavesForeignContent() {
     return set;
 }
 
-const QSet<QString> &tableElements() {
+const QSet<QString> &tableElements()
+{
     static const QSet<QString> set{"caption", "table", "tbody", "tfoot", "thead", "tr", "td", "th"};
     return set;
 }
@@ -87,10 +94,13 @@ const QSet<QString> &tableElements() {
 // Elements whose start tag switches the tokenizer to text that only its own end tag ends.
 enum class TextMode { markup, rawText, script, plainText };
 
-TextMode textModeOf(const QString &name) {
+TextMode textModeOf(const QString &name)
+{
     static const QSet<QString> raw{"style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"};
-    if (name == QLatin1String("script")) return TextMode::script;
-    if (name == QLatin1String("plaintext")) return TextMode::plainText;
+    if (name == QLatin1String("script"))
+        return TextMode::script;
+    if (name == QLatin1String("plaintext"))
+        return TextMode::plainText;
     return raw.contains(name) ? TextMode::rawText : TextMode::markup;
 }
 
@@ -100,17 +110,23 @@ struct Implied {
     QStringList closes;
     QStringList scope;
 };
-const Implied *impliedEnd(const QString &tag) {
+const Implied *impliedEnd(const QString &tag)
+{
     static const Implied li{{"li"}, {"ul", "ol", "table", "td", "th"}};
     static const Implied definition{{"dt", "dd"}, {"dl", "table", "td", "th"}};
     static const Implied cell{{"td", "th"}, {"tr", "table"}};
     static const Implied row{{"tr", "td", "th"}, {"table", "tbody", "thead", "tfoot"}};
     static const Implied option{{"option"}, {"select", "datalist", "optgroup"}};
-    if (tag == QLatin1String("li")) return &li;
-    if (tag == QLatin1String("dt") || tag == QLatin1String("dd")) return &definition;
-    if (tag == QLatin1String("td") || tag == QLatin1String("th")) return &cell;
-    if (tag == QLatin1String("tr")) return &row;
-    if (tag == QLatin1String("option")) return &option;
+    if (tag == QLatin1String("li"))
+        return &li;
+    if (tag == QLatin1String("dt") || tag == QLatin1String("dd"))
+        return &definition;
+    if (tag == QLatin1String("td") || tag == QLatin1String("th"))
+        return &cell;
+    if (tag == QLatin1String("tr"))
+        return &row;
+    if (tag == QLatin1String("option"))
+        return &option;
     return nullptr;
 }
 
@@ -141,19 +157,20 @@ struct OpenElement {
 class Bounder {
 public:
     Bounder(const QString &html, int maxDepth, int maxFormatting, std::vector<HtmlTagToken> *tags = nullptr)
-        : m_in(html)
-        , m_maxDepth(maxDepth)
-        , m_maxFormatting(maxFormatting)
-        , m_tags(tags) {}
+        : m_in(html), m_maxDepth(maxDepth), m_maxFormatting(maxFormatting), m_tags(tags)
+    {
+    }
 
-    QString run() {
+    QString run()
+    {
         const qsizetype n = m_in.size();
         qsizetype copied = 0; // m_in[copied, at) is still to be copied
         qsizetype at = 0;
         Tag tag;
         while (at < n) {
             const qsizetype lt = m_in.indexOf(QLatin1Char('<'), at);
-            if (lt < 0 || lt + 1 >= n) break;
+            if (lt < 0 || lt + 1 >= n)
+                break;
             const QChar next = m_in.at(lt + 1);
             if (next == QLatin1Char('!')) {
                 at = declarationEnd(lt);
@@ -164,7 +181,8 @@ public:
                 continue;
             }
             if (next == QLatin1Char('/')) {
-                if (lt + 2 >= n) break;
+                if (lt + 2 >= n)
+                    break;
                 const QChar first = m_in.at(lt + 2);
                 if (first == QLatin1Char('>')) {
                     at = lt + 3; // "</>" is dropped
@@ -172,7 +190,8 @@ public:
                     at = bogusCommentEnd(lt + 2);
                 } else {
                     readTag(lt + 2, true, tag);
-                    if (tag.end < 0) break; // a tag the text ends inside is dropped, and all after it
+                    if (tag.end < 0)
+                        break; // a tag the text ends inside is dropped, and all after it
                     record(tag, lt);
                     endTag(tag.name);
                     at = tag.end;
@@ -184,7 +203,8 @@ public:
                 continue;
             }
             readTag(lt + 1, false, tag);
-            if (tag.end < 0) break;
+            if (tag.end < 0)
+                break;
             record(tag, lt);
             TextMode mode = TextMode::markup;
             if (!startTag(tag, mode)) {
@@ -200,25 +220,30 @@ public:
                 m_changed = true;
             }
             at = tag.end;
-            if (mode == TextMode::plainText) break; // nothing after it is markup
+            if (mode == TextMode::plainText)
+                break; // nothing after it is markup
             if (mode == TextMode::rawText)
                 at = rawTextEnd(tag.name, at);
             else if (mode == TextMode::script)
                 at = scriptEnd(at);
         }
-        if (!m_changed) return m_in;
+        if (!m_changed)
+            return m_in;
         m_out += QStringView(m_in).mid(copied);
         return m_out;
     }
 
 private:
-    void record(const Tag &tag, qsizetype lt) {
-        if (m_tags) m_tags->push_back({tag.endTag, tag.name, lt});
+    void record(const Tag &tag, qsizetype lt)
+    {
+        if (m_tags)
+            m_tags->push_back({tag.endTag, tag.name, lt});
     }
 
     // Reads the tag whose name starts at `from` with the tokenizer's states for tag names and
     // attributes; tag.end is -1 when the text ends inside it.
-    void readTag(qsizetype from, bool endTag, Tag &tag) const {
+    void readTag(qsizetype from, bool endTag, Tag &tag) const
+    {
         const qsizetype n = m_in.size();
         tag.endTag = endTag;
         tag.selfClosing = false;
@@ -227,8 +252,7 @@ private:
         tag.attributeCount = 0;
         tag.attributes.clear();
         qsizetype i = from;
-        while (i < n && !isTagSpace(m_in.at(i)) && m_in.at(i) != QLatin1Char('/') &&
-               m_in.at(i) != QLatin1Char('>'))
+        while (i < n && !isTagSpace(m_in.at(i)) && m_in.at(i) != QLatin1Char('/') && m_in.at(i) != QLatin1Char('>'))
             ++i;
         tag.name = asciiLowered(QStringView(m_in).mid(from, i - from));
         enum class State {
@@ -245,12 +269,14 @@ private:
         State state = State::beforeName;
         Attribute attribute;
         auto startAttribute = [&](qsizetype at) {
-            if (++tag.attributeCount == maxAttributes + 1) tag.cut = at;
+            if (++tag.attributeCount == maxAttributes + 1)
+                tag.cut = at;
             attribute = {at, at, 0, 0};
         };
         auto endName = [&](qsizetype at) {
             attribute.nameTo = at;
-            if (tag.attributeCount <= maxAttributes) tag.attributes.push_back(attribute);
+            if (tag.attributeCount <= maxAttributes)
+                tag.attributes.push_back(attribute);
         };
         auto endValue = [&](qsizetype valueFrom, qsizetype at) {
             if (tag.attributeCount <= maxAttributes && !tag.attributes.empty()) {
@@ -264,7 +290,8 @@ private:
             const bool space = isTagSpace(c);
             switch (state) {
             case State::beforeName:
-                if (space) break;
+                if (space)
+                    break;
                 if (c == QLatin1Char('/')) {
                     state = State::selfClosing;
                 } else if (c == QLatin1Char('>')) {
@@ -282,13 +309,12 @@ private:
                         tag.end = i + 1;
                         return;
                     }
-                    state = space                   ? State::afterName
-                            : c == QLatin1Char('/') ? State::selfClosing
-                                                    : State::beforeValue;
+                    state = space ? State::afterName : c == QLatin1Char('/') ? State::selfClosing : State::beforeValue;
                 }
                 break;
             case State::afterName:
-                if (space) break;
+                if (space)
+                    break;
                 if (c == QLatin1Char('/')) {
                     state = State::selfClosing;
                 } else if (c == QLatin1Char('=')) {
@@ -302,7 +328,8 @@ private:
                 }
                 break;
             case State::beforeValue:
-                if (space) break;
+                if (space)
+                    break;
                 if (c == QLatin1Char('>')) {
                     tag.end = i + 1;
                     return;
@@ -340,7 +367,8 @@ private:
                 if (c == QLatin1Char('/')) {
                     state = State::selfClosing;
                 } else {
-                    if (!space) --i; // read again as the start of an attribute's name
+                    if (!space)
+                        --i; // read again as the start of an attribute's name
                     state = State::beforeName;
                 }
                 break;
@@ -357,38 +385,45 @@ private:
         }
     }
 
-    QStringView attributeValue(const Tag &tag, QLatin1StringView name) const {
+    QStringView attributeValue(const Tag &tag, QLatin1StringView name) const
+    {
         for (const Attribute &a : tag.attributes)
             if (a.nameTo - a.nameFrom == name.size() && startsWithCaseless(m_in, a.nameFrom, name))
                 return QStringView(m_in).mid(a.valueFrom, a.valueTo - a.valueFrom);
         return {};
     }
 
-    bool hasAttribute(const Tag &tag, QLatin1StringView name) const {
+    bool hasAttribute(const Tag &tag, QLatin1StringView name) const
+    {
         return std::any_of(tag.attributes.begin(), tag.attributes.end(), [&](const Attribute &a) {
             return a.nameTo - a.nameFrom == name.size() && startsWithCaseless(m_in, a.nameFrom, name);
         });
     }
 
     // Just past the ">" that ends a bogus comment whose text starts at `from`.
-    qsizetype bogusCommentEnd(qsizetype from) const {
+    qsizetype bogusCommentEnd(qsizetype from) const
+    {
         const qsizetype end = m_in.indexOf(QLatin1Char('>'), from);
         return end < 0 ? m_in.size() : end + 1;
     }
 
     // Just past a comment, DOCTYPE, CDATA section or bogus comment opened by "<!" at `lt`.
-    qsizetype declarationEnd(qsizetype lt) const {
+    qsizetype declarationEnd(qsizetype lt) const
+    {
         const qsizetype n = m_in.size();
         if (QStringView(m_in).mid(lt + 2, 2) == QLatin1String("--")) {
             // "<!-->" and "<!--->" are whole comments; otherwise "-->" or "--!>" ends one.
             qsizetype from = lt + 4;
-            if (from < n && m_in.at(from) == QLatin1Char('>')) return from + 1;
+            if (from < n && m_in.at(from) == QLatin1Char('>'))
+                return from + 1;
             if (from + 1 < n && m_in.at(from) == QLatin1Char('-') && m_in.at(from + 1) == QLatin1Char('>'))
                 return from + 2;
             for (;;) {
                 const qsizetype dashes = m_in.indexOf(QLatin1String("--"), from);
-                if (dashes < 0) return n;
-                if (dashes + 2 < n && m_in.at(dashes + 2) == QLatin1Char('>')) return dashes + 3;
+                if (dashes < 0)
+                    return n;
+                if (dashes + 2 < n && m_in.at(dashes + 2) == QLatin1Char('>'))
+                    return dashes + 3;
                 if (dashes + 3 < n && m_in.at(dashes + 2) == QLatin1Char('!') &&
                     m_in.at(dashes + 3) == QLatin1Char('>'))
                     return dashes + 4;
@@ -406,50 +441,51 @@ private:
 
     // Whether the text at `at` is `lower` in any case of its ASCII letters, followed by what ends
     // a tag name.
-    bool nameAt(qsizetype at, QStringView lower) const {
+    bool nameAt(qsizetype at, QStringView lower) const
+    {
         const qsizetype after = at + lower.size();
-        if (after >= m_in.size()) return false;
+        if (after >= m_in.size())
+            return false;
         for (qsizetype i = 0; i < lower.size(); ++i) {
             QChar c = m_in.at(at + i);
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
-            if (c != lower[i]) return false;
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+            if (c != lower[i])
+                return false;
         }
         const QChar c = m_in.at(after);
         return isTagSpace(c) || c == QLatin1Char('/') || c == QLatin1Char('>');
     }
 
     // Where the raw text or RCDATA that follows `<name>` ends: at its own end tag.
-    qsizetype rawTextEnd(const QString &name, qsizetype from) const {
+    qsizetype rawTextEnd(const QString &name, qsizetype from) const
+    {
         for (;;) {
             const qsizetype end = m_in.indexOf(QLatin1String("</"), from);
-            if (end < 0) return m_in.size();
-            if (nameAt(end + 2, name)) return end;
+            if (end < 0)
+                return m_in.size();
+            if (nameAt(end + 2, name))
+                return end;
             from = end + 2;
         }
     }
 
     // Where a script's text ends, by the tokenizer's script data states: after "<!--" a
     // "<script" makes the next "</script>" part of the text, until a "-->".
-    qsizetype scriptEnd(qsizetype from) const {
+    qsizetype scriptEnd(qsizetype from) const
+    {
         static const QString script = QStringLiteral("script");
         const qsizetype n = m_in.size();
         const auto at = [&](qsizetype i) { return i < n ? m_in.at(i) : QChar(); };
-        enum class State {
-            data,
-            escaped,
-            escapedDash,
-            escapedDashDash,
-            doubleEscaped,
-            doubleDash,
-            doubleDashDash
-        };
+        enum class State { data, escaped, escapedDash, escapedDashDash, doubleEscaped, doubleDash, doubleDashDash };
         State state = State::data;
         for (qsizetype i = from; i < n; ++i) {
             const QChar c = m_in.at(i);
             switch (state) {
             case State::data:
                 if (c == QLatin1Char('<')) {
-                    if (at(i + 1) == QLatin1Char('/') && nameAt(i + 2, script)) return i;
+                    if (at(i + 1) == QLatin1Char('/') && nameAt(i + 2, script))
+                        return i;
                     if (at(i + 1) == QLatin1Char('!') && at(i + 2) == QLatin1Char('-') &&
                         at(i + 3) == QLatin1Char('-')) {
                         state = State::escapedDashDash;
@@ -466,7 +502,8 @@ private:
                     state = State::data;
                 } else if (c == QLatin1Char('<')) {
                     state = State::escaped;
-                    if (at(i + 1) == QLatin1Char('/') && nameAt(i + 2, script)) return i;
+                    if (at(i + 1) == QLatin1Char('/') && nameAt(i + 2, script))
+                        return i;
                     if (nameAt(i + 1, script)) {
                         state = State::doubleEscaped;
                         i += 1 + script.size();
@@ -495,15 +532,18 @@ private:
         return n;
     }
 
-    void pop() {
+    void pop()
+    {
         const OpenElement &top = m_open.back();
         --m_openCount[top.name];
-        if (!m_modes.empty() && m_modes.back() == m_open.size() - 1) m_modes.pop_back();
+        if (!m_modes.empty() && m_modes.back() == m_open.size() - 1)
+            m_modes.pop_back();
         m_open.pop_back();
     }
 
     // Pops the open elements down to (and without) index `keep`.
-    void popTo(std::size_t keep, bool closesFormatting) {
+    void popTo(std::size_t keep, bool closesFormatting)
+    {
         while (m_open.size() > keep) {
             if (closesFormatting && m_open.back().ns == Namespace::html &&
                 formattingElements().contains(m_open.back().name))
@@ -514,49 +554,61 @@ private:
 
     // The index of the innermost open HTML `names` element inside the scope, or -1. Most tags
     // find none of their kind open and answer at once.
-    qsizetype findInScope(const QStringList &names, const QStringList &scope) const {
-        if (std::none_of(names.begin(), names.end(),
-                         [&](const QString &name) { return m_openCount.value(name) > 0; }))
+    qsizetype findInScope(const QStringList &names, const QStringList &scope) const
+    {
+        if (std::none_of(names.begin(), names.end(), [&](const QString &name) { return m_openCount.value(name) > 0; }))
             return -1;
         for (std::size_t i = m_open.size(); i-- > 0;) {
-            if (m_open[i].ns != Namespace::html) return -1; // SVG and MathML content bounds every scope
-            if (names.contains(m_open[i].name)) return static_cast<qsizetype>(i);
-            if (scope.contains(m_open[i].name)) return -1;
+            if (m_open[i].ns != Namespace::html)
+                return -1; // SVG and MathML content bounds every scope
+            if (names.contains(m_open[i].name))
+                return static_cast<qsizetype>(i);
+            if (scope.contains(m_open[i].name))
+                return -1;
         }
         return -1;
     }
 
-    qsizetype innermost(const QString &name) const {
-        if (m_openCount.value(name) <= 0) return -1;
+    qsizetype innermost(const QString &name) const
+    {
+        if (m_openCount.value(name) <= 0)
+            return -1;
         for (std::size_t i = m_open.size(); i-- > 0;)
-            if (m_open[i].name == name && m_open[i].ns == Namespace::html) return static_cast<qsizetype>(i);
+            if (m_open[i].name == name && m_open[i].ns == Namespace::html)
+                return static_cast<qsizetype>(i);
         return -1;
     }
 
     // The parser's "in select" mode: a select is open and no template inside it.
-    bool inSelect() const {
-        return !m_modes.empty() && m_open[m_modes.back()].name == QLatin1String("select");
-    }
+    bool inSelect() const { return !m_modes.empty() && m_open[m_modes.back()].name == QLatin1String("select"); }
 
     // Its "in select in table" mode: a table is open outside the select, with no template between.
-    bool selectInTable() const {
+    bool selectInTable() const
+    {
         for (std::size_t i = m_modes.back(); i-- > 0;) {
-            if (m_open[i].ns != Namespace::html) continue;
-            if (m_open[i].name == QLatin1String("table")) return true;
-            if (m_open[i].name == QLatin1String("template")) return false;
+            if (m_open[i].ns != Namespace::html)
+                continue;
+            if (m_open[i].name == QLatin1String("table"))
+                return true;
+            if (m_open[i].name == QLatin1String("template"))
+                return false;
         }
         return false;
     }
 
-    void unclosed(const QString &name, int change) {
+    void unclosed(const QString &name, int change)
+    {
         int &count = m_formatting[name];
-        if (change < 0 && count == 0) return;
+        if (change < 0 && count == 0)
+            return;
         count += change;
         m_formattingTotal += change;
     }
 
-    bool push(const QString &name, Namespace ns, const Tag &tag) {
-        if (static_cast<int>(m_open.size()) >= m_maxDepth) return false;
+    bool push(const QString &name, Namespace ns, const Tag &tag)
+    {
+        if (static_cast<int>(m_open.size()) >= m_maxDepth)
+            return false;
         OpenElement element{name, ns, false, false};
         if (ns == Namespace::svg)
             element.htmlStarts = name == QLatin1String("foreignobject") || name == QLatin1String("desc") ||
@@ -566,8 +618,8 @@ private:
             element.mathText = text.contains(name);
             if (name == QLatin1String("annotation-xml")) {
                 const QString encoding = asciiLowered(attributeValue(tag, QLatin1StringView("encoding")));
-                element.htmlStarts = encoding == QLatin1String("text/html") ||
-                                     encoding == QLatin1String("application/xhtml+xml");
+                element.htmlStarts =
+                    encoding == QLatin1String("text/html") || encoding == QLatin1String("application/xhtml+xml");
             }
         }
         if (ns == Namespace::html && (name == QLatin1String("select") || name == QLatin1String("template")))
@@ -577,10 +629,13 @@ private:
         return true;
     }
 
-    bool startsFollowHtml(const Tag &tag) const {
-        if (m_open.empty()) return true;
+    bool startsFollowHtml(const Tag &tag) const
+    {
+        if (m_open.empty())
+            return true;
         const OpenElement &top = m_open.back();
-        if (top.ns == Namespace::html || top.htmlStarts) return true;
+        if (top.ns == Namespace::html || top.htmlStarts)
+            return true;
         if (top.mathText && tag.name != QLatin1String("mglyph") && tag.name != QLatin1String("malignmark"))
             return true;
         return top.ns == Namespace::mathml && top.name == QLatin1String("annotation-xml") &&
@@ -588,14 +643,14 @@ private:
     }
 
     // Whether the start tag stays, and how the tokenizer reads the text after it.
-    bool startTag(const Tag &tag, TextMode &mode) {
+    bool startTag(const Tag &tag, TextMode &mode)
+    {
         const QString &name = tag.name;
         if (!startsFollowHtml(tag)) {
-            const bool leaves =
-                leavesForeignContent().contains(name) ||
-                (name == QLatin1String("font") && (hasAttribute(tag, QLatin1StringView("color")) ||
-                                                   hasAttribute(tag, QLatin1StringView("face")) ||
-                                                   hasAttribute(tag, QLatin1StringView("size"))));
+            const bool leaves = leavesForeignContent().contains(name) ||
+                                (name == QLatin1String("font") && (hasAttribute(tag, QLatin1StringView("color")) ||
+                                                                   hasAttribute(tag, QLatin1StringView("face")) ||
+                                                                   hasAttribute(tag, QLatin1StringView("size"))));
             if (!leaves) // an SVG or MathML element: raw text and void elements are HTML's alone
                 return tag.selfClosing || push(name, m_open.back().ns, tag);
             while (!m_open.empty() && m_open.back().ns != Namespace::html && !m_open.back().htmlStarts &&
@@ -615,7 +670,8 @@ private:
             if (leavesSelect) {
                 popTo(select, false);
             } else if (name == QLatin1String("option") || name == QLatin1String("optgroup")) {
-                if (m_open.back().name == QLatin1String("option")) pop();
+                if (m_open.back().name == QLatin1String("option"))
+                    pop();
                 if (name == QLatin1String("optgroup") && m_open.back().name == QLatin1String("optgroup"))
                     pop();
                 return push(name, Namespace::html, tag);
@@ -628,34 +684,38 @@ private:
         }
         // A page is a body: a frameset would make the parser ignore all but frames from there on,
         // which is no page, and a reading of the text the pass could not follow.
-        if (name == QLatin1String("frameset")) return false;
+        if (name == QLatin1String("frameset"))
+            return false;
         // The document's own elements exist once; their tags in a page only add attributes.
         if (name == QLatin1String("html") || name == QLatin1String("head") || name == QLatin1String("body"))
             return true;
         static const QStringList paragraph{"p"};
-        static const QStringList paragraphScope{"button", "table",  "td",      "th",  "caption",
-                                                "applet", "object", "marquee", "html"};
+        static const QStringList paragraphScope{"button", "table", "td", "th", "caption", "applet", "object", "marquee", "html"};
         if (closesParagraph().contains(name))
             if (const qsizetype p = findInScope(paragraph, paragraphScope); p >= 0)
                 popTo(static_cast<std::size_t>(p), false);
         if (const Implied *implied = impliedEnd(name))
             if (const qsizetype own = findInScope(implied->closes, implied->scope); own >= 0)
-                popTo(static_cast<std::size_t>(own),
-                      name == QLatin1String("td") || name == QLatin1String("th"));
-        if (voidElements().contains(name)) return true;
+                popTo(static_cast<std::size_t>(own), name == QLatin1String("td") || name == QLatin1String("th"));
+        if (voidElements().contains(name))
+            return true;
         const bool formatting = formattingElements().contains(name);
-        if (formatting && m_formattingTotal >= m_maxFormatting) return false;
+        if (formatting && m_formattingTotal >= m_maxFormatting)
+            return false;
         if (name == QLatin1String("svg") || name == QLatin1String("math")) {
             const Namespace ns = name == QLatin1String("svg") ? Namespace::svg : Namespace::mathml;
             return tag.selfClosing || push(name, ns, tag);
         }
-        if (!push(name, Namespace::html, tag)) return false;
-        if (formatting) unclosed(name, +1);
+        if (!push(name, Namespace::html, tag))
+            return false;
+        if (formatting)
+            unclosed(name, +1);
         mode = textModeOf(name);
         return true;
     }
 
-    void endTag(const QString &name) {
+    void endTag(const QString &name)
+    {
         if (!m_open.empty() && m_open.back().ns != Namespace::html) {
             // In SVG and MathML an end tag closes the innermost foreign element of its name; one
             // that finds an HTML element first is read by the HTML rules.
@@ -673,26 +733,30 @@ private:
         }
         if (inSelect()) {
             const std::size_t select = m_modes.back();
-            if (name == QLatin1String("select") ||
-                (tableElements().contains(name) && selectInTable() &&
-                 findInScope({name}, {"table", "html", "template"}) >= 0)) {
+            if (name == QLatin1String("select") || (tableElements().contains(name) && selectInTable() &&
+                                                    findInScope({name}, {"table", "html", "template"}) >= 0)) {
                 popTo(select, false);
-                if (name == QLatin1String("select")) return;
+                if (name == QLatin1String("select"))
+                    return;
             } else {
                 if (name == QLatin1String("option") || name == QLatin1String("optgroup")) {
                     if (name == QLatin1String("optgroup") && m_open.back().name == QLatin1String("option") &&
                         m_open.size() >= 2 && m_open[m_open.size() - 2].name == QLatin1String("optgroup"))
                         pop();
-                    if (m_open.back().name == name) pop();
+                    if (m_open.back().name == name)
+                        pop();
                 }
-                if (name != QLatin1String("template")) return;
+                if (name != QLatin1String("template"))
+                    return;
             }
         }
-        if (formattingElements().contains(name)) unclosed(name, -1);
+        if (formattingElements().contains(name))
+            unclosed(name, -1);
         if (name == QLatin1String("html") || name == QLatin1String("head") || name == QLatin1String("body"))
             return;
         const qsizetype open = innermost(name);
-        if (open < 0) return; // a stray end tag: the parser ignores it
+        if (open < 0)
+            return; // a stray end tag: the parser ignores it
         // Cells and captions end the formatting opened inside them.
         const bool marker =
             name == QLatin1String("td") || name == QLatin1String("th") || name == QLatin1String("caption");
@@ -714,11 +778,13 @@ private:
 
 } // namespace
 
-QString boundNesting(const QString &html, int maxDepth, int maxFormatting) {
+QString boundNesting(const QString &html, int maxDepth, int maxFormatting)
+{
     return Bounder(html, maxDepth, maxFormatting).run();
 }
 
-std::vector<HtmlTagToken> scanHtmlTags(const QString &html) {
+std::vector<HtmlTagToken> scanHtmlTags(const QString &html)
+{
     std::vector<HtmlTagToken> tags;
     Bounder(html, std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), &tags).run();
     return tags;

@@ -12,13 +12,15 @@ namespace qly {
 // start tag that would open more than `maxDepth` elements, or more than `maxFormatting`
 // unclosed formatting elements (b, i, font, a, ...), is left out, its content kept, and a start
 // tag keeps its first 64 attributes (the parser compares every attribute with all the ones before
-// it). Text whose nesting stays below the bounds comes back unchanged, character for character.
+// it). A frameset start tag is left out too: a page is a body, and inside a frameset the parser
+// ignores all but frames. Other text whose nesting stays below the bounds comes back unchanged,
+// character for character.
 //
 // The pass reads the text with the HTML tokenizer's own rules (tag names end only at white space,
 // "/" or ">"; attributes, comments, bogus comments, CDATA, raw text, RCDATA and script data end
 // where the tokenizer ends them), so every tag it sees is a tag the parser sees, of the same name.
 // It follows the tree builder closely enough to track the depth the parser will see (the usual
-// implied end tags, SVG and MathML content, select and frameset, which ignore most tags); where
+// implied end tags, SVG and MathML content, and select, which ignores most tags); where
 // it misjudges pathological markup it errs towards counting more open elements, which only moves
 // where the cut falls.
 QString boundNesting(const QString &html, int maxDepth, int maxFormatting);

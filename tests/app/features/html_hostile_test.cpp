@@ -27,15 +27,18 @@ using namespace qly;
 
 namespace {
 
-QString body(const QString &document) {
+QString body(const QString &document)
+{
     return document.section("<body>", 1).section("</body>", 0, 0);
 }
 
-QString once(const QString &html) {
+QString once(const QString &html)
+{
     return HtmlDocument::parse(html).serialize();
 }
 
-QString repeated(const QString &piece, int times) {
+QString repeated(const QString &piece, int times)
+{
     QString out;
     out.reserve(piece.size() * times);
     for (int i = 0; i < times; ++i)
@@ -45,7 +48,8 @@ QString repeated(const QString &piece, int times) {
 
 // Runs the whole pipeline (the fuzzing entry point) on the input in a child process with a time
 // and memory guard, so that a crash, a hang or a blow-up fails this test instead of the suite.
-void expectGoesThrough(const char *name, const QByteArray &input) {
+void expectGoesThrough(const char *name, const QByteArray &input)
+{
     QTemporaryDir dir;
     QFile file(dir.filePath("input.html"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -60,23 +64,23 @@ void expectGoesThrough(const char *name, const QByteArray &input) {
     environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     child.setProcessEnvironment(environment);
 #else
-    arguments << "--max-memory-mb"
-              << "2048";
+    arguments << "--max-memory-mb" << "2048";
 #endif
     arguments << file.fileName();
     child.start(QStringLiteral(QLY_PIPELINE_REPLAY), arguments);
     ASSERT_TRUE(child.waitForStarted()) << name;
     const bool finished = child.waitForFinished(60000);
-    if (!finished) child.kill();
+    if (!finished)
+        child.kill();
     EXPECT_TRUE(finished) << name << ": the pipeline did not finish in a minute";
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit)
-        << name << ": " << child.readAll().right(2000).toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << name << ": " << child.readAll().right(2000).toStdString();
     EXPECT_EQ(child.exitCode(), 0) << name << ": " << child.readAll().right(2000).toStdString();
 }
 
 } // namespace
 
-TEST(HostileHtml, PicturesThatLeaveTheTreeAreNeverReadAgain) {
+TEST(HostileHtml, PicturesThatLeaveTheTreeAreNeverReadAgain)
+{
     // Stray pictures with ids, classes and in bullets: they go before the id and selection passes.
     const char *inputs[] = {
         R"(<img id="x">)",
@@ -91,12 +95,12 @@ TEST(HostileHtml, PicturesThatLeaveTheTreeAreNeverReadAgain) {
         controller.prepare(QString::fromUtf8(input), QString("ka"), AppTheme::lightScheme());
         const RenderedPage page = renderPage(controller.state(), AppTheme::lightScheme(), assets.get());
         EXPECT_FALSE(page.html.contains("<img")) << input << " -> " << page.html.toStdString();
-        EXPECT_FALSE(page.html.contains(R"(name="x")"))
-            << input << ": a removed picture's id leaves no anchor";
+        EXPECT_FALSE(page.html.contains(R"(name="x")")) << input << ": a removed picture's id leaves no anchor";
     }
 }
 
-TEST(HostileHtml, PicturePathsStayInsideTheAssetFolder) {
+TEST(HostileHtml, PicturePathsStayInsideTheAssetFolder)
+{
     auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
     struct Case {
         const char *src;
@@ -118,19 +122,18 @@ TEST(HostileHtml, PicturePathsStayInsideTheAssetFolder) {
     };
     for (const Case &c : cases) {
         const RenderedPage page =
-            renderPage(QString(R"(<p><img src="%1">x</p>)").arg(QString::fromUtf8(c.src)),
-                       AppTheme::lightScheme(), assets.get());
+            renderPage(QString(R"(<p><img src="%1">x</p>)").arg(QString::fromUtf8(c.src)), AppTheme::lightScheme(), assets.get());
         EXPECT_EQ(page.images.size(), c.drawn ? 1 : 0) << c.src;
     }
     EXPECT_EQ(assets->loadContentPicture("../../../../../../../dev/zero"), std::nullopt);
     const QString huge = QString(R"(<p><img src="%1">x</p>)").arg(QString(6 * 1024 * 1024, QLatin1Char('A')));
-    EXPECT_TRUE(renderPage(huge, AppTheme::lightScheme(), assets.get()).images.isEmpty())
-        << "oversized base64 draws nothing";
+    EXPECT_TRUE(renderPage(huge, AppTheme::lightScheme(), assets.get()).images.isEmpty()) << "oversized base64 draws nothing";
 }
 
 // The pictures of every topic opened are kept only up to the loader's budget, the least recently
 // used leaving first; a picture larger than the budget is read but not kept.
-TEST(HostileHtml, KeptPicturesStayWithinTheBudget) {
+TEST(HostileHtml, KeptPicturesStayWithinTheBudget)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QDir(dir.path()).mkdir("Images");
@@ -141,8 +144,7 @@ TEST(HostileHtml, KeptPicturesStayWithinTheBudget) {
         file.write(QByteArray(name == QLatin1String("big") ? 3 * size : size, name.at(0).toLatin1()));
     }
     auto assets = std::make_shared<AssetLoader>(dir.path(), 1024 * 1024);
-    for (const char *picture :
-         {"assets/Images/a.png", "assets/Images/b.png", "assets/Images/a.png", "assets/Images/c.png"})
+    for (const char *picture : {"assets/Images/a.png", "assets/Images/b.png", "assets/Images/a.png", "assets/Images/c.png"})
         ASSERT_EQ(assets->loadContentPicture(picture).value_or(QByteArray()).size(), size) << picture;
     EXPECT_EQ(assets->cachedBytes(), 2 * size) << "b, the least recently used, left for c";
     EXPECT_EQ(assets->loadContentPicture("assets/Images/big.png").value_or(QByteArray()).size(), 3 * size);
@@ -154,7 +156,8 @@ TEST(HostileHtml, KeptPicturesStayWithinTheBudget) {
     EXPECT_FALSE(assets->loadContentPicture("assets/Images/b.png")) << "let go, and gone from the disk";
 }
 
-TEST(HostileHtml, CrashesHangsAndBlowUpsAreGone) {
+TEST(HostileHtml, CrashesHangsAndBlowUpsAreGone)
+{
     struct Case {
         const char *name;
         QByteArray input;
@@ -162,8 +165,7 @@ TEST(HostileHtml, CrashesHangsAndBlowUpsAreGone) {
     const Case cases[] = {
         {"picture of /dev/zero", R"(<p><img src="../../../../../../../dev/zero"></p>)"},
         {"40,000 unclosed spans", repeated("<span>", 40000).toUtf8()},
-        {"100,000 nested closed spans",
-         (repeated("<span>", 100000) + "x" + repeated("</span>", 100000)).toUtf8()},
+        {"100,000 nested closed spans", (repeated("<span>", 100000) + "x" + repeated("</span>", 100000)).toUtf8()},
         {"10,000 nested table cells", repeated("<table><tr><td>", 10000).toUtf8()},
         {"a padding of 10^8 pixels",
          R"(<div style="background-color: #eee; padding: 100000000px">boxed</div><table cellpadding="99999999"><tr><td colspan="100000">x</td></tr></table>)"},
@@ -179,22 +181,20 @@ TEST(HostileHtml, CrashesHangsAndBlowUpsAreGone) {
           repeated("<p><b>", 20000) + "<select><style></select>" + repeated("<table><tr><td>", 5000))
              .toUtf8()},
         {"1 MB of marked runs and stray pictures, term le",
-         ("le\n" +
-          repeated(R"(<p class="data">lemon <img id="x"> leek</p><span class="reference">le</span>)", 12000))
-             .toUtf8()},
+         ("le\n" + repeated(R"(<p class="data">lemon <img id="x"> leek</p><span class="reference">le</span>)", 12000)).toUtf8()},
     };
     for (const Case &c : cases)
         expectGoesThrough(c.name, c.input);
 }
 
-TEST(HostileHtml, DeepTreesAreFlattenedBelowTheDepthLimit) {
+TEST(HostileHtml, DeepTreesAreFlattenedBelowTheDepthLimit)
+{
     const int depth = 100000;
     const QString html = repeated("<span>", depth) + "core" + repeated("</span>", depth);
     const HtmlDocument document = HtmlDocument::parse(html);
     int deepest = 0;
     int level = 0;
-    for (const HtmlNode *node = document.body(); node && !node->children.empty();
-         node = node->children.back().get())
+    for (const HtmlNode *node = document.body(); node && !node->children.empty(); node = node->children.back().get())
         deepest = ++level;
     EXPECT_LE(deepest, HtmlDocument::maxDepth);
     EXPECT_TRUE(document.serialize().contains("core")) << "the content of flattened elements is kept";
@@ -202,7 +202,8 @@ TEST(HostileHtml, DeepTreesAreFlattenedBelowTheDepthLimit) {
     EXPECT_EQ(body(once(shallow)), shallow) << "below the limit nothing changes";
 }
 
-TEST(HtmlSerialiser, WritesWhatTheStandardWritesInEveryNamespace) {
+TEST(HtmlSerialiser, WritesWhatTheStandardWritesInEveryNamespace)
+{
     struct Case {
         const char *input;
         const char *expected; // the body
@@ -214,13 +215,9 @@ TEST(HtmlSerialiser, WritesWhatTheStandardWritesInEveryNamespace) {
          "<svg><style>&lt;img src=x onerror=alert(1)&gt;</style></svg>"},
         {"<svg><input>x</input></svg>", "<svg><input>x</input></svg>"},
         {"<svg><a xlink:href=\"#x\" xml:lang=\"en\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">t</a></svg>",
-         "<svg><a xlink:href=\"#x\" xml:lang=\"en\" "
-         "xmlns:xlink=\"http://www.w3.org/1999/xlink\">t</a></svg>"},
-        {"<svg viewBox=\"0 0 1 "
-         "1\"><foreignObject><p>x</p></foreignObject><clipPath></clipPath><linearGradient/></svg>",
-         "<svg viewBox=\"0 0 1 "
-         "1\"><foreignObject><p>x</p></foreignObject><clipPath></clipPath><linearGradient></linearGradient></"
-         "svg>"},
+         "<svg><a xlink:href=\"#x\" xml:lang=\"en\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">t</a></svg>"},
+        {"<svg viewBox=\"0 0 1 1\"><foreignObject><p>x</p></foreignObject><clipPath></clipPath><linearGradient/></svg>",
+         "<svg viewBox=\"0 0 1 1\"><foreignObject><p>x</p></foreignObject><clipPath></clipPath><linearGradient></linearGradient></svg>"},
         {"<math><mi definitionURL=\"x\">y</mi><script>1<2</script></math>",
          "<math><mi definitionURL=\"x\">y</mi><script>1&lt;2</script></math>"},
         {"<p><basefont><bgsound><frame><keygen>x</p>", "<p><basefont><bgsound><keygen>x</p>"},
@@ -230,10 +227,8 @@ TEST(HtmlSerialiser, WritesWhatTheStandardWritesInEveryNamespace) {
         {"<xmp><b>&</xmp><noembed><b></noembed><iframe><u></iframe>",
          "<xmp><b>&</xmp><noembed><b></noembed><iframe><u></iframe>"},
         {"<table><tr><td>a<td>b</table>", "<table><tbody><tr><td>a</td><td>b</td></tr></tbody></table>"},
-        {"<a title=\"q&quot;\u00A0<>\">x\u00A0&lt;&gt;&amp;</a>",
-         "<a title=\"q&quot;&nbsp;<>\">x&nbsp;&lt;&gt;&amp;</a>"},
-        {"<svg><title><b>x</b></title><desc>&lt;</desc></svg>",
-         "<svg><title><b>x</b></title><desc>&lt;</desc></svg>"},
+        {"<a title=\"q&quot;\u00A0<>\">x\u00A0&lt;&gt;&amp;</a>", "<a title=\"q&quot;&nbsp;<>\">x&nbsp;&lt;&gt;&amp;</a>"},
+        {"<svg><title><b>x</b></title><desc>&lt;</desc></svg>", "<svg><title><b>x</b></title><desc>&lt;</desc></svg>"},
         {"<svg><![CDATA[a<b]]></svg>", "<svg>a&lt;b</svg>"},
         // Nothing ends plaintext, so nothing is written after it (no end tags either).
         {"<plaintext>a</plaintext><b>c", "<plaintext>a</plaintext><b>c"},
@@ -247,19 +242,15 @@ TEST(HtmlSerialiser, WritesWhatTheStandardWritesInEveryNamespace) {
     }
 }
 
-TEST(HtmlSerialiser, TheListedInputsComeBackTheSameFromASecondRoundTrip) {
+TEST(HtmlSerialiser, TheListedInputsComeBackTheSameFromASecondRoundTrip)
+{
     const QString inputs[] = {
-        R"(<img id="x">)",
-        R"(<p><img id="x" src="Images/missing.png">x</p>)",
-        R"(<li><span class="bullet_red">&nbsp;</span>Kale</li>)",
-        R"(<p><img src="../../../../../../../dev/zero"></p>)",
-        repeated("<span>", 10000),
-        repeated("<table><tr><td>", 300) + "x",
+        R"(<img id="x">)", R"(<p><img id="x" src="Images/missing.png">x</p>)",
+        R"(<li><span class="bullet_red">&nbsp;</span>Kale</li>)", R"(<p><img src="../../../../../../../dev/zero"></p>)",
+        repeated("<span>", 10000), repeated("<table><tr><td>", 300) + "x",
         R"(<div style="background-color: #eee; padding: 100000000px">x</div>)",
-        R"(<svg><style>&lt;img src=x onerror=alert(1)&gt;</style></svg>)",
-        R"(<svg><input>x</input></svg>)",
-        R"(<plaintext><b>x</b></plaintext>)",
-        repeated("<span>", 300) + "deep",
+        R"(<svg><style>&lt;img src=x onerror=alert(1)&gt;</style></svg>)", R"(<svg><input>x</input></svg>)",
+        R"(<plaintext><b>x</b></plaintext>)", repeated("<span>", 300) + "deep",
     };
     for (const QString &input : inputs) {
         const QString first = once(input);
@@ -267,7 +258,8 @@ TEST(HtmlSerialiser, TheListedInputsComeBackTheSameFromASecondRoundTrip) {
     }
 }
 
-TEST(HtmlPreparation, SpacerRemovalMatchesThePatternOnAnyText) {
+TEST(HtmlPreparation, SpacerRemovalMatchesThePatternOnAnyText)
+{
     // The one-pass removal gives what the pattern "<[^>]*>&nbsp;<[^>]*>" gives.
     static const QRegularExpression spacer(QStringLiteral("<[^>]*>&nbsp;<[^>]*>"));
     const QString pieces[] = {"<", ">", "a", "&nbsp;", "<b>", "</i>", " ", "&nbsp"};
@@ -277,13 +269,13 @@ TEST(HtmlPreparation, SpacerRemovalMatchesThePatternOnAnyText) {
         const int length = static_cast<int>(random.bounded(12));
         for (int i = 0; i < length; ++i)
             text += pieces[random.bounded(static_cast<int>(std::size(pieces)))];
-        EXPECT_EQ(DesktopHtmlViewController::fixHtml(text, AppTheme::lightScheme()),
-                  QString(text).remove(spacer))
+        EXPECT_EQ(DesktopHtmlViewController::fixHtml(text, AppTheme::lightScheme()), QString(text).remove(spacer))
             << text.toStdString();
     }
 }
 
-TEST(HostileHtml, TheParsersInputIsBoundedAndOrdinaryMarkupPassesUnchanged) {
+TEST(HostileHtml, TheParsersInputIsBoundedAndOrdinaryMarkupPassesUnchanged)
+{
     const auto bound = [](const QString &html) { return boundNesting(html, 4, 2); };
     struct Case {
         const char *name;
@@ -291,28 +283,18 @@ TEST(HostileHtml, TheParsersInputIsBoundedAndOrdinaryMarkupPassesUnchanged) {
         QString expected;
     };
     const Case cases[] = {
-        {"shallow markup", "<div><p>a <b>b</b></p><ul><li>x<li>y</ul></div>",
-         "<div><p>a <b>b</b></p><ul><li>x<li>y</ul></div>"},
+        {"shallow markup", "<div><p>a <b>b</b></p><ul><li>x<li>y</ul></div>", "<div><p>a <b>b</b></p><ul><li>x<li>y</ul></div>"},
         {"deep nesting cut at the bound", "<div><div><div><div><div><div>x", "<div><div><div><div>x"},
-        {"closed elements make room again", "<div><div><div><div></div><div>x",
-         "<div><div><div><div></div><div>x"},
+        {"closed elements make room again", "<div><div><div><div></div><div>x", "<div><div><div><div></div><div>x"},
         {"implied ends keep paragraphs and items flat", "<p>a<p>b<p>c<p>d<p>e<ul><li>1<li>2<li>3<li>4<li>5",
          "<p>a<p>b<p>c<p>d<p>e<ul><li>1<li>2<li>3<li>4<li>5"},
-        {"formatting left open is capped", "<p><b>1</p><p><i>2</p><p><u>3</p>",
-         "<p><b>1</p><p><i>2</p><p>3</p>"},
-        {"closed formatting does not count", "<b>1</b><i>2</i><u>3</u><s>4</s>",
-         "<b>1</b><i>2</i><u>3</u><s>4</s>"},
-        {"markup in comments, scripts and quotes is text",
-         "<!--<div><div><div><div><div>--><script><div><div><div><div><div></script><p "
-         "title=\"<div><div><div>\">x</p>",
-         "<!--<div><div><div><div><div>--><script><div><div><div><div><div></script><p "
-         "title=\"<div><div><div>\">x</p>"},
-        {"void elements open nothing", "<br><br><br><br><br><img><hr><div>x</div>",
-         "<br><br><br><br><br><img><hr><div>x</div>"},
-        {"stray end tags change nothing", "</div></div></span><div><div><div><div><div>x",
-         "</div></div></span><div><div><div><div>x"},
-        {"the document's own tags open nothing",
-         "<html><head></head><body><body><body><body><body><div><div>x",
+        {"formatting left open is capped", "<p><b>1</p><p><i>2</p><p><u>3</p>", "<p><b>1</p><p><i>2</p><p>3</p>"},
+        {"closed formatting does not count", "<b>1</b><i>2</i><u>3</u><s>4</s>", "<b>1</b><i>2</i><u>3</u><s>4</s>"},
+        {"markup in comments, scripts and quotes is text", "<!--<div><div><div><div><div>--><script><div><div><div><div><div></script><p title=\"<div><div><div>\">x</p>",
+         "<!--<div><div><div><div><div>--><script><div><div><div><div><div></script><p title=\"<div><div><div>\">x</p>"},
+        {"void elements open nothing", "<br><br><br><br><br><img><hr><div>x</div>", "<br><br><br><br><br><img><hr><div>x</div>"},
+        {"stray end tags change nothing", "</div></div></span><div><div><div><div><div>x", "</div></div></span><div><div><div><div>x"},
+        {"the document's own tags open nothing", "<html><head></head><body><body><body><body><body><div><div>x",
          "<html><head></head><body><body><body><body><body><div><div>x"},
     };
     for (const Case &c : cases)
@@ -342,10 +324,10 @@ struct ParsersReading {
     std::vector<std::pair<qsizetype, qsizetype>> comments; // [from, to): a whole comment
 };
 
-ParsersReading parsersReading(const QByteArray &utf8) {
+ParsersReading parsersReading(const QByteArray &utf8)
+{
     ParsersReading reading;
-    GumboOutput *output =
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), std::size_t(utf8.size()));
+    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), std::size_t(utf8.size()));
     std::vector<const GumboNode *> pending{output->root};
     while (!pending.empty()) {
         const GumboNode *node = pending.back();
@@ -362,8 +344,7 @@ ParsersReading parsersReading(const QByteArray &utf8) {
                 reading.tags.push_back({start.data[1] == '/', element.tag, start.data - utf8.constData()});
             // An end tag is recorded on every element it closes, whatever its name.
             if (element.original_end_tag.length > 0)
-                reading.tags.push_back(
-                    {true, GUMBO_TAG_LAST, element.original_end_tag.data - utf8.constData()});
+                reading.tags.push_back({true, GUMBO_TAG_LAST, element.original_end_tag.data - utf8.constData()});
             for (unsigned i = 0; i < element.children.length; ++i)
                 pending.push_back(static_cast<const GumboNode *>(element.children.data[i]));
         } else if (node->type == GUMBO_NODE_COMMENT) {
@@ -388,7 +369,8 @@ ParsersReading parsersReading(const QByteArray &utf8) {
 // Compares the bounding pass's reading of `html` with the parser's: each tag the parser made an
 // element of or closed one with is a tag of the same name for the pass, and the pass sees no tag
 // where the parser read plain text or a comment.
-void expectTheSameTags(const QString &html) {
+void expectTheSameTags(const QString &html)
+{
     const QByteArray utf8 = html.toUtf8();
     ASSERT_EQ(utf8.size(), html.size()) << "offsets are compared on ASCII text";
     const std::vector<HtmlTagToken> scanned = scanHtmlTags(html);
@@ -398,32 +380,29 @@ void expectTheSameTags(const QString &html) {
         byOffset[tag.offset] = &tag;
     for (const ParsersReading::Tag &tag : parser.tags) {
         const auto found = byOffset.find(tag.offset);
-        ASSERT_NE(found, byOffset.end())
-            << "the parser reads a tag at " << tag.offset << " in " << html.toStdString();
+        ASSERT_NE(found, byOffset.end()) << "the parser reads a tag at " << tag.offset << " in " << html.toStdString();
         const HtmlTagToken &token = *found->second;
         EXPECT_EQ(token.endTag, tag.endTag) << tag.offset << " in " << html.toStdString();
         // Tags the parser does not know keep their own names; the pass must not give one a known name.
         if (!tag.endTag) {
-            EXPECT_EQ(gumbo_tagn_enum(token.name.toUtf8().constData(), unsigned(token.name.toUtf8().size())),
-                      tag.tag)
+            EXPECT_EQ(gumbo_tagn_enum(token.name.toUtf8().constData(), unsigned(token.name.toUtf8().size())), tag.tag)
                 << token.name.toStdString() << " at " << tag.offset << " in " << html.toStdString();
         }
     }
     for (const HtmlTagToken &token : scanned) {
         for (const auto &[from, to] : parser.text)
             EXPECT_FALSE(token.offset >= from && token.offset < to)
-                << "a tag for the pass, text for the parser, at " << token.offset << " in "
-                << html.toStdString();
+                << "a tag for the pass, text for the parser, at " << token.offset << " in " << html.toStdString();
         for (const auto &[from, to] : parser.comments)
             EXPECT_FALSE(token.offset > from && token.offset < to)
-                << "a tag for the pass, a comment for the parser, at " << token.offset << " in "
-                << html.toStdString();
+                << "a tag for the pass, a comment for the parser, at " << token.offset << " in " << html.toStdString();
     }
 }
 
 } // namespace
 
-TEST(HostileHtml, TheBoundingPassReadsTagsAsTheParserDoes) {
+TEST(HostileHtml, TheBoundingPassReadsTagsAsTheParserDoes)
+{
     const char *const shapes[] = {
         // tag names end only at white space, "/" or ">"
         "<i>b</i</b>&nbsp;<i>c</i</b>d",
@@ -514,16 +493,17 @@ TEST(HostileHtml, TheBoundingPassReadsTagsAsTheParserDoes) {
         for (int i = 0; i < length; ++i)
             text += QString::fromLatin1(pieces[random.bounded(static_cast<int>(std::size(pieces)))]);
         expectTheSameTags(text);
-        if (HasFailure()) break; // one failing text says enough
+        if (HasFailure())
+            break; // one failing text says enough
     }
 }
 
-TEST(HostileHtml, BrokenClosingTagsLeaveTheirElementsOpenAndBounded) {
+TEST(HostileHtml, BrokenClosingTagsLeaveTheirElementsOpenAndBounded)
+{
     // "</i<" is the end tag "i<", which closes nothing: every "<i>" stays open, and the bound on
     // unclosed formatting elements applies to them.
     const QString page = repeated("<i>b</i</b>&nbsp;", 1000);
-    const QString bounded =
-        boundNesting(page, HtmlDocument::maxSourceDepth, HtmlDocument::maxUnclosedFormatting);
+    const QString bounded = boundNesting(page, HtmlDocument::maxSourceDepth, HtmlDocument::maxUnclosedFormatting);
     EXPECT_EQ(bounded.count("<i>"), HtmlDocument::maxUnclosedFormatting);
     EXPECT_EQ(bounded.count("</i</b>&nbsp;"), 1000) << "only the start tags go";
     const QString kept = repeated("<i>b</i ></b>&nbsp;", 1000);
