@@ -213,9 +213,10 @@ public:
                 copied = tag.end;
                 m_changed = true;
             } else if (tag.cut >= 0) {
-                // Too many attributes: the tag keeps the first ones.
+                // Too many attributes: the tag keeps the first ones, and stays self-closing (in SVG
+                // and MathML that decides whether it opens an element).
                 m_out += QStringView(m_in).mid(copied, tag.cut - copied);
-                m_out += QLatin1Char('>');
+                m_out += tag.selfClosing ? QLatin1String("/>") : QLatin1String(">");
                 copied = tag.end;
                 m_changed = true;
             }

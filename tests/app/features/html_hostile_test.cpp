@@ -306,6 +306,10 @@ TEST(HostileHtml, TheParsersInputIsBoundedAndOrdinaryMarkupPassesUnchanged)
     const QString bounded = boundNesting("<p" + attributes + ">x</p>", 256, 8);
     EXPECT_TRUE(bounded.contains("a63=\"63\"") && !bounded.contains("a64=")) << bounded.toStdString();
     EXPECT_TRUE(bounded.endsWith(">x</p>"));
+    // A self-closing SVG element opens nothing, with its attributes cut or not.
+    const QString shapes = repeated("<svg><g" + attributes + "/>", 300);
+    const QString cut = boundNesting(shapes, 256, 8);
+    EXPECT_EQ(cut.count("/>"), 300) << cut.left(600).toStdString();
 }
 
 namespace {
