@@ -74,6 +74,32 @@ const QSet<QString> &closesParagraph()
     return set;
 }
 
+// End tags that close their element only when it is in scope, and all open inside it.
+const QSet<QString> &endsInScope()
+{
+    static const QSet<QString> set{"address", "article", "aside", "blockquote", "button", "center", "details",
+                                   "dialog", "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer",
+                                   "header", "hgroup", "listing", "main", "menu", "nav", "ol", "pre", "section",
+                                   "summary", "ul", "form", "p", "li", "dd", "dt", "h1", "h2", "h3", "h4", "h5", "h6",
+                                   "applet", "marquee", "object", "table", "tbody", "tfoot", "thead", "tr", "td", "th",
+                                   "caption", "colgroup", "template", "select"};
+    return set;
+}
+
+// The elements an ordinary end tag cannot close past.
+const QSet<QString> &special()
+{
+    static const QSet<QString> set{
+        "address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote", "body", "br",
+        "button", "caption", "center", "col", "colgroup", "dd", "details", "dir", "div", "dl", "dt", "embed",
+        "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6",
+        "head", "header", "hgroup", "hr", "html", "iframe", "img", "input", "li", "link", "listing", "main",
+        "marquee", "menu", "meta", "nav", "noembed", "noframes", "noscript", "object", "ol", "p", "param", "plaintext",
+        "pre", "script", "section", "select", "source", "style", "summary", "table", "tbody", "td", "template",
+        "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul", "wbr", "xmp"};
+    return set;
+}
+
 // Start tags that end SVG or MathML content and go back to HTML.
 const QSet<QString> &leavesForeignContent()
 {
@@ -190,10 +216,13 @@ public:
                     at = bogusCommentEnd(lt + 2);
                 } else {
                     readTag(lt + 2, true, tag);
-                    if (tag.end < 0)
+                    if (tag.end < 0) {
+                        cutUnended(tag, lt, copied);
                         break; // a tag the text ends inside is dropped, and all after it
+                    }
                     record(tag, lt);
                     endTag(tag.name);
+                    cutAttributes(tag, copied);
                     at = tag.end;
                 }
                 continue;
@@ -203,8 +232,10 @@ public:
                 continue;
             }
             readTag(lt + 1, false, tag);
-            if (tag.end < 0)
+            if (tag.end < 0) {
+                cutUnended(tag, lt, copied);
                 break;
+            }
             record(tag, lt);
             TextMode mode = TextMode::markup;
             if (!startTag(tag, mode)) {
@@ -212,13 +243,8 @@ public:
                 m_out += QStringView(m_in).mid(copied, lt - copied);
                 copied = tag.end;
                 m_changed = true;
-            } else if (tag.cut >= 0) {
-                // Too many attributes: the tag keeps the first ones, and stays self-closing (in SVG
-                // and MathML that decides whether it opens an element).
-                m_out += QStringView(m_in).mid(copied, tag.cut - copied);
-                m_out += tag.selfClosing ? QLatin1String("/>") : QLatin1String(">");
-                copied = tag.end;
-                m_changed = true;
+            } else {
+                cutAttributes(tag, copied);
             }
             at = tag.end;
             if (mode == TextMode::plainText)
@@ -235,6 +261,30 @@ public:
     }
 
 private:
+    // A tag of too many attributes keeps the first ones (end tags have attributes too, which the
+    // tokenizer compares all the same), and stays self-closing: in SVG and MathML that decides
+    // whether it opens an element.
+    void cutAttributes(const Tag &tag, qsizetype &copied)
+    {
+        if (tag.cut < 0)
+            return;
+        m_out += QStringView(m_in).mid(copied, tag.cut - copied);
+        m_out += tag.selfClosing ? QLatin1String("/>") : QLatin1String(">");
+        copied = tag.end;
+        m_changed = true;
+    }
+
+    // The tokenizer drops a tag the text ends inside, but only after comparing each of its
+    // attributes with all the ones before it: one of too many goes now, with the rest of the text.
+    void cutUnended(const Tag &tag, qsizetype lt, qsizetype &copied)
+    {
+        if (tag.cut < 0)
+            return;
+        m_out += QStringView(m_in).mid(copied, lt - copied);
+        copied = m_in.size();
+        m_changed = true;
+    }
+
     void record(const Tag &tag, qsizetype lt)
     {
         if (m_tags)
@@ -560,14 +610,23 @@ private:
         if (std::none_of(names.begin(), names.end(), [&](const QString &name) { return m_openCount.value(name) > 0; }))
             return -1;
         for (std::size_t i = m_open.size(); i-- > 0;) {
-            if (m_open[i].ns != Namespace::html)
-                return -1; // SVG and MathML content bounds every scope
+            if (m_open[i].ns != Namespace::html) {
+                if (isIntegrationPoint(m_open[i]))
+                    return -1; // where HTML goes on inside SVG or MathML, a scope ends
+                continue;
+            }
             if (names.contains(m_open[i].name))
                 return static_cast<qsizetype>(i);
             if (scope.contains(m_open[i].name))
                 return -1;
         }
         return -1;
+    }
+
+    static bool isIntegrationPoint(const OpenElement &element)
+    {
+        return element.htmlStarts || element.mathText ||
+               (element.ns == Namespace::mathml && element.name == QLatin1String("annotation-xml"));
     }
 
     qsizetype innermost(const QString &name) const
@@ -690,6 +749,10 @@ private:
         // The document's own elements exist once; their tags in a page only add attributes.
         if (name == QLatin1String("html") || name == QLatin1String("head") || name == QLatin1String("body"))
             return true;
+        // Table parts outside a table (or a template) are ignored.
+        static const QSet<QString> tableParts{"caption", "col", "colgroup", "tbody", "tfoot", "thead", "tr", "td", "th"};
+        if (tableParts.contains(name) && innermost(QStringLiteral("table")) < 0 && innermost(QStringLiteral("template")) < 0)
+            return true;
         static const QStringList paragraph{"p"};
         static const QStringList paragraphScope{"button", "table", "td", "th", "caption", "applet", "object", "marquee", "html"};
         if (closesParagraph().contains(name))
@@ -751,17 +814,52 @@ private:
                     return;
             }
         }
-        if (formattingElements().contains(name))
-            unclosed(name, -1);
         if (name == QLatin1String("html") || name == QLatin1String("head") || name == QLatin1String("body"))
             return;
-        const qsizetype open = innermost(name);
-        if (open < 0)
-            return; // a stray end tag: the parser ignores it
-        // Cells and captions end the formatting opened inside them.
-        const bool marker =
-            name == QLatin1String("td") || name == QLatin1String("th") || name == QLatin1String("caption");
-        popTo(static_cast<std::size_t>(open), marker);
+        static const QStringList scope{"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"};
+        if (formattingElements().contains(name)) {
+            // The parser forgets a formatting element that is no longer open, and closes one in
+            // scope; one behind a table, cell or object stays open, and counts.
+            const qsizetype open = innermost(name);
+            if (open < 0) {
+                unclosed(name, -1);
+            } else if (findInScope({name}, scope) >= 0) {
+                unclosed(name, -1);
+                popTo(static_cast<std::size_t>(open), false);
+            }
+            return;
+        }
+        if (endsInScope().contains(name)) {
+            static const QStringList headings{"h1", "h2", "h3", "h4", "h5", "h6"};
+            static const QStringList listScope = scope + QStringList{"ol", "ul"};
+            static const QStringList buttonScope = scope + QStringList{"button"};
+            static const QStringList tableScope{"html", "table", "template"};
+            const bool heading = headings.contains(name);
+            const QStringList &bound = name == QLatin1String("li")  ? listScope
+                                       : name == QLatin1String("p") ? buttonScope
+                                       : tableElements().contains(name) && name != QLatin1String("td") &&
+                                               name != QLatin1String("th") && name != QLatin1String("caption")
+                                           ? tableScope
+                                           : scope;
+            const qsizetype open = findInScope(heading ? headings : QStringList{name}, bound);
+            if (open < 0)
+                return; // nothing of its name in scope: the parser ignores it
+            // Cells and captions end the formatting opened inside them.
+            const bool marker =
+                name == QLatin1String("td") || name == QLatin1String("th") || name == QLatin1String("caption");
+            popTo(static_cast<std::size_t>(open), marker);
+            return;
+        }
+        // Any other end tag closes the innermost element of its name unless a block, table part
+        // or other special element is open inside that one.
+        for (std::size_t i = m_open.size(); i-- > 0;) {
+            if (m_open[i].name == name && m_open[i].ns == Namespace::html) {
+                popTo(i, false);
+                return;
+            }
+            if (m_open[i].ns == Namespace::html ? special().contains(m_open[i].name) : isIntegrationPoint(m_open[i]))
+                return;
+        }
     }
 
     const QString &m_in;

@@ -176,6 +176,8 @@ TEST(HostileHtml, CrashesHangsAndBlowUpsAreGone)
          R"(<a href="1">Kale</a<<<<<><table><tr><td><ta<svgF<div style="background-color:#eee;padding:5px">)"
          R"(<p id="table><tr><td><table><tr><td>">x</p><b g:5px"="">y</b>)"},
         {"1 MB of broken closing tags", repeated("<i>b</i</b>&nbsp;", 64000).toUtf8()},
+        {"a tag of 60,000 attributes the text ends inside", "<p " + repeated("data-x1\"v\" ", 60000).toUtf8()},
+        {"an end tag of 60,000 attributes", "<p>x</p " + repeated("data-x1=\"v\" ", 60000).toUtf8() + ">"},
         {"deep nesting after markup that only looks like raw text or a comment",
          ("<noscript>" + repeated("<span>", 40000) + "<!-->" + repeated("<div>", 40000) + "<svg><style>" +
           repeated("<p><b>", 20000) + "<select><style></select>" + repeated("<table><tr><td>", 5000))
@@ -306,6 +308,11 @@ TEST(HostileHtml, TheParsersInputIsBoundedAndOrdinaryMarkupPassesUnchanged)
     const QString bounded = boundNesting("<p" + attributes + ">x</p>", 256, 8);
     EXPECT_TRUE(bounded.contains("a63=\"63\"") && !bounded.contains("a64=")) << bounded.toStdString();
     EXPECT_TRUE(bounded.endsWith(">x</p>"));
+    // End tags and tags the text ends inside are compared attribute by attribute all the same.
+    EXPECT_EQ(boundNesting("<p>x</p" + attributes + ">y", 256, 8).count("a64"), 0);
+    EXPECT_EQ(boundNesting("<p>x</p>y<p" + attributes, 256, 8), "<p>x</p>y");
+    const QString unended = "<p>x</p>y<p" + attributes.left(100);
+    EXPECT_EQ(boundNesting(unended, 256, 8), unended) << "a few attributes are left as they are";
     // A self-closing SVG element opens nothing, with its attributes cut or not.
     const QString shapes = repeated("<svg><g" + attributes + "/>", 300);
     const QString cut = boundNesting(shapes, 256, 8);
@@ -347,8 +354,13 @@ ParsersReading parsersReading(const QByteArray &utf8)
             if (start.length > 0)
                 reading.tags.push_back({start.data[1] == '/', element.tag, start.data - utf8.constData()});
             // An end tag is recorded on every element it closes, whatever its name.
-            if (element.original_end_tag.length > 0)
-                reading.tags.push_back({true, GUMBO_TAG_LAST, element.original_end_tag.data - utf8.constData()});
+            GumboStringPiece end = element.original_end_tag;
+            while (end.length > 3 && std::string_view(end.data, 3) == "</>") {
+                end.data += 3;
+                end.length -= 3;
+            }
+            if (end.length > 0)
+                reading.tags.push_back({true, GUMBO_TAG_LAST, end.data - utf8.constData()});
             for (unsigned i = 0; i < element.children.length; ++i)
                 pending.push_back(static_cast<const GumboNode *>(element.children.data[i]));
         } else if (node->type == GUMBO_NODE_COMMENT) {
