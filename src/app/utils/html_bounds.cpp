@@ -852,6 +852,8 @@ private:
         }
         // Any other end tag closes the innermost element of its name unless a block, table part
         // or other special element is open inside that one.
+        if (m_openCount.value(name) <= 0)
+            return;
         for (std::size_t i = m_open.size(); i-- > 0;) {
             if (m_open[i].name == name && m_open[i].ns == Namespace::html) {
                 popTo(i, false);
