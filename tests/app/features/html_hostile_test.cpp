@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 #include <gumbo.h>
@@ -177,6 +178,7 @@ TEST(HostileHtml, CrashesHangsAndBlowUpsAreGone)
          R"(<p id="table><tr><td><table><tr><td>">x</p><b g:5px"="">y</b>)"},
         {"1 MB of broken closing tags", repeated("<i>b</i</b>&nbsp;", 64000).toUtf8()},
         {"a tag of 60,000 attributes the text ends inside", "<p " + repeated("data-x1\"v\" ", 60000).toUtf8()},
+        {"markup inside an xmp that nothing ends", ("<xmp>" + repeated("<select><option>", 60000)).toUtf8()},
         {"an end tag of 60,000 attributes", "<p>x</p " + repeated("data-x1=\"v\" ", 60000).toUtf8() + ">"},
         {"deep nesting after markup that only looks like raw text or a comment",
          ("<noscript>" + repeated("<span>", 40000) + "<!-->" + repeated("<div>", 40000) + "<svg><style>" +
@@ -553,4 +555,22 @@ TEST(HostileHtml, BrokenClosingTagsLeaveTheirElementsOpenAndBounded)
         gumbo_destroy_output(&kGumboDefaultOptions, output);
         EXPECT_EQ(closedForThePass, !insideForTheParser) << end.toStdString();
     }
+}
+
+TEST(HostileHtml, RawTextReachesTheTextEngineAsText)
+{
+    // The text engine reads no element's text as raw: markup in an xmp's text would become its
+    // tags. The text of xmp and plaintext is shown preformatted; that of iframe, noembed and
+    // noframes, which a browser does not show, is gone.
+    auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
+    const RenderedPage page = renderPage("<p>a</p><xmp><b>x</b></xmp><iframe><i>y</i></iframe><noembed><u>z</u></noembed>"
+                                         "<noframes><s>w</s></noframes><plaintext><em>v</em>",
+                                         AppTheme::lightScheme(), assets.get());
+    EXPECT_TRUE(page.html.contains("<pre>&lt;b&gt;x&lt;/b&gt;</pre>")) << page.html.toStdString();
+    EXPECT_TRUE(page.html.contains("<pre>&lt;em&gt;v&lt;/em&gt;")) << page.html.toStdString();
+    for (const char *gone : {"<xmp", "<plaintext", "iframe", "noembed", "noframes", "<i>", "y", "z", "w"})
+        EXPECT_FALSE(body(page.html).contains(gone)) << gone << " in " << page.html.toStdString();
+    QTextDocument document;
+    document.setHtml(page.html);
+    EXPECT_TRUE(document.toPlainText().contains("<b>x</b>")) << document.toPlainText().toStdString();
 }
