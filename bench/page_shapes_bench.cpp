@@ -2,7 +2,7 @@
 // view does: parse, text markers, search marks, the bullet and spacer rules and the renderer's
 // conversion (the page size limit lifted, so that the passes themselves are measured). Work that
 // grows with the input gives a 4 MB page in about four times the 1 MB page's time; the table at
-// the end gives that ratio for every shape.
+// the end gives the median of the repetitions and that ratio for every shape.
 
 #include "app/features/html_view/html_view_controller.h"
 #include "app/shared/services/asset_loader.h"
@@ -14,16 +14,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace qly;
 
 namespace {
 
-std::map<std::string, std::map<int, double>> fastest; // shape -> megabytes -> ms
+std::map<std::string, std::map<int, std::vector<double>>> times; // shape -> megabytes -> ms of each run
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 void prepareShape(benchmark::State &state, const shapes::Shape &shape, int megabytes)
 {
@@ -36,9 +45,7 @@ void prepareShape(benchmark::State &state, const shapes::Shape &shape, int megab
         const PreparedPage prepared = preparePage(PageKind::topic, page, term, AppTheme::lightScheme(), assets.get(), {},
                                                   std::numeric_limits<qsizetype>::max());
         benchmark::DoNotOptimize(prepared.rendered->html.size());
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        double &best = fastest[shape.name][megabytes];
-        best = best == 0 ? ms : std::min(best, ms);
+        times[shape.name][megabytes].push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     state.counters["chars"] = double(page.size());
 }
@@ -60,9 +67,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-42s %10s %10s %7s\n", "shape (fastest of 3)", "1 MB ms", "4 MB ms", "ratio");
-    for (const auto &[name, times] : fastest)
-        if (times.count(1) && times.count(4))
-            std::printf("%-42s %10.1f %10.1f %7.2f\n", name.c_str(), times.at(1), times.at(4), times.at(4) / times.at(1));
+    std::printf("\n%-42s %10s %10s %7s\n", "shape (median of the runs)", "1 MB ms", "4 MB ms", "ratio");
+    for (const auto &[name, runs] : times) {
+        if (runs.count(1) && runs.count(4)) {
+            const double one = median(runs.at(1)), four = median(runs.at(4));
+            std::printf("%-42s %10.1f %10.1f %7.2f\n", name.c_str(), one, four, four / one);
+        }
+    }
     return 0;
 }

@@ -54,7 +54,12 @@ inline const std::vector<Shape> &all()
          [](qsizetype n) { return numbered(QStringLiteral("<span data-a%1=\"1\" data-b%1=\"2\" data-c%1=\"3\">t</span>"), n); }},
         {"many attributes on one element", nullptr,
          [](qsizetype n) { return QStringLiteral("<p ") + numbered(QStringLiteral("data-x%1=\"v\" "), n) + QStringLiteral(">t</p>"); }},
+        {"many attributes in a tag the text ends inside", nullptr,
+         [](qsizetype n) { return QStringLiteral("<p ") + numbered(QStringLiteral("data-x%1=\"v\" "), n); }},
         {"text without a break", nullptr, [](qsizetype n) { return QString(n, QChar(0x2039)); }},
+        {"broken closing tags", nullptr, [](qsizetype n) { return repeated(QStringLiteral("<i>b</i</b>&nbsp;"), n); }},
+        {"markup the tokenizer reads as text", nullptr,
+         [](qsizetype n) { return repeated(QStringLiteral("<!--><div><b\u00a0>x</b\u00a0><noscript><svg><style><p>"), n); }},
         {"one long word in a table", "ab",
          [](qsizetype n) { return QStringLiteral("<table><tr><td>") + repeated(QStringLiteral("ab"), n) + QStringLiteral("</td></tr></table>"); }},
     };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace qly {
 
 // Page text with its nesting bounded before the HTML parser sees it, in one pass over the text.
@@ -10,12 +12,28 @@ namespace qly {
 // start tag that would open more than `maxDepth` elements, or more than `maxFormatting`
 // unclosed formatting elements (b, i, font, a, ...), is left out, its content kept, and a start
 // tag keeps its first 64 attributes (the parser compares every attribute with all the ones before
-// it). Text whose
-// nesting stays below the bounds comes back unchanged, character for character.
+// it). A frameset start tag is left out too: a page is a body, and inside a frameset the parser
+// ignores all but frames. Other text whose nesting stays below the bounds comes back unchanged,
+// character for character.
 //
-// The pass follows the tokenizer's rules for tags, comments and raw text, and the tree builder's
-// usual implied end tags (p, li, dt, dd, td, th, tr, option), closely enough to track the depth the
-// parser will see; what it misjudges in pathological markup only moves where the cut falls.
+// The pass reads the text with the HTML tokenizer's own rules (tag names end only at white space,
+// "/" or ">"; attributes, comments, bogus comments, CDATA, raw text, RCDATA and script data end
+// where the tokenizer ends them), so every tag it sees is a tag the parser sees, of the same name.
+// It follows the tree builder closely enough to track the depth the parser will see (the usual
+// implied end tags, SVG and MathML content, and select, which ignores most tags); where
+// it misjudges pathological markup it errs towards counting more open elements, which only moves
+// where the cut falls.
 QString boundNesting(const QString &html, int maxDepth, int maxFormatting);
+
+// A tag as the bounding pass reads it: where its "<" is and its name, ASCII letters lower-cased.
+struct HtmlTagToken {
+    bool endTag = false;
+    QString name;
+    qsizetype offset = 0;
+    friend bool operator==(const HtmlTagToken &, const HtmlTagToken &) = default;
+};
+
+// Every start and end tag the bounding pass reads in `html` (with no bound applied), in order.
+std::vector<HtmlTagToken> scanHtmlTags(const QString &html);
 
 } // namespace qly

@@ -637,6 +637,20 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
             part->children.clear();
     std::erase_if(document.body()->children, stray);
     document.body()->forEachElement([&](HtmlNode &element) { std::erase_if(element.children, stray); });
+    // The other raw text elements would be written with their text unescaped, and the text engine,
+    // which knows none of them, would read markup in it as its own tags, nested without bound
+    // (its style lookups grow with that depth). A browser shows the text of xmp and plaintext as
+    // preformatted text, and that of the others not at all.
+    static const QStringList hidden{"iframe", "noembed", "noframes"};
+    auto hiddenRawText = [](const std::unique_ptr<HtmlNode> &child) {
+        return child->isElement() && hidden.contains(child->tag);
+    };
+    std::erase_if(document.body()->children, hiddenRawText);
+    document.body()->forEachElement([&](HtmlNode &element) {
+        std::erase_if(element.children, hiddenRawText);
+        if (element.isElement("xmp") || element.isElement("plaintext"))
+            element.tag = QStringLiteral("pre");
+    });
 
     // The text engine draws no borders or padding around paragraphs and divisions; a boxed
     // block (the "also known as" box, side notes) becomes a one-cell table.
