@@ -106,15 +106,14 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
         // hold its words where the query places them.
         const QString sure = SearchIndex::sureMatches(query);
         const QString words = SearchIndex::wordCandidates(query);
-        const QString confirmed =
-            !plain            ? QStringLiteral("body LIKE ?2")
-            : !sure.isEmpty() ? QStringLiteral("id IN (SELECT rowid FROM xenon_words WHERE xenon_words MATCH "
-                                               "?5) OR topic_holds_text(id, ?4, typeof(body))")
-            : !words.isEmpty() ? QStringLiteral("(id IN (SELECT rowid FROM xenon_words WHERE xenon_words "
-                                                "MATCH ?5) AND topic_holds_text(id, ?4, typeof(body)))")
-                               : QStringLiteral("topic_holds_text(id, ?4, typeof(body))");
+        const QString inWords = QStringLiteral("id IN (SELECT rowid FROM xenon_words WHERE xenon_words MATCH ?5)");
+        const QString holds = QStringLiteral("topic_holds_text(id, ?4, typeof(body))");
+        const QString confirmed = !plain            ? QStringLiteral("title LIKE ?1 OR body LIKE ?2")
+                                  : !sure.isEmpty() ? QStringLiteral("%1 OR title LIKE ?1 OR %2").arg(inWords, holds)
+                                  : !words.isEmpty() ? QStringLiteral("title LIKE ?1 OR (%1 AND %2)").arg(inWords, holds)
+                                                     : QStringLiteral("title LIKE ?1 OR %1").arg(holds);
         const QString indexed = QStringLiteral("SELECT id, title FROM xenon_data%1 WHERE id IN (SELECT rowid FROM xenon_search "
-                                               "WHERE xenon_search MATCH ?3) AND (title LIKE ?1 OR %2)")
+                                               "WHERE xenon_search MATCH ?3) AND (%2)")
                                     .arg(plain ? QStringLiteral(" AS topic INDEXED BY xenon_search_titles") : QString(), confirmed);
         QVariantList withCandidates = values;
         withCandidates << SearchIndex::candidates(query);
