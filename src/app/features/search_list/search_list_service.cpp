@@ -80,38 +80,49 @@ int relevanceTier(const QString &title, const QString &query)
 
 QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
 {
+    // A query of plain ASCII characters is confirmed with topic_holds_text(), which answers as
+    // the LIKE does, only without LIKE's decoding and reading each body only up to its first
+    // match. Through the search index, the titles come from an index of their own.
+    const bool plain = std::all_of(query.cbegin(), query.cend(), [](QChar c) {
+        return c.unicode() >= 1 && c.unicode() <= 127 && c != QLatin1Char('%') && c != QLatin1Char('_');
+    });
     // Built with << (compiler: braced lists, see providers/task.h).
     QVariantList values;
     values << query << QStringLiteral("%") + query + QStringLiteral("%");
-    const QString scan = QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2");
+    const QString scan =
+        plain ? QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR topic_holds_text(id, ?3, typeof(body))")
+              : QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2");
+    QVariantList scanValues = values;
+    if (plain)
+        scanValues << query;
     std::shared_ptr<SearchIndex> index = m_index;
     QList<RawTopic> topics;
     bool found = false;
     if (index && index->ready() && SearchIndex::serves(query)) {
-        // The index names the candidates; each is confirmed with the scan's own condition, or for
-        // a query of plain ASCII characters with holds_text(), which answers as that LIKE does.
-        const bool plain = std::all_of(query.cbegin(), query.cend(), [](QChar c) {
-            return c.unicode() >= 1 && c.unicode() <= 127 && c != QLatin1Char('%') && c != QLatin1Char('_');
-        });
+        // The index names the candidates; each is confirmed with the scan's own condition.
         // A one-word query: the candidates whose words begin with it are found without reading
-        // them (their titles come from an index of their own); only the others (the word inside
-        // a longer one, or not there at all) have their bodies read.
+        // them; only the others (the word inside a longer one, or not there at all) have their
+        // bodies read. Any other plain query reads the bodies only of the candidates that also
+        // hold its words where the query places them.
         const QString sure = SearchIndex::sureMatches(query);
-        const QString indexed =
-            sure.isEmpty()
-                ? QStringLiteral("SELECT id, title FROM xenon_data WHERE id IN (SELECT rowid FROM xenon_search WHERE "
-                                 "xenon_search MATCH ?3) AND (title LIKE ?1 OR %1)")
-                      .arg(plain ? QStringLiteral("holds_text(body, ?4)") : QStringLiteral("body LIKE ?2"))
-                : QStringLiteral("SELECT id, title FROM xenon_data AS topic INDEXED BY xenon_search_titles WHERE id IN "
-                                 "(SELECT rowid FROM xenon_search WHERE xenon_search MATCH ?3) AND (id IN (SELECT rowid "
-                                 "FROM xenon_words WHERE xenon_words MATCH ?5) OR title LIKE ?1 OR holds_text((SELECT body "
-                                 "FROM xenon_data WHERE id = topic.id), ?4))");
+        const QString words = SearchIndex::wordCandidates(query);
+        const QString inWords = QStringLiteral("id IN (SELECT rowid FROM xenon_words WHERE xenon_words MATCH ?5)");
+        const QString holds = QStringLiteral("topic_holds_text(id, ?4, typeof(body))");
+        const QString confirmed = !plain            ? QStringLiteral("title LIKE ?1 OR body LIKE ?2")
+                                  : !sure.isEmpty() ? QStringLiteral("%1 OR title LIKE ?1 OR %2").arg(inWords, holds)
+                                  : !words.isEmpty() ? QStringLiteral("title LIKE ?1 OR (%1 AND %2)").arg(inWords, holds)
+                                                     : QStringLiteral("title LIKE ?1 OR %1").arg(holds);
+        const QString indexed = QStringLiteral("SELECT id, title FROM xenon_data%1 WHERE id IN (SELECT rowid FROM xenon_search "
+                                               "WHERE xenon_search MATCH ?3) AND (%2)")
+                                    .arg(plain ? QStringLiteral(" AS topic INDEXED BY xenon_search_titles") : QString(), confirmed);
         QVariantList withCandidates = values;
         withCandidates << SearchIndex::candidates(query);
         if (plain)
             withCandidates << query;
         if (!sure.isEmpty()) // a word is plain
             withCandidates << sure;
+        else if (!words.isEmpty()) // so are its words
+            withCandidates << words;
         try {
             QCoro::Task<QList<RawTopic>> through = run(indexed, withCandidates, query);
             topics = co_await std::move(through);
@@ -122,7 +133,7 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::search(QString query)
         }
     }
     if (!found) {
-        QCoro::Task<QList<RawTopic>> scanning = run(scan, values, query);
+        QCoro::Task<QList<RawTopic>> scanning = run(scan, scanValues, query);
         topics = co_await std::move(scanning);
     }
     co_return topics;

@@ -123,9 +123,12 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
     // mapped, which the search index spares all but the first minutes of a first start.
     if (const int rc = sqlite3_exec(db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
-    // A search reads every topic: with room for the whole content in SQLite's page cache it
-    // reads the file once, not on every search (the cache grows only as pages are read).
-    if (const int rc = sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    // Room in SQLite's page cache for what a search through the index reads of a common phrase
+    // at 30,000 topics (the index's pages, the candidates' rows and their bodies up to the
+    // first match, about 45 MB): with less, every repeat of it reads all of that again one page
+    // at a time. The cache grows only as pages are read, and bounds what the file adds to the
+    // program's resident memory (about 100 MB in all with the workspace open).
+    if (const int rc = sqlite3_exec(db, "PRAGMA cache_size = -49152", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     // Read first: a file that is not a content database, or a damaged one, must be left exactly
     // as it was.

@@ -118,6 +118,42 @@ QString SearchIndex::sureMatches(const QString &query)
     return word ? QLatin1Char('"') + query.toLower() + QStringLiteral("\"*") : QString();
 }
 
+QString SearchIndex::wordCandidates(const QString &query)
+{
+    const bool plain = std::all_of(query.cbegin(), query.cend(), [](QChar c) {
+        return c.unicode() >= 1 && c.unicode() <= 127 && c != QLatin1Char('%') && c != QLatin1Char('_');
+    });
+    if (!plain)
+        return {};
+    // The word index's tokens are the runs of ASCII letters, digits and other than ASCII
+    // characters; every other ASCII character separates them and matches only itself under LIKE.
+    // A query's word that a separator of the query precedes therefore begins a token of every
+    // matching body, and one that separators enclose is a whole token (the word before the first
+    // separator may end a longer token: it says nothing).
+    auto letterOrDigit = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    };
+    QStringList words;
+    for (qsizetype at = 0; at < query.size();) {
+        if (!letterOrDigit(query.at(at))) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < query.size() && letterOrDigit(query.at(end)))
+            ++end;
+        if (at > 0) {
+            const QString word = QLatin1Char('"') + query.mid(at, end - at).toLower() + QLatin1Char('"');
+            words << (end < query.size() ? word : word + QLatin1Char('*'));
+        }
+        at = end;
+    }
+    words.removeDuplicates();
+    return words.join(QStringLiteral(" AND "));
+}
+
 QCoro::Task<> SearchIndex::prepare()
 {
     if (m_preparing)

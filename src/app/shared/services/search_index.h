@@ -43,6 +43,12 @@ public:
     // The word index's query for the topics sure to match a query made only of ASCII letters and
     // digits: those whose body holds a word that begins with it. Empty for any other query.
     static QString sureMatches(const QString &query);
+    // The word index's query for the topics whose body may hold a query of ASCII characters
+    // other than LIKE's wildcards: a body holding it holds each of the query's words (runs of
+    // ASCII letters and digits) that a separator precedes as a word that begins with it, and each
+    // that separators enclose as a whole word. Empty when no word is so placed, or for any other
+    // query.
+    static QString wordCandidates(const QString &query);
 
     // Bumped whenever the index's definition changes: an index of another version is rebuilt.
     static constexpr int version = 2;

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #ifdef __SSE2__
@@ -178,22 +179,33 @@ const unsigned char *holdsFolded(const unsigned char *text, std::size_t size, co
     return nullptr;
 }
 
+// The folded needle of holds_text() and topic_holds_text(), or false after setting the error.
+bool foldedNeedle(sqlite3_context *context, sqlite3_value *value, std::vector<unsigned char> &pattern)
+{
+    const auto *needle = sqlite3_value_text(value);
+    const int needleBytes = sqlite3_value_bytes(value);
+    if (!needle) {
+        sqlite3_result_error_nomem(context);
+        return false;
+    }
+    pattern.assign(needle, needle + needleBytes);
+    for (unsigned char &c : pattern) {
+        if (c == 0 || c > 127) {
+            sqlite3_result_error(context, "holds_text() takes a needle of ASCII characters 1 to 127", -1);
+            return false;
+        }
+        c = foldAscii(c);
+    }
+    return true;
+}
+
 void holdsText(sqlite3_context *context, int, sqlite3_value **values)
 {
     if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL)
         return; // NULL, as LIKE answers
-    const auto *needle = sqlite3_value_text(values[1]);
-    const int needleBytes = sqlite3_value_bytes(values[1]);
-    if (!needle)
-        return sqlite3_result_error_nomem(context);
-    std::vector<unsigned char> pattern(needle, needle + needleBytes);
-    for (unsigned char &c : pattern) {
-        if (c == 0 || c > 127) {
-            sqlite3_result_error(context, "holds_text() takes a needle of ASCII characters 1 to 127", -1);
-            return;
-        }
-        c = foldAscii(c);
-    }
+    std::vector<unsigned char> pattern;
+    if (!foldedNeedle(context, values[1], pattern))
+        return;
     // A text stored as UTF-8 is read as it lies, without the terminating copy a text in C's
     // sense takes.
     const bool storedAsUtf8 = *static_cast<const bool *>(sqlite3_user_data(context));
@@ -209,6 +221,114 @@ void holdsText(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_int(context, at && !std::memchr(text, 0, std::size_t(at - text)) ? 1 : 0);
 }
 
+// One handle on the topics' bodies for the whole statement (kept with its constant needle), moved
+// from topic to topic: opening one costs a statement of its own.
+struct BodyReader {
+    sqlite3_blob *blob = nullptr;
+    ~BodyReader()
+    {
+        if (blob)
+            sqlite3_blob_close(blob);
+    }
+};
+
+void failWith(sqlite3_context *context, sqlite3 *db, int rc)
+{
+    sqlite3_result_error(context, sqlite3_errmsg(db), -1);
+    sqlite3_result_error_code(context, rc);
+}
+
+// topic_holds_text() for a body that is not read as it lies: a number, or any text of a file
+// stored in UTF-16.
+void topicHoldsConverted(sqlite3_context *context, sqlite3_int64 id, const std::vector<unsigned char> &pattern)
+{
+    sqlite3 *db = sqlite3_context_db_handle(context);
+    sqlite3_stmt *statement = nullptr;
+    if (const int rc = sqlite3_prepare_v2(db, "SELECT body FROM main.xenon_data WHERE id = ?1", -1, &statement, nullptr);
+        rc != SQLITE_OK)
+        return failWith(context, db, rc);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(statement, &sqlite3_finalize);
+    sqlite3_bind_int64(statement, 1, id);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && sqlite3_column_type(statement, 0) == SQLITE_NULL))
+        return; // NULL, as LIKE answers
+    if (rc != SQLITE_ROW)
+        return failWith(context, db, rc);
+    const auto *text = sqlite3_column_text(statement, 0);
+    const std::size_t size = std::size_t(sqlite3_column_bytes(statement, 0));
+    if (!text)
+        return sqlite3_result_error_nomem(context);
+    if (pattern.empty())
+        return sqlite3_result_int(context, 1);
+    const unsigned char *at = holdsFolded(text, size, pattern.data(), pattern.size());
+    sqlite3_result_int(context, at && !std::memchr(text, 0, std::size_t(at - text)) ? 1 : 0);
+}
+
+void topicHoldsText(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL)
+        return; // NULL, as LIKE answers
+    std::vector<unsigned char> pattern;
+    if (!foldedNeedle(context, values[1], pattern))
+        return;
+    const sqlite3_int64 id = sqlite3_value_int64(values[0]);
+    // The body's type, which SQLite tells without reading the body: LIKE finds nothing in a blob.
+    const auto *type = reinterpret_cast<const char *>(sqlite3_value_text(values[2]));
+    if (type && qstrcmp(type, "blob") == 0)
+        return sqlite3_result_int(context, 0);
+    if (type && qstrcmp(type, "null") == 0)
+        return;
+    const bool storedAsUtf8 = *static_cast<const bool *>(sqlite3_user_data(context));
+    if (!storedAsUtf8 || !type || qstrcmp(type, "text") != 0)
+        return topicHoldsConverted(context, id, pattern);
+    auto *reader = static_cast<BodyReader *>(sqlite3_get_auxdata(context, 1));
+    std::unique_ptr<BodyReader> ownReader; // when the statement cannot keep one
+    if (!reader) {
+        sqlite3_set_auxdata(context, 1, new BodyReader, [](void *kept) { delete static_cast<BodyReader *>(kept); });
+        reader = static_cast<BodyReader *>(sqlite3_get_auxdata(context, 1));
+        if (!reader) {
+            ownReader = std::make_unique<BodyReader>();
+            reader = ownReader.get();
+        }
+    }
+    sqlite3 *db = sqlite3_context_db_handle(context);
+    int rc = reader->blob ? sqlite3_blob_reopen(reader->blob, id)
+                          : sqlite3_blob_open(db, "main", "xenon_data", "body", id, 0, &reader->blob);
+    if (rc != SQLITE_OK) {
+        // No topic of that id, or a handle that a failed move left unusable: read as LIKE reads.
+        if (reader->blob)
+            sqlite3_blob_close(reader->blob);
+        reader->blob = nullptr;
+        return topicHoldsConverted(context, id, pattern);
+    }
+    if (pattern.empty())
+        return sqlite3_result_int(context, 1);
+    // A page's worth at a time, each searched with the end of the one before that a match may
+    // start in: a body that holds the needle is read only up to it.
+    constexpr int piece = 4096;
+    const std::size_t overlap = pattern.size() - 1;
+    std::vector<unsigned char> buffer(overlap + piece);
+    const int total = sqlite3_blob_bytes(reader->blob);
+    std::size_t kept = 0;
+    for (int offset = 0; offset < total;) {
+        const int take = std::min(piece, total - offset);
+        if (rc = sqlite3_blob_read(reader->blob, buffer.data() + kept, take, offset); rc != SQLITE_OK)
+            return failWith(context, db, rc);
+        // LIKE reads up to the first NUL: a match after one is none.
+        const auto *nul = static_cast<const unsigned char *>(std::memchr(buffer.data() + kept, 0, std::size_t(take)));
+        const std::size_t size = kept + std::size_t(take);
+        const std::size_t searched = nul ? std::size_t(nul - buffer.data()) : size;
+        if (holdsFolded(buffer.data(), searched, pattern.data(), pattern.size()))
+            return sqlite3_result_int(context, 1);
+        if (nul)
+            break;
+        offset += take;
+        kept = std::min(overlap, size);
+        std::memmove(buffer.data(), buffer.data() + size - kept, kept);
+    }
+    sqlite3_result_int(context, 0);
+}
+
 } // namespace
 
 bool addOwnFunctions(sqlite3 *db)
@@ -220,9 +340,12 @@ bool addOwnFunctions(sqlite3 *db)
     sqlite3_finalize(encoding);
     static const bool asUtf8 = true;
     static const bool converted = false;
-    return sqlite3_create_function_v2(db, "holds_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                      const_cast<bool *>(utf8 ? &asUtf8 : &converted), &holdsText, nullptr, nullptr,
-                                      nullptr) == SQLITE_OK;
+    void *stored = const_cast<bool *>(utf8 ? &asUtf8 : &converted);
+    return sqlite3_create_function_v2(db, "holds_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, stored,
+                                      &holdsText, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           // Reads a table: neither deterministic nor for the schema's use.
+           sqlite3_create_function_v2(db, "topic_holds_text", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, stored, &topicHoldsText,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments, bool asTable)

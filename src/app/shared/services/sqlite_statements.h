@@ -41,6 +41,10 @@ LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const Q
 //   `text LIKE '%' || needle || '%'` answers (LIKE reads a text up to its first NUL, and so does
 //   it), only without LIKE's character-by-character decoding. NULL when either is NULL; an error
 //   for any other needle.
+//   topic_holds_text(id, needle, typeof(body)): what holds_text(body, needle) answers of the topic
+//   `id` of xenon_data, with LIKE's answer for a body that is not text (none in a blob), reading
+//   a body stored as UTF-8 a piece at a time only up to its first match (the type is passed in
+//   because SQLite tells it without reading the body).
 bool addOwnFunctions(sqlite3 *db);
 
 // Ends an open transaction without keeping it. SQLite may already have rolled it back on its

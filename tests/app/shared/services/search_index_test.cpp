@@ -229,3 +229,72 @@ TEST(SearchIndex, HoldsTextAnswersAsLikeDoesForPlainQueries)
     EXPECT_ANY_THROW(test::await(shipped.db->rawQuery("SELECT holds_text('café', 'é')")))
         << "a needle LIKE would read differently is refused, not answered wrongly";
 }
+
+// Phrases are confirmed from the stored bodies, read a piece at a time up to the first match,
+// after the word index has ruled out the topics that lack the phrase's words: every shape of a
+// body around a phrase (markup, entities, punctuation, a word run on, a piece boundary, a NUL, a
+// body that is not text) finds what the scan finds, through the index and without it.
+TEST(SearchIndex, PhrasesFindWhatTheScanFindsWhateverSurroundsThem)
+{
+    test::ShippedContent shipped;
+    const QString nul(QChar(0));
+    const QString filler(4090, 'x');
+    const QStringList bodies{
+        "<p>a blood <b>vessel</b> wall</p>",
+        "<p>a blood&nbsp;vessel wall</p>",
+        "<p>the blood-vessel wall</p>",
+        "<p>bloodvessel walls</p>",
+        "<p>Blood Vessels and (vessel) walls</p>",
+        "<p>xblood vesselx wall</p>",
+        "<p>BLOOD VESSEL WALL</p>",
+        "<p>blood vessel" + nul + " wall</p>",
+        "<p>blood" + nul + "blood vessel wall</p>",
+        filler + "blood vessel wall",               // across the first piece's end
+        filler + filler + "xx blood vessel",        // at the very end of a long body
+        QString(9000, 'y') + "blood vesse",         // cut short
+        "<p>blood vessel\u00e9 wall caf\u00e9</p>", // a word that runs on into other than ASCII
+    };
+    for (qsizetype i = 0; i < bodies.size(); ++i)
+        test::await(shipped.db->rawQuery(
+            "INSERT INTO xenon_data (id, parent, title, body) VALUES (?1, NULL, ?2, ?3)",
+            QVariantList() << 900000 + i << QStringLiteral("Phrase %1").arg(i) << bodies.at(i)));
+    // Bodies SQLite does not keep as text: a number, NULL, a blob.
+    test::await(shipped.db->rawQuery("INSERT INTO xenon_data (id, parent, title, body) VALUES "
+                                     "(900100, NULL, 'Number', 12345), (900101, NULL, 'Nothing', NULL), "
+                                     "(900102, NULL, 'Bytes', CAST('blood vessel wall' AS BLOB))"));
+    const QStringList queries{"blood vessel", "blood vessel wall", "d vessel w",     "vessel wall",
+                              "blood-vessel", "(vessel)",          "vessel ",        " vessel",
+                              "lood vesse",   "blood&nbsp;vessel", "<b>vessel",      "blood vessel ",
+                              "2345",         "wall caf",          "xx blood vessel"};
+    auto plainScan = std::make_shared<LocalDbSearchServiceImpl>(shipped.db, nullptr);
+    for (const QString &query : queries)
+        EXPECT_EQ(searched(*plainScan, query), scanned(*shipped.db, query))
+            << "scan, query: " << query.toStdString();
+    auto index = std::make_shared<SearchIndex>(shipped.db, 400);
+    test::await(index->prepare(), 60000);
+    ASSERT_TRUE(index->ready());
+    auto throughIndex = std::make_shared<LocalDbSearchServiceImpl>(shipped.db, index);
+    for (const QString &query : queries)
+        EXPECT_EQ(searched(*throughIndex, query), scanned(*shipped.db, query))
+            << "index, query: " << query.toStdString();
+    EXPECT_TRUE(index->ready()) << "no search failed through the index";
+    EXPECT_GE(scanned(*shipped.db, "vessel wall").size(), 5) << "the cases hold the phrase in several shapes";
+}
+
+TEST(SearchIndex, WordCandidatesNameOnlyTheWordsAQueryPlaces)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {"blood", ""},                   // a word alone may lie inside a longer one
+        {"blood vessel", "\"vessel\"*"}, // the last word begins one
+        {"Blood Vessel Wall", "\"vessel\" AND \"wall\"*"},
+        {"d vessel w", "\"vessel\" AND \"w\"*"},
+        {"(vessel)", "\"vessel\""},
+        {" x", "\"x\"*"},
+        {"a-b a-b", "\"b\" AND \"a\" AND \"b\"*"}, // each once, a whole word apart from a beginning
+        {"blood%vessel", ""},                      // wildcards: not plain
+        {"caf\u00e9 au", ""},                      // not ASCII
+        {"--", ""},
+    };
+    for (const auto &[query, words] : cases)
+        EXPECT_EQ(SearchIndex::wordCandidates(query), words) << "query: " << query.toStdString();
+}
