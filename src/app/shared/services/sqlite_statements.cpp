@@ -225,6 +225,7 @@ void holdsText(sqlite3_context *context, int, sqlite3_value **values)
 // from topic to topic: opening one costs a statement of its own.
 struct BodyReader {
     sqlite3_blob *blob = nullptr;
+    std::vector<unsigned char> buffer; // one page and the end of the one before it, reused
     ~BodyReader()
     {
         if (blob)
@@ -307,7 +308,9 @@ void topicHoldsText(sqlite3_context *context, int, sqlite3_value **values)
     // start in: a body that holds the needle is read only up to it.
     constexpr int piece = 4096;
     const std::size_t overlap = pattern.size() - 1;
-    std::vector<unsigned char> buffer(overlap + piece);
+    std::vector<unsigned char> &buffer = reader->buffer;
+    if (buffer.size() < overlap + piece)
+        buffer.resize(overlap + piece);
     const int total = sqlite3_blob_bytes(reader->blob);
     std::size_t kept = 0;
     for (int offset = 0; offset < total;) {
