@@ -131,7 +131,12 @@ TEST(TranslationScreens, EveryTopicViewFollowsTheLanguageAndShowsWhatGoesWrong)
 
 TEST(TranslationScreens, TheMenuListsTheLanguagesInOrderAndHighlightsTheChosenOne)
 {
-    test::ShippedWorkspace c;
+    // A server of the test's own: the build's translation address may be answered by whatever
+    // runs on this machine.
+    test::ScriptedServer server;
+    const quint16 port = server.start();
+    server.body = R"({"data": {"translations": [{"translatedText": "<p>Texto traducido</p>"}]}})";
+    test::ShippedWorkspace c({1280, 800}, {translationsAt(port)});
     c.home->openTopic(30279);
     ASSERT_TRUE(test::waitUntil([&] { return !topicViews(c.view).isEmpty() && ready(topicViews(c.view).first()); }));
     TopicView *view = topicViews(c.view).first();
