@@ -104,19 +104,6 @@ bool readIds(sqlite3 *db, const QString &sql, std::set<qint64> &ids)
     return rc == SQLITE_DONE;
 }
 
-QStringList columnsOf(sqlite3 *db, const QString &table)
-{
-    QStringList columns;
-    Statement statement = prepare(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    if (!statement)
-        return columns;
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(statement.get()) == SQLITE_ROW)
-        columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)));
-    return columns;
-}
-
 // The declared type of each column, in order.
 QList<std::pair<QString, QString>> columnTypesOf(sqlite3 *db, const QString &table)
 {
@@ -130,6 +117,14 @@ QList<std::pair<QString, QString>> columnTypesOf(sqlite3 *db, const QString &tab
         columns.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0))),
                            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 1)))});
     return columns;
+}
+
+QStringList namesOf(const QList<std::pair<QString, QString>> &columns)
+{
+    QStringList names;
+    for (const auto &column : columns)
+        names << column.first;
+    return names;
 }
 
 // A type name as a declaration may carry it: letters, digits, spaces, parentheses and commas
@@ -154,18 +149,20 @@ constexpr qint64 probeLimit = 2'000'000;
 RepairReport::Rows carryOver(sqlite3 *from, sqlite3 *to, const QString &table)
 {
     RepairReport::Rows rows;
-    const QStringList fromColumns = columnsOf(from, table);
+    const QList<std::pair<QString, QString>> fromTypes = columnTypesOf(from, table);
+    const QStringList fromColumns = namesOf(fromTypes);
     // A column the reader's file has gained since the shipped content was made (a newer
     // program's) is added to the restored table, without constraints, so that its values stay.
-    for (const auto &[column, type] : columnTypesOf(from, table))
-        if (!columnsOf(to, table).contains(column, Qt::CaseInsensitive))
+    const QStringList shippedColumns = namesOf(columnTypesOf(to, table));
+    for (const auto &[column, type] : fromTypes)
+        if (!shippedColumns.contains(column, Qt::CaseInsensitive))
             sqlite3_exec(to,
                          QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                              .arg(quoted(table), quoted(column), declaredType(type))
                              .toUtf8()
                              .constData(),
                          nullptr, nullptr, nullptr);
-    const QStringList toColumns = columnsOf(to, table);
+    const QStringList toColumns = namesOf(columnTypesOf(to, table));
     QStringList common;
     for (const QString &column : toColumns)
         if (fromColumns.contains(column, Qt::CaseInsensitive))
