@@ -47,6 +47,11 @@ bool writeAll(int fd, const char *data, qsizetype size) {
     return true;
 }
 
+// The start of the name of every new file that replaces `fileName`.
+QString temporaryPrefix(const QString &fileName) {
+    return QLatin1Char('.') + fileName + QLatin1Char('.');
+}
+
 } // namespace
 
 QString replaceFileDurably(const QString &path, const QByteArray &bytes) {
@@ -61,10 +66,9 @@ QString replaceFileDurably(const QString &path, const QByteArray &bytes) {
     Descriptor file;
     QByteArray temporary;
     for (int attempt = 0; file.fd < 0; ++attempt) {
-        temporary = QFile::encodeName(
-            QDir(folder).filePath(QStringLiteral(".%1.%2.tmp")
-                                      .arg(targetInfo.fileName())
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+        temporary = QFile::encodeName(QDir(folder).filePath(
+            temporaryPrefix(targetInfo.fileName()) +
+            QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
         file.fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file.fd < 0 && (errno != EEXIST || attempt >= 100)) return fileErrorText(errno);
     }
@@ -95,6 +99,16 @@ QString replaceFileDurably(const QString &path, const QByteArray &bytes) {
         ::close(dir);
     }
     return {};
+}
+
+void removeInterruptedReplacements(const QString &path) {
+    const QFileInfo info(path);
+    QDir folder = info.absoluteDir();
+    const QString prefix = temporaryPrefix(info.fileName());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(prefix) && name.endsWith(QLatin1String(".tmp")) &&
+            name.size() == prefix.size() + 8 + 4)
+            folder.remove(name);
 }
 
 } // namespace qly

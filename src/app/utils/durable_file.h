@@ -17,6 +17,10 @@ namespace qly {
 // Blocks while the disk syncs: call it off the window's thread.
 QString replaceFileDurably(const QString &path, const QByteArray &bytes);
 
+// Removes what replacements of the file at `path` that a crash cut short left beside it. Only
+// while nothing replaces it.
+void removeInterruptedReplacements(const QString &path);
+
 // The reader's words for a system error number: "The disk is full" for ENOSPC and EDQUOT, the
 // system's own text otherwise.
 QString fileErrorText(int error);

@@ -1,17 +1,16 @@
 #include "database_repair.h"
+#include "app/utils/durable_file.h"
 #include "app/utils/logger.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,17 +41,6 @@ void removeWithJournals(const QString &path)
     QFile::remove(path);
     for (const QString &suffix : journalSuffixes)
         QFile::remove(path + suffix);
-}
-
-QString systemReason(int error)
-{
-#ifdef EDQUOT
-    if (error == EDQUOT)
-        return QStringLiteral("the disk is full");
-#endif
-    if (error == ENOSPC)
-        return QStringLiteral("the disk is full");
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Makes the renames and removals in the folder of `path` durable.
@@ -116,19 +104,6 @@ bool readIds(sqlite3 *db, const QString &sql, std::set<qint64> &ids)
     return rc == SQLITE_DONE;
 }
 
-QStringList columnsOf(sqlite3 *db, const QString &table)
-{
-    QStringList columns;
-    Statement statement = prepare(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    if (!statement)
-        return columns;
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(statement.get()) == SQLITE_ROW)
-        columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)));
-    return columns;
-}
-
 // The declared type of each column, in order.
 QList<std::pair<QString, QString>> columnTypesOf(sqlite3 *db, const QString &table)
 {
@@ -142,6 +117,14 @@ QList<std::pair<QString, QString>> columnTypesOf(sqlite3 *db, const QString &tab
         columns.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0))),
                            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 1)))});
     return columns;
+}
+
+QStringList namesOf(const QList<std::pair<QString, QString>> &columns)
+{
+    QStringList names;
+    for (const auto &column : columns)
+        names << column.first;
+    return names;
 }
 
 // A type name as a declaration may carry it: letters, digits, spaces, parentheses and commas
@@ -166,18 +149,20 @@ constexpr qint64 probeLimit = 2'000'000;
 RepairReport::Rows carryOver(sqlite3 *from, sqlite3 *to, const QString &table)
 {
     RepairReport::Rows rows;
-    const QStringList fromColumns = columnsOf(from, table);
+    const QList<std::pair<QString, QString>> fromTypes = columnTypesOf(from, table);
+    const QStringList fromColumns = namesOf(fromTypes);
     // A column the reader's file has gained since the shipped content was made (a newer
     // program's) is added to the restored table, without constraints, so that its values stay.
-    for (const auto &[column, type] : columnTypesOf(from, table))
-        if (!columnsOf(to, table).contains(column, Qt::CaseInsensitive))
+    const QStringList shippedColumns = namesOf(columnTypesOf(to, table));
+    for (const auto &[column, type] : fromTypes)
+        if (!shippedColumns.contains(column, Qt::CaseInsensitive))
             sqlite3_exec(to,
                          QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                              .arg(quoted(table), quoted(column), declaredType(type))
                              .toUtf8()
                              .constData(),
                          nullptr, nullptr, nullptr);
-    const QStringList toColumns = columnsOf(to, table);
+    const QStringList toColumns = namesOf(columnTypesOf(to, table));
     QStringList common;
     for (const QString &column : toColumns)
         if (fromColumns.contains(column, Qt::CaseInsensitive))
@@ -420,9 +405,9 @@ void finishInterruptedRepair(const QString &path)
     // Anything else is a repair that did not get as far as the damaged file: it runs again.
     removeWithJournals(restoringPath(path));
     removeWithJournals(restored);
-    // And what a durable write cut short left (see writeFileDurably).
+    // And what a durable write cut short left.
     for (const QString &written : {path, restoringPath(path), repairReportPath(path), repairRequestPath(path)})
-        QFile::remove(written + QStringLiteral(".copying"));
+        removeInterruptedReplacements(written);
 }
 
 RepairOutcome repairDatabase(const QString &path, const QByteArray &asset, const MarkCarrier &carryMarks)
@@ -520,47 +505,8 @@ RepairOutcome repairDatabase(const QString &path, const QByteArray &asset, const
 
 QString writeFileDurably(const QString &path, const QByteArray &bytes)
 {
-    const QString temporary = path + QStringLiteral(".copying");
-#ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(temporary);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return systemReason(errno);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(name.constData());
-        return systemReason(error);
-    };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : ENOSPC); // a write of nothing is a full disk
-        written += n;
-    }
-    // A file system that reserves blocks lazily reports a full disk only here.
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(name.constData());
-        return systemReason(error);
-    }
-    if (::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        ::unlink(name.constData());
-        return systemReason(error);
-    }
-    syncFolderOf(path);
-    return {};
-#else
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return {};
-#endif
+    const QString error = replaceFileDurably(path, bytes);
+    return error == fileErrorText(ENOSPC) ? QStringLiteral("the disk is full") : error;
 }
 
 } // namespace qly

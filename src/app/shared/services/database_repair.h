@@ -84,9 +84,7 @@ struct RepairOutcome {
 // before the restored file takes the live path.
 RepairOutcome repairDatabase(const QString &path, const QByteArray &asset, const MarkCarrier &carryMarks = {});
 
-// Writes `bytes` to `path` through a temporary file beside it, synced and renamed into place,
-// so that a failure at any point never leaves a partial file at `path`. Empty on success, else
-// the reason ("the disk is full").
+// replaceFileDurably(), its reason worded to stand inside a sentence ("the disk is full").
 QString writeFileDurably(const QString &path, const QByteArray &bytes);
 
 } // namespace qly

@@ -199,6 +199,17 @@ bool foldedNeedle(sqlite3_context *context, sqlite3_value *value, std::vector<un
     return true;
 }
 
+// The answer for a whole text (none when `text` is null) and a folded needle.
+void resultHolds(sqlite3_context *context, const unsigned char *text, std::size_t size,
+                 const std::vector<unsigned char> &pattern)
+{
+    if (pattern.empty())
+        return sqlite3_result_int(context, 1);
+    const unsigned char *at = text ? holdsFolded(text, size, pattern.data(), pattern.size()) : nullptr;
+    // LIKE reads up to the first NUL: a match after one is none (the first match is found first).
+    sqlite3_result_int(context, at && !std::memchr(text, 0, std::size_t(at - text)) ? 1 : 0);
+}
+
 void holdsText(sqlite3_context *context, int, sqlite3_value **values)
 {
     if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL)
@@ -214,11 +225,7 @@ void holdsText(sqlite3_context *context, int, sqlite3_value **values)
     const std::size_t size = std::size_t(sqlite3_value_bytes(values[0]));
     if (!text && size > 0)
         return sqlite3_result_error_nomem(context);
-    if (pattern.empty())
-        return sqlite3_result_int(context, 1);
-    const unsigned char *at = text ? holdsFolded(text, size, pattern.data(), pattern.size()) : nullptr;
-    // LIKE reads up to the first NUL: a match after one is none (the first match is found first).
-    sqlite3_result_int(context, at && !std::memchr(text, 0, std::size_t(at - text)) ? 1 : 0);
+    resultHolds(context, text, size, pattern);
 }
 
 // One handle on the topics' bodies for the whole statement (kept with its constant needle), moved
@@ -259,10 +266,7 @@ void topicHoldsConverted(sqlite3_context *context, sqlite3_int64 id, const std::
     const std::size_t size = std::size_t(sqlite3_column_bytes(statement, 0));
     if (!text)
         return sqlite3_result_error_nomem(context);
-    if (pattern.empty())
-        return sqlite3_result_int(context, 1);
-    const unsigned char *at = holdsFolded(text, size, pattern.data(), pattern.size());
-    sqlite3_result_int(context, at && !std::memchr(text, 0, std::size_t(at - text)) ? 1 : 0);
+    resultHolds(context, text, size, pattern);
 }
 
 void topicHoldsText(sqlite3_context *context, int, sqlite3_value **values)
