@@ -157,7 +157,7 @@ struct ReaderCopy {
     // Every file beside the database, but the database and its clean-close fingerprint.
     QStringList leftovers() const
     {
-        QStringList files = QDir(folder()).entryList(QDir::Files);
+        QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
         files.removeAll("radon0.12");
         files.removeAll("radon0.12.closed");
         return files;
@@ -399,7 +399,7 @@ TEST(DatabaseRepair, AKillAtAnyMomentOfARestoreLeavesASoundFileWithTheReadersRow
         runChild(home.path(), at);
         // Cut in the middle: the restore had begun (a file of its own beside the damaged one) and
         // not ended (the live file still the damaged one, or missing).
-        const QStringList midway = QDir(home.path() + "/QLY").entryList({"radon0.12.*"}, QDir::Files);
+        const QStringList midway = QDir(home.path() + "/QLY").entryList({"radon0.12.*", ".radon0.12.*.tmp"}, QDir::Files | QDir::Hidden);
         if (!midway.isEmpty() && (!QFileInfo::exists(home.path() + "/QLY/radon0.12") ||
                                   bytesOf(home.path() + "/QLY/radon0.12") == damaged))
             ++cutMidway;
@@ -412,7 +412,7 @@ TEST(DatabaseRepair, AKillAtAnyMomentOfARestoreLeavesASoundFileWithTheReadersRow
         ASSERT_FALSE(aside.isEmpty());
         EXPECT_EQ(bytesOf(home.path() + "/QLY/" + aside.first()), damaged);
         EXPECT_TRUE(
-            QDir(home.path() + "/QLY").entryList({"*.restor*", "*.copying", "*.repair"}, QDir::Files).isEmpty());
+            QDir(home.path() + "/QLY").entryList({"*.restor*", ".*.tmp", "*.repair"}, QDir::Files | QDir::Hidden).isEmpty());
     }
     RecordProperty("cut_midway", cutMidway);
     std::printf("%d of 20 kills fell inside a restore (a whole one took %lld us)\n", cutMidway,
@@ -503,7 +503,7 @@ TEST(DatabaseRepair, AFullDiskIsNamedAndLeavesEveryFileAsItWas)
         const QString message = test::failureMessage(db->init());
         EXPECT_TRUE(message.startsWith("Open failed: the content database could not be written to ")) << message;
         EXPECT_TRUE(message.endsWith("(the disk is full)")) << message;
-        EXPECT_TRUE(QDir(disk.dir.path() + "/QLY").entryList(QDir::Files).isEmpty()) << "no partial file";
+        EXPECT_TRUE(QDir(disk.dir.path() + "/QLY").entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no partial file";
     }
     {
         SCOPED_TRACE("a note");
@@ -533,6 +533,6 @@ TEST(DatabaseRepair, AFullDiskIsNamedAndLeavesEveryFileAsItWas)
         const QString message = test::failureMessage(db->init());
         EXPECT_TRUE(message.contains("is damaged and could not be restored (the disk is full)")) << message;
         EXPECT_EQ(bytesOf(folder + "/radon0.12"), damaged);
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"radon0.12"}) << "nothing half made left";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"radon0.12"}) << "nothing half made left";
     }
 }
