@@ -242,9 +242,10 @@ ContentUpdateHook MarkKeeper::hook() const
                                                   QVariantList() << topicId);
             LostMarks lost{topicId, topic.title};
             QList<qint64> gone;
+            QSet<qint64> standing; // the marks that stood in the old body
             if (rows.isEmpty()) {
                 lost.topicRemoved = true;
-                const QSet<qint64> standing = marksInBody(topic.body);
+                standing = marksInBody(topic.body);
                 for (qint64 id : topic.ids)
                     if (standing.contains(id))
                         gone << id;
@@ -263,7 +264,8 @@ ContentUpdateHook MarkKeeper::hook() const
             }
             if (gone.isEmpty())
                 continue;
-            const QSet<qint64> standing = marksInBody(topic.body);
+            if (!lost.topicRemoved)
+                standing = marksInBody(topic.body);
             lost.placed = static_cast<int>(
                 std::count_if(topic.ids.begin(), topic.ids.end(), [&](qint64 id) { return standing.contains(id); }));
             lost.lost = static_cast<int>(gone.size());
