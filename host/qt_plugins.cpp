@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QDesktopServices>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -84,10 +83,7 @@ bool isPreferenceText(const QByteArray &bytes)
         if (u < 0x20 && u != '\n' && u != '\r' && u != '\t')
             return false;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes); // decodes only when made into a string
-    Q_UNUSED(text);
-    return !utf8.hasError();
+    return bytes.isValidUtf8();
 }
 
 } // namespace
