@@ -221,15 +221,19 @@ ContentUpdateHook MarkKeeper::hook() const
     hook.before = [state = m_state](DbTransaction &transaction) {
         state->topics.clear();
         state->lost.clear();
+        // Each body is read once, however many marks its topic carries.
+        const DbRows bodies = transaction.query(QStringLiteral(
+            "SELECT id, title, body FROM xenon_data WHERE id IN (SELECT data_id FROM xenon_annotation)"));
+        for (const DbRow &row : bodies) {
+            State::Topic &topic = state->topics[row.value(QStringLiteral("id")).toLongLong()];
+            topic.title = row.value(QStringLiteral("title")).toString();
+            topic.body = row.value(QStringLiteral("body")).toString();
+        }
         const DbRows rows = transaction.query(
-            QStringLiteral("SELECT a.id AS id, a.type AS type, d.id AS topic, d.title AS title, d.body AS body "
+            QStringLiteral("SELECT a.id AS id, a.type AS type, d.id AS topic "
                            "FROM xenon_annotation a JOIN xenon_data d ON d.id = a.data_id ORDER BY d.id, a.id"));
         for (const DbRow &row : rows) {
             State::Topic &topic = state->topics[row.value(QStringLiteral("topic")).toLongLong()];
-            if (topic.ids.isEmpty()) {
-                topic.title = row.value(QStringLiteral("title")).toString();
-                topic.body = row.value(QStringLiteral("body")).toString();
-            }
             const qint64 id = row.value(QStringLiteral("id")).toLongLong();
             topic.ids << id;
             if (row.value(QStringLiteral("type")).toString() == storedValue(AnnotationType::highlight))
