@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QDesktopServices>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -84,10 +83,7 @@ bool isPreferenceText(const QByteArray &bytes)
         if (u < 0x20 && u != '\n' && u != '\r' && u != '\t')
             return false;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes); // decodes only when made into a string
-    Q_UNUSED(text);
-    return !utf8.hasError();
+    return bytes.isValidUtf8();
 }
 
 } // namespace
@@ -120,36 +116,37 @@ QtPreferencesPlugin::QtPreferencesPlugin(const QString &iniFile)
 void QtPreferencesPlugin::load(const QString &path)
 {
     const auto open = [this, &path] { m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat); };
+    // Keeps the file aside and starts from the defaults in a new one, where the move succeeded.
+    const auto startOver = [&](const QString &suffix, const QString &why) {
+        m_settings.reset(); // before the move: the object writes on destruction otherwise
+        if (setAside(path, suffix, why))
+            open();
+    };
+    const QString unreadable = QStringLiteral("Your preferences file could not be read");
     const QFileInfo info(path);
     if (info.exists() && info.size() > maximumFileBytes) {
         const QString size = QString::number(static_cast<double>(info.size()) / (1024 * 1024), 'f', 1);
-        if (setAside(path, QStringLiteral(".too-large"),
-                     QStringLiteral("Your preferences file had grown far too large to read (%1 MB)").arg(size)))
-            open();
+        startOver(QStringLiteral(".too-large"),
+                  QStringLiteral("Your preferences file had grown far too large to read (%1 MB)").arg(size));
         return;
     }
     if (info.exists()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly) && !isPreferenceText(file.readAll())) {
-            if (setAside(path, QStringLiteral(".damaged"), QStringLiteral("Your preferences file could not be read")))
-                open();
+            startOver(QStringLiteral(".damaged"), unreadable);
             return;
         }
     }
     open();
     if (m_settings->status() == QSettings::FormatError) {
-        m_settings.reset(); // before the move: the object writes on destruction otherwise
-        if (setAside(path, QStringLiteral(".damaged"), QStringLiteral("Your preferences file could not be read")))
-            open();
+        startOver(QStringLiteral(".damaged"), unreadable);
         return;
     }
     const QStringList keys = m_settings->allKeys();
     if (keys.size() > maximumKeys) {
-        m_settings.reset();
-        const QString why =
-            QStringLiteral("Your preferences file had grown far too large to read (%1 entries)").arg(keys.size());
-        if (setAside(path, QStringLiteral(".too-large"), why))
-            open();
+        startOver(QStringLiteral(".too-large"),
+                  QStringLiteral("Your preferences file had grown far too large to read (%1 entries)")
+                      .arg(keys.size()));
         return;
     }
     for (const QString &key : keys)

@@ -27,27 +27,28 @@ bool isTagSpace(QChar c)
 }
 
 // The tokenizer lower-cases ASCII letters only: "</B\u00c4>" does not end "<b\u00e4>".
+QChar asciiLower(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
+}
+
 QString asciiLowered(QStringView text)
 {
     QString out(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        out[i] = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = asciiLower(text[i]);
     return out;
 }
 
-bool startsWithCaseless(QStringView text, qsizetype at, QLatin1StringView lower)
+// Whether the text at `at` is `lower` in any case of its ASCII letters.
+template <typename Lower>
+bool startsWithCaseless(QStringView text, qsizetype at, Lower lower)
 {
     if (at + lower.size() > text.size())
         return false;
-    for (qsizetype i = 0; i < lower.size(); ++i) {
-        QChar c = text[at + i];
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-        if (c != QLatin1Char(lower[i]))
+    for (qsizetype i = 0; i < lower.size(); ++i)
+        if (asciiLower(text[at + i]) != QChar(lower[i]))
             return false;
-    }
     return true;
 }
 
@@ -436,20 +437,21 @@ private:
         }
     }
 
-    QStringView attributeValue(const Tag &tag, QLatin1StringView name) const
+    const Attribute *findAttribute(const Tag &tag, QLatin1StringView name) const
     {
         for (const Attribute &a : tag.attributes)
             if (a.nameTo - a.nameFrom == name.size() && startsWithCaseless(m_in, a.nameFrom, name))
-                return QStringView(m_in).mid(a.valueFrom, a.valueTo - a.valueFrom);
-        return {};
+                return &a;
+        return nullptr;
     }
 
-    bool hasAttribute(const Tag &tag, QLatin1StringView name) const
+    QStringView attributeValue(const Tag &tag, QLatin1StringView name) const
     {
-        return std::any_of(tag.attributes.begin(), tag.attributes.end(), [&](const Attribute &a) {
-            return a.nameTo - a.nameFrom == name.size() && startsWithCaseless(m_in, a.nameFrom, name);
-        });
+        const Attribute *a = findAttribute(tag, name);
+        return a ? QStringView(m_in).mid(a->valueFrom, a->valueTo - a->valueFrom) : QStringView();
     }
+
+    bool hasAttribute(const Tag &tag, QLatin1StringView name) const { return findAttribute(tag, name) != nullptr; }
 
     // Just past the ">" that ends a bogus comment whose text starts at `from`.
     qsizetype bogusCommentEnd(qsizetype from) const
@@ -495,15 +497,8 @@ private:
     bool nameAt(qsizetype at, QStringView lower) const
     {
         const qsizetype after = at + lower.size();
-        if (after >= m_in.size())
+        if (after >= m_in.size() || !startsWithCaseless(m_in, at, lower))
             return false;
-        for (qsizetype i = 0; i < lower.size(); ++i) {
-            QChar c = m_in.at(at + i);
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() + 32);
-            if (c != lower[i])
-                return false;
-        }
         const QChar c = m_in.at(after);
         return isTagSpace(c) || c == QLatin1Char('/') || c == QLatin1Char('>');
     }

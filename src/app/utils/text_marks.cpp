@@ -304,10 +304,6 @@ struct Encloser {
     }
 };
 
-} // namespace
-
-namespace {
-
 struct ValueRanges {
     const QString &name;
     qsizetype at = 0;

@@ -221,15 +221,19 @@ ContentUpdateHook MarkKeeper::hook() const
     hook.before = [state = m_state](DbTransaction &transaction) {
         state->topics.clear();
         state->lost.clear();
+        // Each body is read once, however many marks its topic carries.
+        const DbRows bodies = transaction.query(QStringLiteral(
+            "SELECT id, title, body FROM xenon_data WHERE id IN (SELECT data_id FROM xenon_annotation)"));
+        for (const DbRow &row : bodies) {
+            State::Topic &topic = state->topics[row.value(QStringLiteral("id")).toLongLong()];
+            topic.title = row.value(QStringLiteral("title")).toString();
+            topic.body = row.value(QStringLiteral("body")).toString();
+        }
         const DbRows rows = transaction.query(
-            QStringLiteral("SELECT a.id AS id, a.type AS type, d.id AS topic, d.title AS title, d.body AS body "
+            QStringLiteral("SELECT a.id AS id, a.type AS type, d.id AS topic "
                            "FROM xenon_annotation a JOIN xenon_data d ON d.id = a.data_id ORDER BY d.id, a.id"));
         for (const DbRow &row : rows) {
             State::Topic &topic = state->topics[row.value(QStringLiteral("topic")).toLongLong()];
-            if (topic.ids.isEmpty()) {
-                topic.title = row.value(QStringLiteral("title")).toString();
-                topic.body = row.value(QStringLiteral("body")).toString();
-            }
             const qint64 id = row.value(QStringLiteral("id")).toLongLong();
             topic.ids << id;
             if (row.value(QStringLiteral("type")).toString() == storedValue(AnnotationType::highlight))
@@ -242,9 +246,10 @@ ContentUpdateHook MarkKeeper::hook() const
                                                   QVariantList() << topicId);
             LostMarks lost{topicId, topic.title};
             QList<qint64> gone;
+            QSet<qint64> standing; // the marks that stood in the old body
             if (rows.isEmpty()) {
                 lost.topicRemoved = true;
-                const QSet<qint64> standing = marksInBody(topic.body);
+                standing = marksInBody(topic.body);
                 for (qint64 id : topic.ids)
                     if (standing.contains(id))
                         gone << id;
@@ -263,7 +268,8 @@ ContentUpdateHook MarkKeeper::hook() const
             }
             if (gone.isEmpty())
                 continue;
-            const QSet<qint64> standing = marksInBody(topic.body);
+            if (!lost.topicRemoved)
+                standing = marksInBody(topic.body);
             lost.placed = static_cast<int>(
                 std::count_if(topic.ids.begin(), topic.ids.end(), [&](qint64 id) { return standing.contains(id); }));
             lost.lost = static_cast<int>(gone.size());

@@ -628,26 +628,22 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
     // vocabulary: the text engine reads them all as its own): the page's look is the renderer's,
     // and a style sheet could ask the engine for lengths it lays out without end.
     static const QStringList foreign{"style", "script", "link", "meta", "base"};
-    auto stray = [&drawn](const std::unique_ptr<HtmlNode> &child) {
-        return child->kind == HtmlNode::Kind::element &&
-               ((child->tag == QLatin1String("img") && !drawn.count(child.get())) || foreign.contains(child->tag));
-    };
-    for (auto &part : document.root().children)
-        if (part->isElement("head"))
-            part->children.clear();
-    std::erase_if(document.body()->children, stray);
-    document.body()->forEachElement([&](HtmlNode &element) { std::erase_if(element.children, stray); });
     // The other raw text elements would be written with their text unescaped, and the text engine,
     // which knows none of them, would read markup in it as its own tags, nested without bound
     // (its style lookups grow with that depth). A browser shows the text of xmp and plaintext as
     // preformatted text, and that of the others not at all.
     static const QStringList hidden{"iframe", "noembed", "noframes"};
-    auto hiddenRawText = [](const std::unique_ptr<HtmlNode> &child) {
-        return child->isElement() && hidden.contains(child->tag);
+    auto stray = [&drawn](const std::unique_ptr<HtmlNode> &child) {
+        return (child->kind == HtmlNode::Kind::element &&
+                ((child->tag == QLatin1String("img") && !drawn.count(child.get())) || foreign.contains(child->tag))) ||
+               (child->isElement() && hidden.contains(child->tag));
     };
-    std::erase_if(document.body()->children, hiddenRawText);
+    for (auto &part : document.root().children)
+        if (part->isElement("head"))
+            part->children.clear();
+    std::erase_if(document.body()->children, stray);
     document.body()->forEachElement([&](HtmlNode &element) {
-        std::erase_if(element.children, hiddenRawText);
+        std::erase_if(element.children, stray);
         if (element.isElement("xmp") || element.isElement("plaintext"))
             element.tag = QStringLiteral("pre");
     });
