@@ -15,6 +15,7 @@
 #include "publisher_server/publisher.h"
 #include "support/screen_actions.h"
 #include "support/scripted_server.h"
+#include "support/snackbars.h"
 #include "support/workspace_screen.h"
 
 #include <QJsonArray>
@@ -73,13 +74,7 @@ QStringList annotationRows(std::shared_ptr<LocalDbSqliteImpl> db)
 
 // The snackbars the reader sees, in order.
 struct Told {
-    explicit Told(ProviderContainer &container)
-    {
-        m_sub = container.read(eventBusProvider)->on<NavigationEvent>([this](const NavigationEvent &e) {
-            if (e.kind() == NavigationEvent::Kind::snackBar)
-                snackbars << e.snackbar()->text();
-        });
-    }
+    explicit Told(ProviderContainer &container) : m_sub(test::recordSnackbars(container, snackbars)) {}
     QStringList snackbars;
 
 private:

@@ -14,6 +14,7 @@
 #include "publisher_server/publisher.h"
 #include "support/content_fixture.h"
 #include "support/screen_actions.h"
+#include "support/snackbars.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -357,10 +358,7 @@ TEST(NotesAndBookmarks, AnUpdateThatDeletesOrRenumbersTheirTopicsLeavesThemListe
     client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), readerDevice);
 
     QStringList snackbars;
-    Subscription told = c.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
-        if (e.kind() == NavigationEvent::Kind::snackBar)
-            snackbars << e.snackbar()->text();
-    });
+    Subscription told = test::recordSnackbars(c.container, snackbars);
     auto notes = c.container.read(notesControllerProvider);
     test::await(notes->addNote(NoteAddState(kale, "Steam it lightly")));
     test::await(notes->addNote(NoteAddState(garlic, "Crush and wait ten minutes")));
@@ -628,10 +626,7 @@ TEST(NotesExport, AFullOrReadOnlyFileSystemKeepsThePreviousExportWholeAndSaysWhy
     }
     ASSERT_TRUE(fs.fill());
     QStringList snackbars;
-    Subscription told = few.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
-        if (e.kind() == NavigationEvent::Kind::snackBar)
-            snackbars << e.snackbar()->text();
-    });
+    Subscription told = test::recordSnackbars(few.container, snackbars);
     NotesView panel(few.container);
     panel.show();
     QTest::mouseClick(panel.exportButton(), Qt::LeftButton);
