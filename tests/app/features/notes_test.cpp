@@ -14,6 +14,7 @@
 #include "publisher_server/publisher.h"
 #include "support/content_fixture.h"
 #include "support/screen_actions.h"
+#include "support/small_disk.h"
 #include "support/snackbars.h"
 
 #include <QApplication>
@@ -494,46 +495,6 @@ INSERT INTO xenon_bookmark (data_id, created) VALUES (101, '2023-01-01'), (4040,
 
 namespace {
 
-// A small tmpfs of its own, mounted for one test and gone with it.
-struct SmallFilesystem {
-    QTemporaryDir dir;
-    QString why; // why there is none, or empty
-    explicit SmallFilesystem(const QString &options)
-    {
-        if (geteuid() != 0) {
-            why = "mounting a file system takes the superuser";
-            return;
-        }
-        QProcess mount;
-        mount.start("mount", {"-t", "tmpfs", "-o", options, "tmpfs", dir.path()});
-        if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
-            why = "this machine lets no tmpfs be mounted here: " + QString::fromLocal8Bit(mount.readAllStandardError());
-    }
-    ~SmallFilesystem()
-    {
-        if (why.isEmpty())
-            QProcess::execute("umount", {dir.path()});
-    }
-    QString path(const QString &name) const { return dir.filePath(name); }
-    bool remount(const QString &options) const { return QProcess::execute("mount", {"-o", "remount," + options, dir.path()}) == 0; }
-    // Fills what room there is with one file, leaving `spare` bytes of it free again.
-    bool fill(qint64 spare = 0) const
-    {
-        QFile filler(path("filler"));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("f", 1) == 1) {
-        }
-        const qint64 size = filler.size();
-        filler.close();
-        return spare == 0 || QFile(path("filler")).resize(std::max<qint64>(0, size - spare));
-    }
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
-};
-
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -573,7 +534,7 @@ TEST(NotesExport, AFullOrReadOnlyFileSystemKeepsThePreviousExportWholeAndSaysWhy
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SmallFilesystem fs(c.options);
+        test::SmallDisk fs(c.options);
         if (!fs.why.isEmpty())
             GTEST_SKIP() << fs.why.toStdString();
         const QString target = fs.path("notes.md");
@@ -616,7 +577,7 @@ TEST(NotesExport, AFullOrReadOnlyFileSystemKeepsThePreviousExportWholeAndSaysWhy
 
     // As the reader meets it: the Notes panel's export onto a full disk shows the reason, and
     // never that the notes were exported.
-    SmallFilesystem fs("size=1m");
+    test::SmallDisk fs("size=1m");
     ASSERT_TRUE(fs.why.isEmpty());
     const QString target = fs.path("notes.md");
     {
