@@ -50,10 +50,7 @@ QString sqlText(const QString &text)
     return "'" + QString(text).replace("'", "''") + "'";
 }
 
-QByteArray downloadReply(const QString &key, const QStringList &statements)
-{
-    return QJsonDocument(QJsonObject{{"key", key}, {"data", QJsonArray::fromStringList(statements)}}).toJson();
-}
+using test::downloadReply;
 
 QString storedBody(std::shared_ptr<LocalDbSqliteImpl> db, qint64 id)
 {

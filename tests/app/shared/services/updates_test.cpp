@@ -43,10 +43,7 @@ QCoro::Task<Device> device()
     co_return Device{"machine-1", "test", OS::linux};
 }
 
-QByteArray downloadReply(const QString &key, const QStringList &statements)
-{
-    return QJsonDocument(QJsonObject{{"key", key}, {"data", QJsonArray::fromStringList(statements)}}).toJson();
-}
+using test::downloadReply;
 
 // A content database, a scripted publisher server, and everything that watches them.
 struct Updating {
