@@ -237,10 +237,7 @@ void BM_ReopenKeptTabsAtStart(benchmark::State &state)
         auto preferences = std::make_shared<test::MemoryPreferences>();
         preferences->values = {{"saw_tutorial", true}, {"reopen_tabs", true}, {"open_tabs", kept}};
         auto storage = std::make_shared<LocalStoragePrefsImpl>([preferences] { return preferences; });
-        runToEnd([](std::shared_ptr<LocalStoragePrefsImpl> s) -> QCoro::Task<bool> {
-            co_await s->init();
-            co_return true;
-        }(storage));
+        runToEnd(bench::initialised(storage));
         ProviderContainer container({localDbProvider.overrideWithValue(shipped.db),
                                      localStorageProvider.overrideWithValue(storage),
                                      assetLoaderProvider.overrideWithValue(
