@@ -66,9 +66,11 @@ inline QCoro::Task<QByteArray> readFile(QString path)
     co_return file.readAll();
 }
 
-inline QCoro::Task<bool> initialised(std::shared_ptr<LocalDbSqliteImpl> db)
+// A store (the database, the preferences) once its init() has ended, for runToEnd.
+template <typename Store>
+QCoro::Task<bool> initialised(std::shared_ptr<Store> store)
 {
-    co_await db->init();
+    co_await store->init();
     co_return true;
 }
 

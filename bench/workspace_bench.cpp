@@ -11,11 +11,11 @@
 #include "app/shared/services/local_db.h"
 #include "app/shared/services/local_storage.h"
 #include "app/shared/services/reader_settings.h"
-#include "platform/plugins.h"
 #include "app/shared/views/navigator.h"
 #include "app/utils/memory_release.h"
 #include "app/utils/theme.h"
 #include "bench_support.h"
+#include "support/fake_plugins.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -214,18 +214,6 @@ void BM_ResidentMemoryAfterClosingTheTabs(benchmark::State &state)
     state.counters["providers_after"] = w.live->alive;
 }
 
-// The preference store as the program holds it: in memory.
-struct KeptPreferences final : PreferencesPlugin {
-    QVariantMap all() const override { return values; }
-    bool set(const QString &key, const QVariant &value) override
-    {
-        values.insert(key, value);
-        return true;
-    }
-    bool remove(const QString &key) override { return values.remove(key) > 0; }
-    QVariantMap values;
-};
-
 // A start with "Reopen my tabs at start" on and `state.range(0)` tabs kept, the middle one
 // selected: from the workspace's making to a window that has every tab in its strip, the
 // selected tab's page laid out, and answers the next event at once.
@@ -246,13 +234,10 @@ void BM_ReopenKeptTabsAtStart(benchmark::State &state)
         QJsonDocument(QJsonObject{{"topics", ids}, {"selected", selected}}).toJson(QJsonDocument::Compact));
     for (auto _ : state) {
         state.PauseTiming();
-        auto preferences = std::make_shared<KeptPreferences>();
+        auto preferences = std::make_shared<test::MemoryPreferences>();
         preferences->values = {{"saw_tutorial", true}, {"reopen_tabs", true}, {"open_tabs", kept}};
         auto storage = std::make_shared<LocalStoragePrefsImpl>([preferences] { return preferences; });
-        runToEnd([](std::shared_ptr<LocalStoragePrefsImpl> s) -> QCoro::Task<bool> {
-            co_await s->init();
-            co_return true;
-        }(storage));
+        runToEnd(bench::initialised(storage));
         ProviderContainer container({localDbProvider.overrideWithValue(shipped.db),
                                      localStorageProvider.overrideWithValue(storage),
                                      assetLoaderProvider.overrideWithValue(

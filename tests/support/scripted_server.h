@@ -5,9 +5,18 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 
 namespace qly::test {
+
+// What the publisher's server answers a download with: the newest key and the statements that lead to it.
+inline QByteArray downloadReply(const QString &key, const QStringList &statements)
+{
+    return QJsonDocument(QJsonObject{{"key", key}, {"data", QJsonArray::fromStringList(statements)}}).toJson();
+}
 
 // A real HTTP server on loopback that answers every request with the reply it is given and
 // keeps what it received.

@@ -80,7 +80,7 @@ std::pair<int, QJsonObject> PublisherServer::answer(const QByteArray &method, co
                                                    const QByteArray &auth, const QByteArray &source,
                                                    const QByteArray &body) const
 {
-    if (auth.trimmed().isEmpty() || source != m_source.toUtf8())
+    if (!servers::fromReadersProgram(auth, source, m_source.toUtf8()))
         return {401, failure(QStringLiteral("This request does not say which reader's program sent it"))};
     if (path == QLatin1String("/api/updates/count/") || path == QLatin1String("/api/updates/download/")) {
         if (method != "GET")

@@ -7,6 +7,7 @@
 #include "app/utils/text_marks.h"
 #include "app/utils/theme.h"
 #include "support/content_fixture.h"
+#include "support/snackbars.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -251,10 +252,7 @@ TEST(Annotations, AMarkAnUpdateTookOutOfTheTextLosesItsRowAndTheReaderIsTold)
     test::ContentFixture f(rowsWith(kaleBody, "INSERT INTO xenon_annotation (id, text, type, data_id, created) "
                                               "VALUES (40, 'curly', 'bold', 100, 0);"));
     QStringList snackbars;
-    Subscription told = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
-        if (e.kind() == NavigationEvent::Kind::snackBar)
-            snackbars << e.snackbar()->text();
-    });
+    Subscription told = test::recordSnackbars(f.container, snackbars);
     Shown s(f);
     ASSERT_TRUE(test::waitUntil([&] { return s.controller().state().annotations.has_value(); }));
     QMenu menu;
@@ -283,10 +281,7 @@ TEST(Annotations, AMarkIsNeverWrittenIntoAnOlderBodyThanTheStoredOne)
 {
     test::ContentFixture f(rowsWith(kaleBody));
     QStringList errors;
-    Subscription told = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
-        if (e.kind() == NavigationEvent::Kind::snackBar)
-            errors << e.snackbar()->text();
-    });
+    Subscription told = test::recordSnackbars(f.container, errors);
     Shown s(f);
     ASSERT_TRUE(s.select("curly", "leaves"));
     ASSERT_TRUE(test::waitUntil([&] { return s.controller().state().textSelection == "curly leaves"; }));

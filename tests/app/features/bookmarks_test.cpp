@@ -5,6 +5,7 @@
 #include "app/features/topic/topic_view.h"
 #include "app/utils/event_bus.h"
 #include "support/content_fixture.h"
+#include "support/snackbars.h"
 
 #include <QDateTime>
 #include <QListView>
@@ -77,10 +78,7 @@ TEST(Bookmarks, TheControllerChangesReloadsTellsTheLookupsAndToggles)
     Subscription alive = f.container.listen(bookmarksControllerProvider, [](const auto &) {});
     auto bookmarks = f.container.read(bookmarksControllerProvider);
     QStringList snackbars;
-    Subscription messages = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
-        if (e.kind() == NavigationEvent::Kind::snackBar)
-            snackbars << e.snackbar()->text();
-    });
+    Subscription messages = test::recordSnackbars(f.container, snackbars);
     std::optional<Bookmark> lookup;
     Subscription kale = f.container.listen(
         bookmarkBydataProvider(100), [&](const AsyncValue<std::optional<Bookmark>> &v) {

@@ -4,6 +4,7 @@
 #include "app/features/search_list/search_list_service.h"
 #include "app/utils/event_bus.h"
 #include "support/test_support.h"
+#include "support/snackbars.h"
 
 #include <gtest/gtest.h>
 
@@ -376,10 +377,7 @@ TEST(HomeController, TwoBackRequestsWithinTheWindowCloseAndHistoryGoesFirst)
     const auto window = 300ms;
     HomeFixture w(window);
     QStringList snackbars;
-    Subscription messages = w.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
-        if (e.kind() == NavigationEvent::Kind::snackBar)
-            snackbars << e.snackbar()->text();
-    });
+    Subscription messages = test::recordSnackbars(w.container, snackbars);
     w.home->openTopic(1);
     w.home->openTopic(2);
     EXPECT_FALSE(test::await(w.home->onWillPop())) << "goes back in the history instead";

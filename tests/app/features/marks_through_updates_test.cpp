@@ -15,6 +15,7 @@
 #include "publisher_server/publisher.h"
 #include "support/screen_actions.h"
 #include "support/scripted_server.h"
+#include "support/snackbars.h"
 #include "support/workspace_screen.h"
 
 #include <QJsonArray>
@@ -49,10 +50,7 @@ QString sqlText(const QString &text)
     return "'" + QString(text).replace("'", "''") + "'";
 }
 
-QByteArray downloadReply(const QString &key, const QStringList &statements)
-{
-    return QJsonDocument(QJsonObject{{"key", key}, {"data", QJsonArray::fromStringList(statements)}}).toJson();
-}
+using test::downloadReply;
 
 QString storedBody(std::shared_ptr<LocalDbSqliteImpl> db, qint64 id)
 {
@@ -73,13 +71,7 @@ QStringList annotationRows(std::shared_ptr<LocalDbSqliteImpl> db)
 
 // The snackbars the reader sees, in order.
 struct Told {
-    explicit Told(ProviderContainer &container)
-    {
-        m_sub = container.read(eventBusProvider)->on<NavigationEvent>([this](const NavigationEvent &e) {
-            if (e.kind() == NavigationEvent::Kind::snackBar)
-                snackbars << e.snackbar()->text();
-        });
-    }
+    explicit Told(ProviderContainer &container) : m_sub(test::recordSnackbars(container, snackbars)) {}
     QStringList snackbars;
 
 private:

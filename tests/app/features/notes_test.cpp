@@ -14,6 +14,8 @@
 #include "publisher_server/publisher.h"
 #include "support/content_fixture.h"
 #include "support/screen_actions.h"
+#include "support/small_disk.h"
+#include "support/snackbars.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -357,10 +359,7 @@ TEST(NotesAndBookmarks, AnUpdateThatDeletesOrRenumbersTheirTopicsLeavesThemListe
     client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), readerDevice);
 
     QStringList snackbars;
-    Subscription told = c.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
-        if (e.kind() == NavigationEvent::Kind::snackBar)
-            snackbars << e.snackbar()->text();
-    });
+    Subscription told = test::recordSnackbars(c.container, snackbars);
     auto notes = c.container.read(notesControllerProvider);
     test::await(notes->addNote(NoteAddState(kale, "Steam it lightly")));
     test::await(notes->addNote(NoteAddState(garlic, "Crush and wait ten minutes")));
@@ -496,46 +495,6 @@ INSERT INTO xenon_bookmark (data_id, created) VALUES (101, '2023-01-01'), (4040,
 
 namespace {
 
-// A small tmpfs of its own, mounted for one test and gone with it.
-struct SmallFilesystem {
-    QTemporaryDir dir;
-    QString why; // why there is none, or empty
-    explicit SmallFilesystem(const QString &options)
-    {
-        if (geteuid() != 0) {
-            why = "mounting a file system takes the superuser";
-            return;
-        }
-        QProcess mount;
-        mount.start("mount", {"-t", "tmpfs", "-o", options, "tmpfs", dir.path()});
-        if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
-            why = "this machine lets no tmpfs be mounted here: " + QString::fromLocal8Bit(mount.readAllStandardError());
-    }
-    ~SmallFilesystem()
-    {
-        if (why.isEmpty())
-            QProcess::execute("umount", {dir.path()});
-    }
-    QString path(const QString &name) const { return dir.filePath(name); }
-    bool remount(const QString &options) const { return QProcess::execute("mount", {"-o", "remount," + options, dir.path()}) == 0; }
-    // Fills what room there is with one file, leaving `spare` bytes of it free again.
-    bool fill(qint64 spare = 0) const
-    {
-        QFile filler(path("filler"));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("f", 1) == 1) {
-        }
-        const qint64 size = filler.size();
-        filler.close();
-        return spare == 0 || QFile(path("filler")).resize(std::max<qint64>(0, size - spare));
-    }
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
-};
-
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -575,7 +534,7 @@ TEST(NotesExport, AFullOrReadOnlyFileSystemKeepsThePreviousExportWholeAndSaysWhy
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SmallFilesystem fs(c.options);
+        test::SmallDisk fs(c.options);
         if (!fs.why.isEmpty())
             GTEST_SKIP() << fs.why.toStdString();
         const QString target = fs.path("notes.md");
@@ -618,7 +577,7 @@ TEST(NotesExport, AFullOrReadOnlyFileSystemKeepsThePreviousExportWholeAndSaysWhy
 
     // As the reader meets it: the Notes panel's export onto a full disk shows the reason, and
     // never that the notes were exported.
-    SmallFilesystem fs("size=1m");
+    test::SmallDisk fs("size=1m");
     ASSERT_TRUE(fs.why.isEmpty());
     const QString target = fs.path("notes.md");
     {
@@ -628,10 +587,7 @@ TEST(NotesExport, AFullOrReadOnlyFileSystemKeepsThePreviousExportWholeAndSaysWhy
     }
     ASSERT_TRUE(fs.fill());
     QStringList snackbars;
-    Subscription told = few.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
-        if (e.kind() == NavigationEvent::Kind::snackBar)
-            snackbars << e.snackbar()->text();
-    });
+    Subscription told = test::recordSnackbars(few.container, snackbars);
     NotesView panel(few.container);
     panel.show();
     QTest::mouseClick(panel.exportButton(), Qt::LeftButton);

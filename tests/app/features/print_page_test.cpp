@@ -9,6 +9,7 @@
 #include "app/utils/navigation_event.h"
 #include "app/utils/event_bus.h"
 #include "support/content_fixture.h"
+#include "support/snackbars.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -199,10 +200,7 @@ TEST(PrintPage, AServerThatCannotStartLeavesTheTopicReadableAndPrintExplains)
     QTemporaryDir empty;
     test::ContentFixture f(rows, {assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(empty.path()))});
     QStringList snackbars;
-    Subscription messages = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
-        if (e.kind() == NavigationEvent::Kind::snackBar)
-            snackbars << e.snackbar()->text();
-    });
+    Subscription messages = test::recordSnackbars(f.container, snackbars);
     test::LogCapture log;
     auto controller = f.container.read(topicControllerProvider(100));
     Subscription keep = f.container.listen(topicControllerProvider(100), [](const auto &) {});

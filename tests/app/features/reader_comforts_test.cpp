@@ -25,6 +25,7 @@
 #include "support/fake_plugins.h"
 #include "support/screen_actions.h"
 #include "support/workspace_screen.h"
+#include "support/snackbars.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -501,10 +502,7 @@ TEST(ReaderComforts, NotesGoOutAsMarkdownOrHtmlExactlyAndAFolderThatCannotBeWrit
         old.write("old");
     }
     QStringList snackbars;
-    Subscription messages = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
-        if (e.kind() == NavigationEvent::Kind::snackBar)
-            snackbars << e.snackbar()->text();
-    });
+    Subscription messages = test::recordSnackbars(f.container, snackbars);
     NotesView panel(f.container);
     panel.show();
     QTest::mouseClick(panel.exportButton(), Qt::LeftButton);

@@ -14,6 +14,7 @@
 #include "app/shared/services/plugin_providers.h"
 #include "qt_plugins.h"
 #include "support/fake_plugins.h"
+#include "support/snackbars.h"
 #include "support/workspace_screen.h"
 
 #include <QJsonDocument>
@@ -46,10 +47,7 @@ struct Reader {
              baseApiClientProvider.overrideWithValue(
                  std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))});
         test::await(container.read(currentUserControllerProvider)->init());
-        snackbarWatch = container.read(eventBusProvider)->on<NavigationEvent>([this](const NavigationEvent &e) {
-            if (e.kind() == NavigationEvent::Kind::snackBar)
-                snackbars << e.snackbar()->text();
-        });
+        snackbarWatch = test::recordSnackbars(container, snackbars);
     }
     std::optional<User> user() { return *container.read(currentUserProvider); }
     QList<QJsonObject> received() const

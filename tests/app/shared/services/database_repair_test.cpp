@@ -7,6 +7,7 @@
 #include "app/shared/services/local_db_p.h"
 #include "app/utils/exception.h"
 #include "support/content_fixture.h"
+#include "support/small_disk.h"
 #include "support/test_support.h"
 
 #include <QDateTime>
@@ -23,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -421,50 +421,6 @@ TEST(DatabaseRepair, AKillAtAnyMomentOfARestoreLeavesASoundFileWithTheReadersRow
 
 namespace {
 
-// A file system of `megabytes` MB mounted for the test, so that the disk is really full.
-struct SmallFileSystem {
-    explicit SmallFileSystem(int megabytes)
-    {
-        if (geteuid() != 0) {
-            reason = "mounting a small file system needs the superuser";
-            return;
-        }
-        const QByteArray options = "size=" + QByteArray::number(megabytes) + "m";
-        if (::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, options.constData()) != 0) {
-            reason = std::string("a small file system could not be mounted: ") + std::strerror(errno);
-            return;
-        }
-        mounted = true;
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
-    }
-    // Takes every byte left.
-    void fill()
-    {
-        QFile filler(dir.filePath("filler"));
-        filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        const QByteArray block(64 * 1024, 'f');
-        while (filler.write(block) > 0) {
-        }
-        QFile small(dir.filePath("filler-small"));
-        small.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        while (small.write("f", 1) > 0) {
-        }
-    }
-    void unfill()
-    {
-        QFile::remove(dir.filePath("filler"));
-        QFile::remove(dir.filePath("filler-small"));
-    }
-
-    QTemporaryDir dir;
-    bool mounted = false;
-    std::string reason;
-};
-
 // A small content database (the shipped schema, one topic) as the asset's bytes.
 QByteArray smallAsset()
 {
@@ -496,9 +452,9 @@ TEST(DatabaseRepair, AFullDiskIsNamedAndLeavesEveryFileAsItWas)
 {
     {
         SCOPED_TRACE("the first copy");
-        SmallFileSystem disk(2);
-        if (!disk.mounted)
-            GTEST_SKIP() << disk.reason;
+        test::SmallDisk disk(2);
+        if (!disk.why.isEmpty())
+            GTEST_SKIP() << disk.why.toStdString();
         auto db = makeDb(disk.dir.path(), bytesOf(shippedAsset()));
         const QString message = test::failureMessage(db->init());
         EXPECT_TRUE(message.startsWith("Open failed: the content database could not be written to ")) << message;
@@ -507,7 +463,7 @@ TEST(DatabaseRepair, AFullDiskIsNamedAndLeavesEveryFileAsItWas)
     }
     {
         SCOPED_TRACE("a note");
-        SmallFileSystem disk(1);
+        test::SmallDisk disk(1);
         auto db = makeDb(disk.dir.path(), smallAsset());
         test::await(db->init());
         disk.fill();
@@ -516,13 +472,13 @@ TEST(DatabaseRepair, AFullDiskIsNamedAndLeavesEveryFileAsItWas)
         EXPECT_EQ(
             test::failureMessage([&]() -> QCoro::Task<> { co_await db->insert(LocalDbTableNames::note, note); }()),
             "The disk is full");
-        disk.unfill();
+        disk.makeRoom();
         EXPECT_EQ(integrity(db), "ok");
         EXPECT_TRUE(test::await(db->rawQuery("SELECT id FROM xenon_note")).isEmpty());
     }
     {
         SCOPED_TRACE("a restore");
-        SmallFileSystem disk(16);
+        test::SmallDisk disk(16);
         const QString folder = disk.dir.path() + "/QLY";
         QDir().mkpath(folder);
         ASSERT_TRUE(QFile::copy(shippedAsset(), folder + "/radon0.12"));

@@ -8,6 +8,7 @@
 #include "app/utils/event_bus.h"
 #include "support/content_fixture.h"
 #include "support/scripted_server.h"
+#include "support/small_disk.h"
 #include "publisher_server/publisher.h"
 
 #include <QElapsedTimer>
@@ -21,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,10 +43,7 @@ QCoro::Task<Device> device()
     co_return Device{"machine-1", "test", OS::linux};
 }
 
-QByteArray downloadReply(const QString &key, const QStringList &statements)
-{
-    return QJsonDocument(QJsonObject{{"key", key}, {"data", QJsonArray::fromStringList(statements)}}).toJson();
-}
+using test::downloadReply;
 
 // A content database, a scripted publisher server, and everything that watches them.
 struct Updating {
@@ -682,50 +679,12 @@ TEST(Updates, QuittingDuringALongUpdateStopsItAtOnceAndKeepsNothingOfIt) {
     EXPECT_EQ(readFile(path, "PRAGMA integrity_check"), "ok");
 }
 
-namespace {
-
-// A filesystem of `megabytes` of memory mounted on a folder of its own while it lives: a disk
-// that fills. Mounting needs the superuser.
-struct SmallDisk {
-    explicit SmallDisk(int megabytes) {
-        if (geteuid() != 0) {
-            reason = "mounting a small filesystem needs the superuser";
-            return;
-        }
-        const QByteArray options = "size=" + QByteArray::number(megabytes) + "m";
-        if (::mount("tmpfs", folder.path().toUtf8().constData(), "tmpfs", 0, options.constData()) != 0) {
-            reason = std::string("a small filesystem could not be mounted: ") + std::strerror(errno);
-            return;
-        }
-        mounted = true;
-    }
-    ~SmallDisk() {
-        if (mounted) umount2(folder.path().toUtf8().constData(), MNT_DETACH);
-    }
-    // Fills what room is left with a file of its own; true when the disk is full.
-    bool fill() {
-        QFile filler(folder.filePath("filler"));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        return true;
-    }
-    void makeRoom() { QFile::remove(folder.filePath("filler")); }
-
-    QTemporaryDir folder;
-    bool mounted = false;
-    std::string reason;
-};
-
-} // namespace
-
 // SQLite reports a full disk and the update's own growth bound alike: the reader is told which.
 TEST(Updates, AFullDiskIsToldApartFromTheUpdatesGrowthBound) {
-    SmallDisk disk(24);
-    if (!disk.mounted) GTEST_SKIP() << disk.reason;
+    test::SmallDisk disk(24);
+    if (!disk.why.isEmpty()) GTEST_SKIP() << disk.why.toStdString();
     auto db =
-        test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", disk.folder.filePath("home"));
+        test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", disk.path("home"));
     auto value = [&](const char *sql) {
         return test::await(db->rawQuery(sql)).value(0).values().value(0).toString();
     };
