@@ -67,11 +67,13 @@ QString quotedTerm(const std::string &word)
     return QLatin1Char('"') + w.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// The word index's terms for the query's words; it holds no numbers.
 QStringList quotedTerms(const std::vector<std::string> &words)
 {
     QStringList terms;
     for (const std::string &word : words)
-        terms << quotedTerm(word);
+        if (!isNumber(word))
+            terms << quotedTerm(word);
     return terms;
 }
 
@@ -396,7 +398,7 @@ QCoro::Task<SearchFindings> LocalDbSearchServiceImpl::find(QString query)
                 QString corrected = q.toLower();
                 bool changed = false;
                 for (const std::string &word : words) {
-                    if (word.size() < 4)
+                    if (word.size() < 4 || isNumber(word))
                         continue;
                     QVariantList known;
                     known << quotedTerm(word);

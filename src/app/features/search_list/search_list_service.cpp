@@ -134,25 +134,37 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::phraseTopics(QString quer
     std::shared_ptr<SearchIndex> index = m_index;
     QList<RawTopic> topics;
     bool found = false;
-    if (index && index->ready() && SearchIndex::serves(query)) {
+    // What the index leaves out is not asked of it; a query that would ask for nothing scans.
+    const QString sure = SearchIndex::sureMatches(query);
+    const QString words = index ? SearchIndex::wordCandidates(query, index->leftOut().words) : QString();
+    const bool served = index && index->ready() && SearchIndex::serves(query);
+    QString trigrams;
+    if (served) {
+        trigrams = SearchIndex::candidates(query, plain && sure.isEmpty() && !words.isEmpty(), index->leftOut());
+        if (trigrams.isEmpty())
+            trigrams = SearchIndex::candidates(query, false, index->leftOut());
+    }
+    // Every trigram of a plain query common: the word index alone still spares the bodies of the
+    // topics sure to match, or of those without its words.
+    if (served && (!trigrams.isEmpty() || plain)) {
         // The index names the candidates; each is confirmed with the scan's own condition.
         // A one-word query: the candidates whose words begin with it are found without reading
         // them; only the others (the word inside a longer one, or not there at all) have their
         // bodies read. Any other plain query reads the bodies only of the candidates that also
         // hold its words where the query places them.
-        const QString sure = SearchIndex::sureMatches(query);
-        const QString words = SearchIndex::wordCandidates(query);
         const QString inWords = QStringLiteral("id IN (SELECT rowid FROM xenon_words WHERE xenon_words MATCH ?5)");
         const QString holds = QStringLiteral("topic_holds_text(id, ?4, typeof(body))");
         const QString confirmed = !plain            ? QStringLiteral("title LIKE ?1 OR body LIKE ?2")
                                   : !sure.isEmpty() ? QStringLiteral("%1 OR title LIKE ?1 OR %2").arg(inWords, holds)
                                   : !words.isEmpty() ? QStringLiteral("title LIKE ?1 OR (%1 AND %2)").arg(inWords, holds)
                                                      : QStringLiteral("title LIKE ?1 OR %1").arg(holds);
-        const QString indexed = QStringLiteral("SELECT id, title FROM xenon_data%1 WHERE id IN (SELECT rowid FROM xenon_search "
-                                               "WHERE xenon_search MATCH ?3) AND (%2)")
-                                    .arg(plain ? QStringLiteral(" AS topic INDEXED BY xenon_search_titles") : QString(), confirmed);
+        const QString candidates = trigrams.isEmpty() ? QStringLiteral("?3 = ''") // every topic
+                                                      : QStringLiteral("id IN (SELECT rowid FROM xenon_search WHERE xenon_search MATCH ?3)");
+        const QString indexed = QStringLiteral("SELECT id, title FROM xenon_data%1 WHERE %2 AND (%3)")
+                                    .arg(plain ? QStringLiteral(" AS topic INDEXED BY xenon_search_titles") : QString(),
+                                         candidates, confirmed);
         QVariantList withCandidates = values;
-        withCandidates << SearchIndex::candidates(query, plain && sure.isEmpty() && !words.isEmpty());
+        withCandidates << trigrams;
         if (plain)
             withCandidates << query;
         if (!sure.isEmpty()) // a word is plain

@@ -332,13 +332,18 @@ bool isStopWord(std::string_view word)
     return std::find(stop.begin(), stop.end(), word) != stop.end();
 }
 
+bool isNumber(std::string_view word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string searchTerms(std::string_view html)
 {
     const std::string text = readerText(html);
     std::string out;
     out.reserve(text.size());
     forEachWord(text, [&](std::size_t, std::string_view word) {
-        if (word.size() > 5 || !isStopWord(lowered(word))) {
+        if (!isNumber(word) && (word.size() > 5 || !isStopWord(lowered(word)))) {
             if (!out.empty())
                 out += ' ';
             out += word;

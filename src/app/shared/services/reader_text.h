@@ -17,8 +17,12 @@ std::string readerText(std::string_view html);
 
 // What the word index holds of a body or a title: the words of its reader text (runs of letters
 // and digits, and of any other than ASCII characters), one blank between them, the commonest
-// English words that say nothing of a topic left out.
+// English words that say nothing of a topic left out, and the numbers (a food's table holds
+// hundreds, which would rank nothing).
 std::string searchTerms(std::string_view html);
+
+// Whether `word` is made of ASCII digits alone: a number, which searchTerms() leaves out.
+bool isNumber(std::string_view word);
 
 // Whether `word` (lower-case ASCII) is one of the words searchTerms() leaves out.
 bool isStopWord(std::string_view word);

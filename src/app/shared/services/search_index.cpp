@@ -1,5 +1,6 @@
 #include "search_index.h"
 #include "local_db.h"
+#include "sparse_tokenizer.h"
 #include "app/utils/exception.h"
 #include "app/utils/logger.h"
 
@@ -17,6 +18,10 @@ namespace {
 // Every topic is indexed once the index is whole; while it is built, the topics up to
 // `built_to` are, and the triggers touch only those.
 constexpr qint64 wholeIndex = std::numeric_limits<qint64>::max();
+
+// How many topics tell which tokens are common: enough to tell a half of them within a few
+// hundredths, few enough to be read at once.
+constexpr int sampledTopics = 600;
 
 QStringList dropStatements()
 {
@@ -36,18 +41,59 @@ QString likeText(const QString &row)
         .arg(row);
 }
 
-QStringList createStatements()
+// The tokens that more than `share` of the topics hold, and so narrow a search down too little
+// to earn their place in an index: read from an index of FTS5's own `tokenizer` over a sample of
+// the topics spread evenly over them (about `sampled`), which is made and dropped in the
+// transaction. ASCII tokens only (see sparse_tokenizer.h).
+LeftOutTokens commonTokens(DbTransaction &transaction, const QString &tokenizer, const QString &columns, int sampled,
+                           double share)
+{
+    transaction.execute(QStringLiteral("DROP TABLE IF EXISTS temp.xenon_sample_vocabulary"));
+    transaction.execute(QStringLiteral("DROP TABLE IF EXISTS temp.xenon_sample"));
+    transaction.execute(QStringLiteral("CREATE VIRTUAL TABLE temp.xenon_sample USING fts5(title, body, content='', "
+                                       "tokenize='%1', detail=none)")
+                            .arg(tokenizer));
+    QVariantList bound;
+    bound << sampled;
+    transaction.execute(QStringLiteral("INSERT INTO temp.xenon_sample (rowid, title, body) SELECT id, %1 FROM xenon_data "
+                                       "WHERE id IN (SELECT id FROM (SELECT id, row_number() OVER (ORDER BY id) AS place "
+                                       "FROM xenon_data) WHERE place % max(1, (SELECT count(*) FROM xenon_data) / ?1) = 0)")
+                            .arg(columns),
+                        bound);
+    transaction.execute(QStringLiteral("CREATE VIRTUAL TABLE temp.xenon_sample_vocabulary USING fts5vocab(temp, xenon_sample, row)"));
+    QVariantList shared;
+    shared << share;
+    const DbRows rows = transaction.query(
+        QStringLiteral("SELECT term FROM temp.xenon_sample_vocabulary "
+                       "WHERE doc > ?1 * (SELECT count(*) FROM temp.xenon_sample_docsize)"),
+        shared);
+    LeftOutTokens common;
+    for (const DbRow &row : rows) {
+        const QString term = row.value(QStringLiteral("term")).toString();
+        if (std::all_of(term.cbegin(), term.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+            common.tokens.insert(term);
+    }
+    transaction.execute(QStringLiteral("DROP TABLE temp.xenon_sample_vocabulary"));
+    transaction.execute(QStringLiteral("DROP TABLE temp.xenon_sample"));
+    return common;
+}
+
+QStringList createStatements(const QString &trigrams, const QString &words)
 {
     const QString indexed = QStringLiteral("(SELECT built_to FROM xenon_search_state WHERE id = 1)");
     return {
         // detail=none: the trigrams without their positions. A third of the size of the full
-        // detail; the search confirms every candidate anyway.
+        // detail; the search confirms every candidate anyway. The commonest trigrams are left out.
         QStringLiteral("CREATE VIRTUAL TABLE xenon_search USING fts5(title, body, content='xenon_data', "
-                       "content_rowid='id', tokenize='trigram', detail=none)"),
+                       "content_rowid='id', tokenize='%1', detail=none)")
+            .arg(trigrams),
         // The bodies' words: runs of ASCII letters, digits and any other than ASCII characters,
         // their ASCII letters folded and nothing else, so that a body holding a word that begins
-        // with a query of ASCII letters and digits holds that query as LIKE finds it.
-        QStringLiteral("CREATE VIRTUAL TABLE xenon_words USING fts5(body, content='', tokenize='ascii', detail=none)"),
+        // with a query of ASCII letters and digits holds that query as LIKE finds it. The
+        // commonest words and the numbers are left out; nothing reads the words' counts.
+        QStringLiteral("CREATE VIRTUAL TABLE xenon_words USING fts5(body, content='', tokenize='%1', detail=none, "
+                       "columnsize=0)")
+            .arg(words),
         // The words of the titles and bodies as the reader reads them (search_terms(): no markup,
         // the commonest words left out), stemmed, with their places: what ranks the results,
         // finds a query's words in any order and their phrases. Its answers are not the search's
@@ -57,7 +103,7 @@ QStringList createStatements()
         // The words of the index's entries (titles and synonyms), small enough to be made whole at
         // once: which entries name a query's words, without reading every entry.
         QStringLiteral("CREATE VIRTUAL TABLE xenon_names USING fts5(title, content='xenon_index', content_rowid='id', "
-                       "tokenize='unicode61 remove_diacritics 2')"),
+                       "tokenize='unicode61 remove_diacritics 2', columnsize=0)"),
         QStringLiteral("INSERT INTO xenon_names (xenon_names) VALUES ('rebuild')"),
         QStringLiteral("CREATE TRIGGER xenon_names_ai AFTER INSERT ON xenon_index BEGIN "
                        "INSERT INTO xenon_names (rowid, title) VALUES (new.id, new.title); END"),
@@ -68,9 +114,11 @@ QStringList createStatements()
                        "INSERT INTO xenon_names (rowid, title) VALUES (new.id, new.title); END"),
         // The titles by topic, read without the topics' bodies: a search names thousands of them.
         QStringLiteral("CREATE INDEX xenon_search_titles ON xenon_data (id, title)"),
+        // The tokenizers' arguments again, for the queries to leave out what the index does.
         QStringLiteral("CREATE TABLE xenon_search_state (id INTEGER PRIMARY KEY CHECK (id = 1), "
-                       "built_to INTEGER NOT NULL, version INTEGER NOT NULL)"),
-        QStringLiteral("INSERT INTO xenon_search_state (id, built_to, version) VALUES (1, 0, %1)").arg(SearchIndex::version),
+                       "built_to INTEGER NOT NULL, version INTEGER NOT NULL, trigrams TEXT NOT NULL, words TEXT NOT NULL)"),
+        QStringLiteral("INSERT INTO xenon_search_state (id, built_to, version, trigrams, words) VALUES (1, 0, %1, '%2', '%3')")
+            .arg(QString::number(SearchIndex::version), trigrams, words),
         QStringLiteral("CREATE TRIGGER xenon_search_ai AFTER INSERT ON xenon_data WHEN new.id <= %1 BEGIN "
                        "INSERT INTO xenon_search (rowid, title, body) VALUES (new.id, new.title, new.body); "
                        "INSERT INTO xenon_words (rowid, body) VALUES (new.id, %2); "
@@ -114,28 +162,79 @@ bool SearchIndex::serves(const QString &query)
     return false;
 }
 
-QString SearchIndex::candidates(const QString &query, bool besideWords)
+namespace {
+
+bool asciiLetterOrDigit(uint c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+struct RequiredWord {
+    qsizetype at;
+    qsizetype end;
+    QString term; // the word index's query for it
+};
+
+// The words of a plain query that every body holding it holds as words of the word index (see
+// wordCandidates()), where they lie in the query.
+QList<RequiredWord> requiredWords(const QString &query, const LeftOutTokens &leftOut)
+{
+    const bool plain = std::all_of(query.cbegin(), query.cend(), [](QChar c) {
+        return c.unicode() >= 1 && c.unicode() <= 127 && c != QLatin1Char('%') && c != QLatin1Char('_');
+    });
+    if (!plain)
+        return {};
+    // The word index's tokens are the runs of ASCII letters, digits and other than ASCII
+    // characters; every other ASCII character separates them and matches only itself under LIKE.
+    // A query's word that a separator of the query precedes therefore begins a token of every
+    // matching body, and one that separators enclose is a whole token (the word before the first
+    // separator may end a longer token: it says nothing).
+    QList<RequiredWord> words;
+    QStringList terms;
+    for (qsizetype at = 0; at < query.size();) {
+        if (!asciiLetterOrDigit(query.at(at).unicode())) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < query.size() && asciiLetterOrDigit(query.at(end).unicode()))
+            ++end;
+        const QString word = query.mid(at, end - at).toLower();
+        const bool whole = end < query.size();
+        const bool number = std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); });
+        // A word the index may not hold: left out, or (for a beginning) a beginning of one.
+        bool leftOutOfBodies = leftOut.numbers && number;
+        if (whole)
+            leftOutOfBodies = leftOutOfBodies || leftOut.holds(word);
+        else
+            leftOutOfBodies = leftOutOfBodies || std::any_of(leftOut.tokens.cbegin(), leftOut.tokens.cend(),
+                                                             [&](const QString &token) { return token.startsWith(word); });
+        if (at > 0 && !leftOutOfBodies) {
+            const QString term = QLatin1Char('"') + word + (whole ? QStringLiteral("\"") : QStringLiteral("\"*"));
+            if (!terms.contains(term)) {
+                terms << term;
+                words.append({at, end, term});
+            } else {
+                words.append({at, end, QString()}); // required already; its place still counts
+            }
+        }
+        at = end;
+    }
+    return words;
+}
+
+} // namespace
+
+QString SearchIndex::candidates(const QString &query, bool besideWords, const LeftOut &leftOut)
 {
     // By code point, as the trigram tokenizer reads text; case is folded by the index itself.
     const QList<uint> points = query.toUcs4();
     // Where the words wordCandidates() requires lie (ASCII only: one code point a character).
     QList<bool> inWord(points.size(), false);
-    if (besideWords && !wordCandidates(query).isEmpty()) {
-        auto letterOrDigit = [](uint c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
-        for (qsizetype at = 0; at < points.size();) {
-            if (!letterOrDigit(points.at(at))) {
-                ++at;
-                continue;
-            }
-            qsizetype end = at;
-            while (end < points.size() && letterOrDigit(points.at(end)))
-                ++end;
-            if (at > 0)
-                for (qsizetype i = at; i < end; ++i)
-                    inWord[i] = true;
-            at = end;
-        }
-    }
+    if (besideWords)
+        for (const RequiredWord &word : requiredWords(query, leftOut.words))
+            for (qsizetype i = word.at; i < word.end; ++i)
+                inWord[i] = true;
     QStringList trigrams;
     QList<uint> run;
     auto wildcard = [](uint c) { return c == '%' || c == '_'; };
@@ -149,6 +248,10 @@ QString SearchIndex::candidates(const QString &query, bool besideWords)
             if (inWord.at(runStart + at) && inWord.at(runStart + at + 1) && inWord.at(runStart + at + 2))
                 continue; // all three inside one required word (two words have a separator between)
             const QString trigram = QString::fromUcs4(reinterpret_cast<const char32_t *>(run.constData() + at), 3);
+            const bool ascii = std::all_of(trigram.cbegin(), trigram.cend(), [](QChar c) { return c.unicode() < 0x80; });
+            if (ascii && (leftOut.trigrams.holds(trigram.toLower()) ||
+                          (leftOut.trigrams.numbers && std::all_of(trigram.cbegin(), trigram.cend(), [](QChar c) { return c.isDigit(); }))))
+                continue; // not in the index: every topic may hold it
             const QString quoted = QLatin1Char('"') + QString(trigram).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                                    QLatin1Char('"');
             if (!trigrams.contains(quoted))
@@ -168,40 +271,13 @@ QString SearchIndex::sureMatches(const QString &query)
     return word ? QLatin1Char('"') + query.toLower() + QStringLiteral("\"*") : QString();
 }
 
-QString SearchIndex::wordCandidates(const QString &query)
+QString SearchIndex::wordCandidates(const QString &query, const LeftOutTokens &leftOut)
 {
-    const bool plain = std::all_of(query.cbegin(), query.cend(), [](QChar c) {
-        return c.unicode() >= 1 && c.unicode() <= 127 && c != QLatin1Char('%') && c != QLatin1Char('_');
-    });
-    if (!plain)
-        return {};
-    // The word index's tokens are the runs of ASCII letters, digits and other than ASCII
-    // characters; every other ASCII character separates them and matches only itself under LIKE.
-    // A query's word that a separator of the query precedes therefore begins a token of every
-    // matching body, and one that separators enclose is a whole token (the word before the first
-    // separator may end a longer token: it says nothing).
-    auto letterOrDigit = [](QChar c) {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-               (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-               (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-    };
-    QStringList words;
-    for (qsizetype at = 0; at < query.size();) {
-        if (!letterOrDigit(query.at(at))) {
-            ++at;
-            continue;
-        }
-        qsizetype end = at;
-        while (end < query.size() && letterOrDigit(query.at(end)))
-            ++end;
-        if (at > 0) {
-            const QString word = QLatin1Char('"') + query.mid(at, end - at).toLower() + QLatin1Char('"');
-            words << (end < query.size() ? word : word + QLatin1Char('*'));
-        }
-        at = end;
-    }
-    words.removeDuplicates();
-    return words.join(QStringLiteral(" AND "));
+    QStringList terms;
+    for (const RequiredWord &word : requiredWords(query, leftOut))
+        if (!word.term.isEmpty())
+            terms << word.term;
+    return terms.join(QStringLiteral(" AND "));
 }
 
 QCoro::Task<> SearchIndex::prepare()
@@ -217,14 +293,19 @@ QCoro::Task<> SearchIndex::prepare()
     try {
         // The index there, if any, and how far it got.
         std::optional<qint64> builtTo;
+        auto leftOut = std::make_shared<LeftOut>();
         const DbRows present = co_await db->rawQuery(QStringLiteral(
             "SELECT count(*) AS tables FROM sqlite_master WHERE type IN ('table', 'index') AND name IN ('xenon_search', "
             "'xenon_words', 'xenon_terms', 'xenon_names', 'xenon_search_titles', 'xenon_search_state')"));
         if (present.first().value(QStringLiteral("tables")).toInt() == 6) {
-            const DbRows state =
-                co_await db->rawQuery(QStringLiteral("SELECT built_to, version FROM xenon_search_state WHERE id = 1"));
-            if (!state.isEmpty() && state.first().value(QStringLiteral("version")).toLongLong() == version)
+            const DbRows made = co_await db->rawQuery(QStringLiteral("SELECT version FROM xenon_search_state WHERE id = 1"));
+            if (!made.isEmpty() && made.first().value(QStringLiteral("version")).toLongLong() == version) {
+                const DbRows state = co_await db->rawQuery(
+                    QStringLiteral("SELECT built_to, trigrams, words FROM xenon_search_state WHERE id = 1"));
                 builtTo = state.first().value(QStringLiteral("built_to")).toLongLong();
+                leftOut->trigrams = leftOutTokensOf(state.first().value(QStringLiteral("trigrams")).toString());
+                leftOut->words = leftOutTokensOf(state.first().value(QStringLiteral("words")).toString());
+            }
         }
         // In step: as many indexed documents as topics it should hold.
         if (builtTo) {
@@ -233,17 +314,13 @@ QCoro::Task<> SearchIndex::prepare()
             const DbRows counts = co_await db->rawQuery(
                 QStringLiteral("SELECT (SELECT count(*) FROM xenon_data WHERE id <= ?1) AS topics, "
                                "(SELECT count(*) FROM xenon_search_docsize) AS indexed, "
-                               "(SELECT count(*) FROM xenon_words_docsize) AS worded, "
-                               "(SELECT count(*) FROM xenon_terms_docsize) AS termed, "
-                               "(SELECT count(*) FROM xenon_index) AS entries, "
-                               "(SELECT count(*) FROM xenon_names_docsize) AS named"),
+                               "(SELECT count(*) FROM xenon_terms_docsize) AS termed"),
                 bound);
             const DbRow &row = counts.first();
             const qint64 topics = row.value(QStringLiteral("topics")).toLongLong();
+            // The word and name indexes keep no counts; the triggers change them with these.
             if (topics != row.value(QStringLiteral("indexed")).toLongLong() ||
-                topics != row.value(QStringLiteral("worded")).toLongLong() ||
-                topics != row.value(QStringLiteral("termed")).toLongLong() ||
-                row.value(QStringLiteral("entries")).toLongLong() != row.value(QStringLiteral("named")).toLongLong()) {
+                topics != row.value(QStringLiteral("termed")).toLongLong()) {
                 logWarning(QStringLiteral("The search index is not in step with the topics: it is made anew"));
                 builtTo.reset();
             }
@@ -251,14 +328,28 @@ QCoro::Task<> SearchIndex::prepare()
         if (!builtTo) {
             // Named, then moved in: g++ 12 frees a closure made in the awaited call itself
             // while the coroutine it was handed to still holds it.
-            std::function<bool(DbTransaction &)> create = [](DbTransaction &transaction) {
-                for (const QString &statement : dropStatements() + createStatements())
+            std::function<bool(DbTransaction &)> create = [leftOut](DbTransaction &transaction) {
+                for (const QString &statement : dropStatements())
+                    transaction.execute(statement);
+                // A trigram that half of the topics hold narrows a search down little, and a query
+                // holds rarer ones. A word only when nearly every topic holds it (the markup's
+                // words): the more topics hold a word, the more it spares as a sure match.
+                leftOut->trigrams = commonTokens(transaction, QStringLiteral("trigram"), QStringLiteral("title, body"),
+                                                 sampledTopics, 0.8);
+                leftOut->words = commonTokens(transaction, QStringLiteral("ascii"),
+                                              QStringLiteral("NULL, %1").arg(likeText(QStringLiteral("xenon_data"))),
+                                              sampledTopics, 0.9);
+                leftOut->words.numbers = true;
+                for (const QString &statement :
+                     createStatements(sparseTokenizeArgument(QStringLiteral("trigram"), leftOut->trigrams),
+                                      sparseTokenizeArgument(QStringLiteral("ascii"), leftOut->words)))
                     transaction.execute(statement);
                 return true;
             };
             co_await db->transaction(QStringLiteral("createSearchIndex"), std::move(create));
             builtTo = 0;
         }
+        const bool building = *builtTo != wholeIndex;
         // A batch at a time, each in a transaction of its own.
         while (*builtTo != wholeIndex) {
             auto next = std::make_shared<qint64>(*builtTo);
@@ -296,12 +387,40 @@ QCoro::Task<> SearchIndex::prepare()
             co_await db->transaction(QStringLiteral("buildSearchIndex"), std::move(build));
             builtTo = *next;
         }
+        self->m_leftOut = *leftOut;
         self->m_ready = true;
         logInfo(QStringLiteral("The search index is ready (%1 ms)").arg(clock.elapsed()));
+        if (building)
+            co_await mergeSegments(db);
     } catch (...) {
         logError(QStringLiteral("The search index could not be made; searches scan the topics"), std::current_exception());
     }
     self->m_preparing = false;
+}
+
+QCoro::Task<> SearchIndex::mergeSegments(std::shared_ptr<LocalDb> db)
+{
+    // Built a batch at a time, each index is a pile of segments that repeat the words their
+    // batches share (a twentieth of its size): merged into one as FTS5's 'optimize' would, a
+    // step of 500 pages at a time, so that searches go on in between. A step that changes fewer
+    // than two rows had nothing left to merge. Only the size depends on it.
+    try {
+        for (const QString &table : {QStringLiteral("xenon_search"), QStringLiteral("xenon_words"), QStringLiteral("xenon_terms"),
+                                     QStringLiteral("xenon_names")}) {
+            for (auto merged = std::make_shared<bool>(true); *merged;) {
+                std::function<bool(DbTransaction &)> step = [table, merged](DbTransaction &transaction) {
+                    const qint64 before = transaction.query(QStringLiteral("SELECT total_changes() AS n")).first().value(QStringLiteral("n")).toLongLong();
+                    transaction.execute(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', -500)").arg(table));
+                    const qint64 after = transaction.query(QStringLiteral("SELECT total_changes() AS n")).first().value(QStringLiteral("n")).toLongLong();
+                    *merged = after - before >= 2;
+                    return true;
+                };
+                co_await db->transaction(QStringLiteral("mergeSearchIndex"), std::move(step));
+            }
+        }
+    } catch (...) {
+        logWarning(QStringLiteral("The search index could not be merged; it stays as it was built"));
+    }
 }
 
 const Provider<SearchIndex> searchIndexProvider{QStringLiteral("searchIndexProvider"), [](Ref &ref) {

@@ -2,6 +2,7 @@
 
 #include "providers/provider.h"
 #include "providers/task.h"
+#include "sparse_tokenizer.h"
 
 #include <QString>
 
@@ -38,30 +39,43 @@ public:
     // Whether a search for `query` can be served by the index: it holds three characters in a
     // row that are not LIKE's wildcards.
     static bool serves(const QString &query);
+    // What the trigram and word indexes leave out: the tokens that more than half of the topics
+    // hold when the index is made (see sparse_tokenizer.h), and every number of the words.
+    struct LeftOut {
+        LeftOutTokens trigrams;
+        LeftOutTokens words;
+    };
+    // What this index leaves out; nothing until it is ready.
+    const LeftOut &leftOut() const { return m_leftOut; }
     // The index's query for the candidates of a search: every trigram of the query's runs of
     // characters that are not wildcards, all of them required. A topic whose title or body holds
     // the query holds each of them; the converse is for the search's own condition to settle.
     // With `besideWords`, the trigrams that lie wholly inside a word wordCandidates() requires are
     // left out: a body holding that word holds them, and the word index asks it more cheaply.
-    static QString candidates(const QString &query, bool besideWords = false);
+    // The trigrams the index leaves out are not asked for; empty when none is left to ask.
+    static QString candidates(const QString &query, bool besideWords = false, const LeftOut &leftOut = {});
     // The word index's query for the topics sure to match a query made only of ASCII letters and
     // digits: those whose body holds a word that begins with it. Empty for any other query.
     static QString sureMatches(const QString &query);
     // The word index's query for the topics whose body may hold a query of ASCII characters
     // other than LIKE's wildcards: a body holding it holds each of the query's words (runs of
     // ASCII letters and digits) that a separator precedes as a word that begins with it, and each
-    // that separators enclose as a whole word. Empty when no word is so placed, or for any other
-    // query.
-    static QString wordCandidates(const QString &query);
+    // that separators enclose as a whole word. A word the index may have left out of a body is
+    // not required: one of `leftOut`, a number, or a beginning of either. Empty when no word is
+    // so placed, or for any other query.
+    static QString wordCandidates(const QString &query, const LeftOutTokens &leftOut = {});
 
     // Bumped whenever the index's definition changes: an index of another version is rebuilt.
-    static constexpr int version = 3;
+    static constexpr int version = 4;
 
 private:
+    static QCoro::Task<> mergeSegments(std::shared_ptr<LocalDb> db);
+
     std::shared_ptr<LocalDb> m_db;
     int m_batchRows;
     bool m_ready = false;
     bool m_preparing = false;
+    LeftOut m_leftOut;
 };
 
 extern const Provider<SearchIndex> searchIndexProvider;

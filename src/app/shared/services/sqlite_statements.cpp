@@ -1,4 +1,5 @@
 #include "sqlite_statements.h"
+#include "sparse_tokenizer.h"
 #include "reader_text.h"
 #include "app/utils/logger.h"
 
@@ -401,7 +402,9 @@ bool addOwnFunctions(sqlite3 *db)
            sqlite3_create_function_v2(db, "search_snippet", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                       &searchSnippet, nullptr, nullptr, nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(db, "spelling_match", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                      &spellingMatch, nullptr, nullptr, nullptr) == SQLITE_OK;
+                                      &spellingMatch, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           // The search index's tables are read through it.
+           addSparseTokenizer(db);
 }
 
 LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const QVariantList &arguments, bool asTable)

@@ -52,6 +52,7 @@ LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const Q
 //   (snippetOf() of reader_text.h), `words` the query's words joined by blanks.
 //   spelling_match(text, word, most): nearestSpelling() of reader_text.h as "distance<tab>piece",
 //   NULL when farther than `most`.
+// And the FTS5 tokenizer "sparse" (sparse_tokenizer.h), which the search index's tables use.
 bool addOwnFunctions(sqlite3 *db);
 
 // Ends an open transaction without keeping it. SQLite may already have rolled it back on its
