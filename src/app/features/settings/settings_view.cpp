@@ -9,7 +9,7 @@
 #include "app/shared/views/buttons.h"
 #include "app/shared/views/icon_button.h"
 #include "app/shared/views/layout_views.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/textfield.h"
 #include "app/shared/workspace/workspace.h"
 #include "app/utils/constants.h"
@@ -388,8 +388,8 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
     m_back = back;
     connect(back, &QToolButton::clicked, this, [this] {
         for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *navigator = qobject_cast<Navigator *>(w)) {
-                navigator->maybePop();
+            if (auto *routeStack = qobject_cast<RouteStack *>(w)) {
+                routeStack->maybePop();
                 return;
             }
     });
@@ -416,8 +416,8 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
     connect(m_about, &QLabel::linkActivated, this, [this, container] {
         container.read(workspaceProvider)->openTopic(aboutTopicId, false);
         for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *navigator = qobject_cast<Navigator *>(w)) {
-                navigator->maybePop(); // back to the workspace, where the topic now shows
+            if (auto *routeStack = qobject_cast<RouteStack *>(w)) {
+                routeStack->maybePop(); // back to the workspace, where the topic now shows
                 return;
             }
     });
@@ -448,13 +448,13 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
 
 void openUserManual(QWidget *from, ProviderContainer container)
 {
-    bool inNavigator = false;
-    for (QWidget *w = from; w && !inNavigator; w = w->parentWidget())
-        inNavigator = qobject_cast<Navigator *>(w) != nullptr;
-    if (!inNavigator)
+    bool inRouteStack = false;
+    for (QWidget *w = from; w && !inRouteStack; w = w->parentWidget())
+        inRouteStack = qobject_cast<RouteStack *>(w) != nullptr;
+    if (!inRouteStack)
         return;
-    // On the window's root navigator: a box over a wide window, the whole of a narrow one.
-    spawn(AdaptiveNavigator::of(from).push([container] { return new UserManualView(container); },
+    // On the window's root route stack: a box over a wide window, the whole of a narrow one.
+    spawn(AdaptiveDialog::of(from).push([container] { return new UserManualView(container); },
                                            QStringLiteral("userManual")));
 }
 
