@@ -29,7 +29,7 @@ namespace qly {
 
 namespace {
 
-QFont sized(int pixels, int weight = QFont::Normal)
+QFont themeFont(int pixels, int weight = QFont::Normal)
 {
     QFont font = AppTheme::font();
     font.setPixelSize(pixels);
@@ -37,11 +37,11 @@ QFont sized(int pixels, int weight = QFont::Normal)
     return font;
 }
 
-QLabel *paragraph(const QString &text, QWidget *parent)
+QLabel *selectableTextLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(sized(14));
+    label->setFont(themeFont(14));
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -78,7 +78,7 @@ QWidget *withBackBar(QWidget *page, QWidget *content, const QString &title, QWid
     });
     row->addWidget(button);
     auto *heading = new QLabel(title, bar);
-    heading->setFont(sized(22));
+    heading->setFont(themeFont(22));
     row->addWidget(heading, 1);
     outer->addWidget(bar);
     outer->addWidget(content, 1);
@@ -113,10 +113,10 @@ DesktopGuide::DesktopGuide(QWidget *parent) : QWidget(parent)
     column->setSpacing(10);
     auto section = [&](const QString &heading, const QString &text) {
         auto *title = new QLabel(heading, this);
-        title->setFont(sized(17, QFont::DemiBold));
+        title->setFont(themeFont(17, QFont::DemiBold));
         column->addSpacing(6);
         column->addWidget(title);
-        column->addWidget(paragraph(text, this));
+        column->addWidget(selectableTextLabel(text, this));
         m_headings << heading;
     };
 
@@ -210,12 +210,12 @@ AboutView::AboutView(ProviderContainer container, QWidget *parent) : QWidget(par
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("About Quillory"), this);
-    title->setFont(sized(22));
+    title->setFont(themeFont(22));
     column->addWidget(title);
     m_versionLabel = new QLabel(this);
-    m_versionLabel->setFont(sized(14, QFont::Medium));
+    m_versionLabel->setFont(themeFont(14, QFont::Medium));
     column->addWidget(m_versionLabel);
-    m_body = paragraph(
+    m_body = selectableTextLabel(
         QStringLiteral(
             "<p>A reader for an offline encyclopedia of natural and plant-based medicine. Everything it shows is on "
             "this computer; updates come from the publisher when you ask for them.</p>"

@@ -159,7 +159,7 @@ std::unique_ptr<HtmlNode> namedAnchor(const char *name, HtmlNode *parent)
     return anchor;
 }
 
-bool formatting(const HtmlNode &node)
+bool isInlineFormatting(const HtmlNode &node)
 {
     static const QStringList tags{QStringLiteral("span"), QStringLiteral("b"),      QStringLiteral("i"),
                                   QStringLiteral("em"),   QStringLiteral("strong"), QStringLiteral("sup"),
@@ -174,7 +174,7 @@ bool plainInline(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text)
         return true;
-    if (!formatting(node))
+    if (!isInlineFormatting(node))
         return false;
     for (const auto &child : node.children)
         if (!plainInline(*child))
@@ -184,21 +184,21 @@ bool plainInline(const HtmlNode &node)
 
 // Whether `node` holds text the text engine prints: more than white space, which it may fold
 // away (a name put before such text would land on whatever comes next, even the next block).
-bool printed(const HtmlNode &node)
+bool holdsNonSpaceText(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text)
         return std::any_of(node.text.begin(), node.text.end(), [](QChar c) { return !c.isSpace(); });
-    return std::any_of(node.children.begin(), node.children.end(), [](const auto &child) { return printed(*child); });
+    return std::any_of(node.children.begin(), node.children.end(), [](const auto &child) { return holdsNonSpaceText(*child); });
 }
 
 // What a link may hold for its block to be marked whole: text and pictures, and the formatting
 // around them.
-bool linkContent(const HtmlNode &node)
+bool isTextOrPictures(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text || node.isElement("img"))
         return true;
-    return formatting(node) &&
-           std::all_of(node.children.begin(), node.children.end(), [](const auto &child) { return linkContent(*child); });
+    return isInlineFormatting(node) &&
+           std::all_of(node.children.begin(), node.children.end(), [](const auto &child) { return isTextOrPictures(*child); });
 }
 
 // Whether `element` is one block of the text engine's whose every character but its links' is
@@ -211,7 +211,7 @@ bool wholeBlockUnselectable(const HtmlNode &element)
     if (element.ns != HtmlNode::Namespace::html || !blocks.contains(element.tag))
         return false;
     // A block the text engine finds empty would pass its state on to the next block's text.
-    if (!printed(element))
+    if (!holdsNonSpaceText(element))
         return false;
     return std::all_of(element.children.begin(), element.children.end(), [&](const auto &child) {
         if (plainInline(*child))
@@ -219,7 +219,7 @@ bool wholeBlockUnselectable(const HtmlNode &element)
         if (child->kind != HtmlNode::Kind::element || child->tag != QLatin1String("a") || child->ns != HtmlNode::Namespace::html)
             return false;
         if (!child->attribute(QStringLiteral("href")).trimmed().isEmpty())
-            return std::all_of(child->children.begin(), child->children.end(), [](const auto &c) { return linkContent(*c); });
+            return std::all_of(child->children.begin(), child->children.end(), [](const auto &c) { return isTextOrPictures(*c); });
         return child->children.empty(); // a name, such as a text marker
     });
 }
@@ -243,18 +243,18 @@ void markUnselectable(HtmlNode &element, std::vector<HtmlNode *> &wholeBlocks)
     std::vector<std::unique_ptr<HtmlNode>> children;
     children.reserve(element.children.size());
     bool open = false; // a run is open in `children`
-    bool texted = false; // and holds printed text
+    bool holdsText = false; // and holds more than white space
     std::size_t runStart = 0;
     auto close = [&](bool last) {
         if (!open)
             return;
-        if (texted) {
+        if (holdsText) {
             children.insert(children.begin() + static_cast<std::ptrdiff_t>(runStart),
                             namedAnchor(RenderedPage::unselectableStart, &element));
             if (!last || !element.isElement() || !blocks.contains(element.tag))
                 children.push_back(namedAnchor(RenderedPage::unselectableEnd, &element));
         }
-        open = texted = false;
+        open = holdsText = false;
     };
     for (auto &child : element.children) {
         if (plainInline(*child)) {
@@ -262,7 +262,7 @@ void markUnselectable(HtmlNode &element, std::vector<HtmlNode *> &wholeBlocks)
                 open = true;
                 runStart = children.size();
             }
-            texted = texted || printed(*child);
+            holdsText = holdsText || holdsNonSpaceText(*child);
             children.push_back(std::move(child));
             continue;
         }
@@ -309,7 +309,7 @@ int clampedLength(const QString &value, int fallback, int maximum)
     return static_cast<int>(std::clamp(number, 0.0, static_cast<double>(maximum)));
 }
 
-QString declaration(const QString &style, const QString &property)
+QString declaredValue(const QString &style, const QString &property)
 {
     for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = part.section(QLatin1Char(':'), 0, 0).trimmed();
@@ -322,9 +322,9 @@ QString declaration(const QString &style, const QString &property)
 void boxIntoTable(HtmlNode &element)
 {
     const QString style = element.attribute(QStringLiteral("style"));
-    const QString background = declaration(style, QStringLiteral("background-color"));
-    const QString border = declaration(style, QStringLiteral("border"));
-    const QString padding = declaration(style, QStringLiteral("padding")).section(QLatin1Char(' '), 0, 0);
+    const QString background = declaredValue(style, QStringLiteral("background-color"));
+    const QString border = declaredValue(style, QStringLiteral("border"));
+    const QString padding = declaredValue(style, QStringLiteral("padding")).section(QLatin1Char(' '), 0, 0);
     auto table = HtmlNode::element(QStringLiteral("table"));
     table->setAttribute(QStringLiteral("width"), QStringLiteral("100%"));
     table->setAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));

@@ -37,16 +37,16 @@ namespace {
 
 constexpr int sectionGap = 24;
 
-QFont sized(int pixels, int weight = QFont::Normal)
+QFont themeFont(int pixels, int weight = QFont::Normal)
 {
     QFont font = AppTheme::font();
     font.setPixelSize(pixels);
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }
-QFont largeTitle() { return sized(22); }
-QFont largeBody() { return sized(16); }
-QFont smallLabel() { return sized(11, QFont::Medium); }
+QFont largeTitle() { return themeFont(22); }
+QFont largeBody() { return themeFont(16); }
+QFont smallLabel() { return themeFont(11, QFont::Medium); }
 
 void emitSnackbar(ProviderContainer &container, const QString &text, AppSnackbarType type)
 {
@@ -465,7 +465,7 @@ PackageInfoLabel::PackageInfoLabel(ProviderContainer container, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_label = new QLabel(this);
-    m_label->setFont(sized(12)); // the small body style, in the theme's disabled colour
+    m_label->setFont(themeFont(12)); // the small body style, in the theme's disabled colour
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, AppTheme::tintAlpha(AppTheme::scheme().onSurface, 0.38));
     m_label->setPalette(palette);
