@@ -193,13 +193,13 @@ void DesktopHtmlView::schedulePreparation()
                 if (self->m_preparing || self->m_rendered.isEmpty())
                     self->m_pendingAnchor = anchor;
                 else
-                    self->scrollToName(anchor);
+                    self->scrollToAnchor(anchor);
             });
         }
     });
 }
 
-void DesktopHtmlView::scrollToName(const QString &name)
+void DesktopHtmlView::scrollToAnchor(const QString &name)
 {
     // The text engine's own look-up finds no place for a name whose text it has not laid out yet,
     // so the place is found here, the page laid out whole first.
@@ -296,7 +296,7 @@ void DesktopHtmlView::setPage(const QString &styleSheet, int scroll)
         m_browser->verticalScrollBar()->setValue(scroll);
     }
     if (auto anchor = std::exchange(m_pendingAnchor, std::nullopt))
-        scrollToName(*anchor);
+        scrollToAnchor(*anchor);
     m_progress->hide();
 }
 
