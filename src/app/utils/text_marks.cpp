@@ -23,7 +23,7 @@ bool asciiSpace(QChar c)
            c == QLatin1Char('\f');
 }
 
-// Text with something the engine draws as a character of its own.
+// Text with something QTextDocument draws as a character of its own.
 bool isVisibleText(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return !asciiSpace(c) && c != QChar::Nbsp; });
@@ -240,7 +240,7 @@ qsizetype alignToStream(const TextStream &stream, std::size_t marker, QStringVie
             ++j;
             continue;
         }
-        // Text the page changed on its way to the engine (a bullet's space, an escaped space):
+        // Text the page changed on its way to QTextDocument (a bullet's space, an escaped space):
         // find the character a little further on, or leave the position where it is.
         const qsizetype found = text.indexOf(c, j);
         if (found >= 0 && found - j <= window)

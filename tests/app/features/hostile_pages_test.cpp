@@ -34,7 +34,7 @@ TEST(HostilePages, EveryShapeOpensInThePageViewWhileTheWindowKeepsResponding)
             routeStack.show();
             ASSERT_TRUE(test::waitUntil([&] { return !view->renderedHtml().isEmpty() && !view->preparing(); })) << name;
             // A timer on the window's thread: the longest wait between two of its ticks while the
-            // page prepares (the text engine's own layout afterwards is not counted).
+            // page prepares (QTextDocument's own layout afterwards is not counted).
             QElapsedTimer clock;
             clock.start();
             qint64 last = 0, longest = 0;

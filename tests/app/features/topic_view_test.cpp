@@ -372,7 +372,7 @@ TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
     EXPECT_EQ(view.toolbar()->QWidget::height(), TopicToolbar::height);
 }
 
-// The styles the content's classes ask for reach the text engine as rules of the page's style
+// The styles the content's classes ask for reach QTextDocument as rules of the page's style
 // sheet, and show as the style attributes did; an element with attributes of its own keeps them.
 TEST(PageStyles, ClassStylesComeFromThePagesStyleSheetAndShowAsBefore)
 {
