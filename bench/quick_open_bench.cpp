@@ -25,7 +25,7 @@
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/search_index.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/textfield.h"
 #include "bench_support.h"
 
@@ -181,9 +181,9 @@ struct ClickWorkspace : bench::ShippedDatabase {
         container = ProviderContainer({localDbProvider.overrideWithValue(db),
                                        assetLoaderProvider.overrideWithValue(
                                            std::make_shared<AssetLoader>(assetDirectory()))});
-        navigator.setHome(view = new HomeView(container));
-        navigator.resize(1280, 800);
-        navigator.show();
+        routeStack.setHome(view = new HomeView(container));
+        routeStack.resize(1280, 800);
+        routeStack.show();
         home = container.read(homeControllerProvider);
         home->onDestinationSelected(1);
         settle();
@@ -258,7 +258,7 @@ struct ClickWorkspace : bench::ShippedDatabase {
     }
 
     ProviderContainer container;
-    Navigator navigator;
+    RouteStack routeStack;
     HomeView *view = nullptr;
     std::shared_ptr<HomeController> home;
     SearchList *list = nullptr;

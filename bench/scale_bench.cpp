@@ -12,7 +12,7 @@
 #include "app/utils/theme.h"
 #include "app/shared/services/search_index.h"
 #include "app/shared/services/asset_loader.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "bench_support.h"
 #include "topic_page.h"
 
@@ -79,10 +79,10 @@ void BM_ScaleResidentMemoryWithTheWorkspaceAndASearch(benchmark::State &state)
     ProviderContainer container(
         {localDbProvider.overrideWithValue(c.db), searchIndexProvider.overrideWithValue(c.index),
          assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(bench::ShippedDatabase::assetDirectory()))});
-    Navigator navigator;
-    navigator.setHome(new HomeView(container));
-    navigator.resize(1280, 800);
-    navigator.show();
+    RouteStack routeStack;
+    routeStack.setHome(new HomeView(container));
+    routeStack.resize(1280, 800);
+    routeStack.show();
     qsizetype found = 0;
     for (auto _ : state) {
         for (int i = 0; i < 50; ++i)

@@ -109,7 +109,7 @@ void BM_PrepareLargePage(benchmark::State &state)
     }
 }
 
-// The whole page view: preparation, the text engine's import and its layout 900 px wide.
+// The whole page view: preparation, QTextDocument::setHtml and the document's layout 900 px wide.
 void BM_ShowLargePage(benchmark::State &state)
 {
     const QString page = largePage(static_cast<int>(state.range(0)));

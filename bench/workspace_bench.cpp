@@ -12,7 +12,7 @@
 #include "app/shared/services/local_db.h"
 #include "app/shared/services/local_storage.h"
 #include "app/shared/services/reader_settings.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/memory_release.h"
 #include "app/utils/theme.h"
 #include "bench_support.h"
@@ -65,9 +65,9 @@ struct BenchWorkspace : bench::ShippedDatabase {
         for (const QVariantMap &row : runToEnd(db->rawQuery(
                  "SELECT id FROM xenon_data WHERE length(body) BETWEEN 640 AND 20000 ORDER BY id LIMIT 600")))
             topics << row.value("id").toLongLong();
-        navigator.setHome(view = new HomeView(container));
-        navigator.resize(1280, 800);
-        navigator.show();
+        routeStack.setHome(view = new HomeView(container));
+        routeStack.resize(1280, 800);
+        routeStack.show();
         home = container.read(homeControllerProvider);
         settle();
         startKilobytes = bench::residentKilobytes();
@@ -126,7 +126,7 @@ struct BenchWorkspace : bench::ShippedDatabase {
     long startKilobytes = 0;
     int startProviders = 0;
     ProviderContainer container;
-    Navigator navigator;
+    RouteStack routeStack;
     HomeView *view = nullptr;
     std::shared_ptr<HomeController> home;
     QList<qint64> topics;
@@ -248,13 +248,13 @@ void BM_ReopenKeptTabsAtStart(benchmark::State &state)
             co_await s->load();
             co_return true;
         }(settings));
-        auto navigator = std::make_unique<Navigator>();
-        navigator->resize(1280, 800);
+        auto routeStack = std::make_unique<RouteStack>();
+        routeStack->resize(1280, 800);
         state.ResumeTiming();
 
         auto *view = new HomeView(container);
-        navigator->setHome(view);
-        navigator->show();
+        routeStack->setHome(view);
+        routeStack->show();
         auto home = container.read(homeControllerProvider);
         auto ready = [&] {
             if (home->state().openedTabs.size() != topics.size() || home->selectedPage() != selected)
@@ -289,7 +289,7 @@ void BM_ReopenKeptTabsAtStart(benchmark::State &state)
         while (!titled())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         titlesMs.push_back(static_cast<double>(titling.elapsed()));
-        navigator.reset();
+        routeStack.reset();
         home.reset();
         BenchWorkspace::settle();
         state.ResumeTiming();

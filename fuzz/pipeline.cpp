@@ -1,5 +1,5 @@
 // One input through the whole page pipeline: parsing, every preparation step (with a search term
-// taken from the input), the renderer pass, and the text engine's layout 900 px wide.
+// taken from the input), the renderer pass, setHtml and QTextDocument's layout 900 px wide.
 //
 // The input's first line, up to 32 characters, is the search term; the rest is the page.
 

@@ -5,7 +5,7 @@
 # Usage: scripts/feature_graph.sh [build folder]   (needs Graphviz's dot for the picture)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake --graphviz=targets.dot "$build" > /dev/null)

@@ -19,7 +19,7 @@
 #include "app/shared/services/local_storage.h"
 #include "app/shared/services/plugin_providers.h"
 #include "app/shared/views/navigation_event_listener.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/delay.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/logger.h"
@@ -96,7 +96,7 @@ ZoneHandler App::zoneHandler(QPointer<AppView> view)
             std::rethrow_exception(error);
         } catch (const AppInitializationException &e) {
             if (view)
-                view->setRoot(new AppInitErrorView(e.exception().message(), view->navigatorService().navigatorKey()));
+                view->setRoot(new AppInitErrorView(e.exception().message(), view->routeStackService().routeStackKey()));
         } catch (...) {
         }
         logError(QStringLiteral("Error on zone"), error);
@@ -131,8 +131,8 @@ QCoro::Task<> App::run(QPointer<AppView> view, Options options)
     // replaces the splash by the error screen.
     if (!view)
         co_return;
-    // The navigator and the logger come first, so that everything after can show and report.
-    view->navigatorService().init();
+    // The route stack's key and the logger come first, so that everything after can show and report.
+    view->routeStackService().init();
     AppLogger::instance().init();
     // Then the toolkit's look: the typefaces and the palette. Its error hooks are the host's.
     AppTheme::loadTypefaces(view->assetDirectory());
@@ -159,7 +159,7 @@ QCoro::Task<> App::run(QPointer<AppView> view, Options options)
     }
     if (!view)
         co_return;
-    view->setRoot(new AppRoot(container, view->navigatorService().navigatorKey()));
+    view->setRoot(new AppRoot(container, view->routeStackService().routeStackKey()));
     // A restore of a damaged file at start: the reader is told what was kept, long enough to read.
     if (const QString notice = container.read(localDbProvider)->startNotice(); !notice.isEmpty())
         container.read(eventBusProvider)
@@ -206,18 +206,18 @@ QCoro::Task<ProviderContainer> App::init(QPointer<AppView> view, Options options
     co_return container;
 }
 
-AppRoot::AppRoot(ProviderContainer container, std::shared_ptr<NavigatorKey> navigatorKey, QWidget *parent)
-    : QWidget(parent), m_container(std::move(container)), m_navigator(new Navigator)
+AppRoot::AppRoot(ProviderContainer container, std::shared_ptr<RouteStackKey> routeStackKey, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container)), m_routeStack(new RouteStack)
 {
     setObjectName(QStringLiteral("appRoot"));
     setWindowTitle(QStringLiteral("Quillory"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setPalette(AppTheme::palette());
     setAutoFillBackground(true);
-    navigatorKey->navigator = m_navigator;
-    m_navigator->setHome(new HomeView(m_container));
+    routeStackKey->routeStack = m_routeStack;
+    m_routeStack->setHome(new HomeView(m_container));
     m_hotkeys = new HotkeysGlobalRegister(globalKeyActions(m_container), this);
-    auto *listener = new NavigationEventListener(m_container.read(eventBusProvider), navigatorKey, m_navigator, this);
+    auto *listener = new NavigationEventListener(m_container.read(eventBusProvider), routeStackKey, m_routeStack, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(listener);
@@ -239,7 +239,7 @@ void AppRoot::followTheme(const QString &theme)
     // Views take their colours when they are made: the workspace is made again, after the
     // choice's own event, from the same controllers, so it shows the tabs, panels and queries it
     // showed, in the new colours.
-    QTimer::singleShot(0, this, [this] { m_navigator->setHome(new HomeView(m_container)); });
+    QTimer::singleShot(0, this, [this] { m_routeStack->setHome(new HomeView(m_container)); });
 }
 
 void AppRoot::showEvent(QShowEvent *event)

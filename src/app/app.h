@@ -18,9 +18,9 @@ namespace qly {
 class HotkeysGlobalRegister;
 
 class AppView;
-class NavigatorService;
-struct NavigatorKey;
-class Navigator;
+class RouteStackService;
+struct RouteStackKey;
+class RouteStack;
 
 // A start-up failure: carries the exception with the message for the user.
 class AppInitializationException final : public std::exception {
@@ -74,16 +74,16 @@ public:
 // The library's entry point, started by the host.
 void appMain(AppView &view);
 
-// The root of the running application: its navigator (whose home is the workspace), the
+// The root of the running application: its route stack (whose home is the workspace), the
 // navigation-event listener, and focus release on taps that no control takes.
 class AppRoot final : public QWidget {
     Q_OBJECT
 public:
-    AppRoot(ProviderContainer container, std::shared_ptr<NavigatorKey> navigatorKey, QWidget *parent = nullptr);
+    AppRoot(ProviderContainer container, std::shared_ptr<RouteStackKey> routeStackKey, QWidget *parent = nullptr);
     ~AppRoot() override;
 
     const ProviderContainer &container() const { return m_container; }
-    Navigator *navigator() const { return m_navigator; }
+    RouteStack *routeStack() const { return m_routeStack; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,7 +97,7 @@ private:
     void followTheme(const QString &theme);
 
     ProviderContainer m_container;
-    Navigator *m_navigator;
+    RouteStack *m_routeStack;
     HotkeysGlobalRegister *m_hotkeys;
     Subscription m_themeWatch;
 };

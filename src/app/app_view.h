@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "platform/plugin_registry.h"
 
 #include <QPointer>
@@ -22,8 +22,8 @@ public:
     void setRoot(QWidget *root);
     QWidget *root() const { return m_root; }
 
-    // The holder of the root navigator's key for this window's root views.
-    NavigatorService &navigatorService() { return m_navigatorService; }
+    // The holder of the root route stack's key for this window's root views.
+    RouteStackService &routeStackService() { return m_routeStackService; }
 
     // The folder of the installed assets.
     QString assetDirectory() const { return m_assetDirectory; }
@@ -36,7 +36,7 @@ public:
 private:
     std::shared_ptr<PluginRegistry> m_registry = std::make_shared<PluginRegistry>();
     QPointer<QWidget> m_root;
-    NavigatorService m_navigatorService;
+    RouteStackService m_routeStackService;
     QString m_assetDirectory;
 };
 

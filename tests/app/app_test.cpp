@@ -12,7 +12,7 @@
 #include "app/utils/theme.h"
 #include "app/shared/services/local_db.h"
 #include "app/shared/views/app_logo.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/snackbar_host.h"
 #include "app/utils/breakpoints.h"
 #include "app/utils/html_document.h"
@@ -161,12 +161,12 @@ TEST(Startup, ADamagedDatabaseIsRestoredWithTheReadersRowsAndTheReaderIsTold)
     launch.start();
     ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppRoot>() != nullptr; }, 20000));
     AppRoot *root = launch.rootAs<AppRoot>();
-    ASSERT_TRUE(test::waitUntil([&] { return root->navigator()->snackbars()->current() != nullptr; }));
-    const QString told = root->navigator()->snackbars()->current()->text();
+    ASSERT_TRUE(test::waitUntil([&] { return root->routeStack()->snackbars()->current() != nullptr; }));
+    const QString told = root->routeStack()->snackbars()->current()->text();
     EXPECT_TRUE(told.startsWith("The encyclopedia file was damaged and has been restored. Kept: 2 notes, 1 bookmark, "
                                 "0 highlights."))
         << told;
-    SnackbarView *shown = root->navigator()->snackbars()->current();
+    SnackbarView *shown = root->routeStack()->snackbars()->current();
     EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << "every line of it shows";
     launch.view.grab().save("startup_restored.png");
 
@@ -325,8 +325,8 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
     launch.start();
     ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppRoot>() != nullptr; }, 20000));
     AppRoot *root = launch.rootAs<AppRoot>();
-    ASSERT_TRUE(test::waitUntil([&] { return root->navigator()->snackbars()->current() != nullptr; }));
-    const QString told = root->navigator()->snackbars()->current()->text();
+    ASSERT_TRUE(test::waitUntil([&] { return root->routeStack()->snackbars()->current() != nullptr; }));
+    const QString told = root->routeStack()->snackbars()->current()->text();
     EXPECT_TRUE(told.startsWith(
         "The encyclopedia file was damaged and has been restored. Kept: 0 notes, 0 bookmarks, "
         "4 highlights. 3 highlights could not be put back on the restored pages and stay in "
@@ -408,7 +408,7 @@ TEST(Startup, DamageFoundWhileReadingIsToldAndTheNextStartRestoresTheFile)
         AppRoot *root = launch.rootAs<AppRoot>();
         ASSERT_TRUE(test::waitUntil(
             [&] {
-                SnackbarView *shown = root->navigator()->snackbars()->current();
+                SnackbarView *shown = root->routeStack()->snackbars()->current();
                 return shown && shown->text() == damagedDatabaseMessage();
             },
             30000));
@@ -432,8 +432,8 @@ TEST(Startup, DamageFoundWhileReadingIsToldAndTheNextStartRestoresTheFile)
     again.start();
     ASSERT_TRUE(test::waitUntil([&] { return again.rootAs<AppRoot>() != nullptr; }, 20000));
     AppRoot *root = again.rootAs<AppRoot>();
-    ASSERT_TRUE(test::waitUntil([&] { return root->navigator()->snackbars()->current() != nullptr; }));
-    const QString told = root->navigator()->snackbars()->current()->text();
+    ASSERT_TRUE(test::waitUntil([&] { return root->routeStack()->snackbars()->current() != nullptr; }));
+    const QString told = root->routeStack()->snackbars()->current()->text();
     EXPECT_TRUE(told.startsWith("The encyclopedia file was damaged and has been restored. Kept: 1 note, 0 bookmarks, "
                                 "0 highlights."))
         << told;
@@ -464,16 +464,16 @@ TEST(Startup, TheRootShowsSnackbarsFromTheBusAndATapOutsideControlsDropsFocus)
     ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppRoot>() != nullptr; }));
     AppRoot *root = launch.rootAs<AppRoot>();
     root->container().read(eventBusProvider)->emit(NavigationEvent::snackBar(AppSnackbar::text("Welcome")));
-    ASSERT_TRUE(test::waitUntil([&] { return root->navigator()->snackbars()->current() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return root->routeStack()->snackbars()->current() != nullptr; }));
 
     auto *page = new QWidget;
     auto *field = new QLineEdit(page);
     field->move(200, 200);
-    root->navigator()->pushPage(page);
+    root->routeStack()->pushPage(page);
     launch.view.activateWindow();
     field->setFocus();
     ASSERT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
-    QTest::mouseClick(root->navigator()->top()->host(), Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseClick(root->routeStack()->top()->host(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_FALSE(field->hasFocus());
 }
 
@@ -529,8 +529,8 @@ TEST(Startup, TheThemeChosenInTheSettingsShowsAtOnce)
     ASSERT_TRUE(test::waitUntil([&] { return launch.rootAs<AppRoot>() != nullptr; }, 20000));
     AppRoot *root = launch.rootAs<AppRoot>();
     // The first start shows the manual: closed first.
-    if (test::waitUntil([&] { return root->navigator()->routeNames().contains("userManual"); }, 3000)) {
-        root->navigator()->maybePop();
+    if (test::waitUntil([&] { return root->routeStack()->routeNames().contains("userManual"); }, 3000)) {
+        root->routeStack()->maybePop();
         test::finishAnimations(root);
     }
     auto home = root->container().read(homeControllerProvider);

@@ -27,7 +27,7 @@ inline QString describeFormat(const QTextFormat &format, QHash<int, int> &object
     const auto properties = format.properties();
     for (auto it = properties.begin(); it != properties.end(); ++it) {
         if (it.key() == QTextFormat::ObjectIndex) {
-            // The HTML importer gives each image an object index with no object behind it; an
+            // setHtml gives each image a QTextFormat::ObjectIndex with no object behind it; an
             // image is drawn by its format's kind and name.
             if (!format.isImageFormat()) {
                 const int index = it.value().toInt();

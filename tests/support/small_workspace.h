@@ -5,7 +5,7 @@
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/topic/topic_view.h"
 #include "app/shared/views/navigation_event_listener.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/snackbar_host.h"
 #include "app/utils/event_bus.h"
 #include "support/content_fixture.h"
@@ -17,13 +17,13 @@
 namespace qly::test {
 
 // The workspace over a small content database as the application root shows it: the home view
-// in the root navigator, with the bus's snackbars shown on it.
+// in the root route stack, with the bus's snackbars shown on it.
 struct SmallWorkspace {
     explicit SmallWorkspace(const QByteArray &rows, QSize size = {1280, 800}) : f(rows)
     {
-        key->navigator = navigator;
-        navigator->setHome(view = new HomeView(f.container));
-        listener = new NavigationEventListener(f.container.read(eventBusProvider), key, navigator);
+        key->routeStack = routeStack;
+        routeStack->setHome(view = new HomeView(f.container));
+        listener = new NavigationEventListener(f.container.read(eventBusProvider), key, routeStack);
         listener->resize(size);
         listener->show();
         finishAnimations(listener);
@@ -38,11 +38,11 @@ struct SmallWorkspace {
         return topic && topic->htmlView() && !topic->htmlView()->page()->renderedHtml().isEmpty() ? topic : nullptr;
     }
     // The snackbar on screen, once one is.
-    SnackbarView *snackbar() const { return navigator->snackbars()->current(); }
+    SnackbarView *snackbar() const { return routeStack->snackbars()->current(); }
 
     ContentFixture f;
-    std::shared_ptr<NavigatorKey> key = std::make_shared<NavigatorKey>();
-    Navigator *navigator = new Navigator;
+    std::shared_ptr<RouteStackKey> key = std::make_shared<RouteStackKey>();
+    RouteStack *routeStack = new RouteStack;
     HomeView *view = nullptr;
     NavigationEventListener *listener = nullptr;
 };

@@ -61,7 +61,7 @@ public:
     // the formatting elements it may keep open to reopen in every new block.
     static constexpr int maxSourceDepth = 256;
     // Elements beyond this many give their content to their parent, as deep ones do: every later
-    // pass, and the text engine, then works on a tree of bounded size.
+    // pass, and QTextDocument::setHtml, then works on a tree of bounded size.
     static constexpr int maxElements = 100000;
     static constexpr int maxUnclosedFormatting = 8;
 

@@ -9,7 +9,7 @@ namespace {
 const QString markerPrefix = QStringLiteral("qly-t-");
 
 // Elements whose text is never drawn.
-bool silent(const HtmlNode &node)
+bool hidesItsText(const HtmlNode &node)
 {
     static const char *const tags[] = {"script", "style", "template", "title", "head", "noscript", "textarea"};
     if (!node.isElement())
@@ -23,8 +23,8 @@ bool asciiSpace(QChar c)
            c == QLatin1Char('\f');
 }
 
-// Text with something the engine draws as a character of its own.
-bool visible(const QString &text)
+// Text with something QTextDocument draws as a character of its own.
+bool isVisibleText(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return !asciiSpace(c) && c != QChar::Nbsp; });
 }
@@ -32,8 +32,8 @@ bool visible(const QString &text)
 bool hasVisibleText(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text)
-        return visible(node.text);
-    if (node.kind != HtmlNode::Kind::element || silent(node))
+        return isVisibleText(node.text);
+    if (node.kind != HtmlNode::Kind::element || hidesItsText(node))
         return false;
     return std::any_of(node.children.begin(), node.children.end(), [](const auto &child) { return hasVisibleText(*child); });
 }
@@ -58,7 +58,7 @@ void walk(HtmlNode &node, TextStream &stream, bool insert, bool inLink, qsizetyp
         const bool due = stream.markerStarts.empty() || stream.text.size() - stream.markerStarts.back() >= spacing;
         if (insert && !inLink && html && due) {
             if (child->kind == HtmlNode::Kind::text)
-                marks = visible(child->text);
+                marks = isVisibleText(child->text);
             else if (child->isElement("a"))
                 marks = hasVisibleText(*child);
         }
@@ -68,7 +68,7 @@ void walk(HtmlNode &node, TextStream &stream, bool insert, bool inLink, qsizetyp
         }
         if (child->kind == HtmlNode::Kind::text)
             stream.text += child->text;
-        else if (child->kind == HtmlNode::Kind::element && !silent(*child))
+        else if (child->kind == HtmlNode::Kind::element && !hidesItsText(*child))
             walk(*child, stream, insert, inLink || child->isElement("a"), spacing);
         if (insert)
             children.push_back(std::move(child));
@@ -103,7 +103,7 @@ struct Wrapper {
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             auto &child = node.children[i];
             if (child->kind == HtmlNode::Kind::element) {
-                if (!silent(*child) && at < to)
+                if (!hidesItsText(*child) && at < to)
                     wrap(*child);
                 children.push_back(std::move(child));
                 continue;
@@ -139,7 +139,7 @@ struct Wrapper {
     // space; between blocks a mark would make a line of its own.
     static bool markable(const HtmlNode &parent, std::size_t index, const QString &piece)
     {
-        if (visible(piece))
+        if (isVisibleText(piece))
             return true;
         if (blockLevel(&parent) && (index == 0 || index + 1 >= parent.children.size()))
             return false;
@@ -240,7 +240,7 @@ qsizetype alignToStream(const TextStream &stream, std::size_t marker, QStringVie
             ++j;
             continue;
         }
-        // Text the page changed on its way to the engine (a bullet's space, an escaped space):
+        // Text the page changed on its way to QTextDocument (a bullet's space, an escaped space):
         // find the character a little further on, or leave the position where it is.
         const qsizetype found = text.indexOf(c, j);
         if (found >= 0 && found - j <= window)
@@ -278,7 +278,7 @@ struct Encloser {
             if (at >= to)
                 return;
             if (child->kind == HtmlNode::Kind::element) {
-                if (!silent(*child))
+                if (!hidesItsText(*child))
                     walk(*child);
                 continue;
             }
@@ -288,7 +288,7 @@ struct Encloser {
             at += child->text.size();
             const qsizetype a = std::max(from, start) - start;
             const qsizetype b = std::min(to, at) - start;
-            if (a >= b || !visible(child->text.mid(a, b - a)))
+            if (a >= b || !isVisibleText(child->text.mid(a, b - a)))
                 continue;
             QStringList values;
             for (const HtmlNode *up = child->parent; up; up = up->parent)
@@ -313,7 +313,7 @@ struct ValueRanges {
     {
         for (const auto &child : node.children) {
             if (child->kind == HtmlNode::Kind::element) {
-                if (silent(*child))
+                if (hidesItsText(*child))
                     continue;
                 if (child->hasAttribute(name)) {
                     QStringList deeper = inside;

@@ -18,10 +18,11 @@ namespace qly {
 // page can be marked in the HTML it came from.
 //
 // The text of a document's body, in document order, is its text stream. Before each run of text
-// with something visible in it, a named anchor (a marker) goes into the page; the text engine
-// gives that name to the first character it draws of the run, so the drawn text from a marker
-// on is the stream from the marker's place on, give or take the white space the engine folds,
-// the pictures it draws in place of text, and the frames of its tables.
+// with something visible in it, a named anchor (a marker) goes into the page; setHtml puts that
+// name in the QTextCharFormat::anchorNames of the first character QTextDocument draws of the run,
+// so the drawn text from a marker on is the stream from the marker's place on, give or take the
+// white space setHtml folds, the pictures QTextDocument draws in place of text, and the frames
+// of its tables.
 struct TextStream {
     QString text;
     std::vector<qsizetype> markerStarts; // where each marker stands in the stream
@@ -34,8 +35,9 @@ struct TextStream {
 TextStream textStreamOf(const HtmlNode &body);
 // The stream of a body, with markers put in: before the first visible run of text, and then
 // before the first visible run after every `spacing` characters of the stream (before a link as a
-// whole: anchors do not nest). Each marker costs the text engine a format of its own, and it
-// compares formats one by one: a marker per run would make a large page take minutes to lay out.
+// whole: anchors do not nest). Each marker costs QTextDocument a QTextCharFormat of its own, and
+// it compares formats one by one: a marker per run would make a large page take minutes to lay
+// out.
 TextStream insertTextMarkers(HtmlNode &body, qsizetype spacing = 2000);
 
 // The stream position of a drawn point, given the text drawn from `marker` up to the point.

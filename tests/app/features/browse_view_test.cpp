@@ -1,7 +1,7 @@
 #include "app/features/browse/browse_view.h"
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "support/workspace_screen.h"
 
 #include <QApplication>
@@ -90,7 +90,7 @@ TEST(BrowseTree, RootsAnswerWhetherTheyHaveChildrenAndExpandLazily)
 TEST(BrowseTree, ChevronsToggleTapsOpenAndTheTreeStartsCollapsedWhenTheEntryIsShownAgain)
 {
     test::ShippedWorkspace c;
-    Navigator &navigator = c.navigator;
+    RouteStack &routeStack = c.routeStack;
     HomeView *home = c.view;
     auto browse = [&] { return home->sideBar()->findChild<BrowseView *>(); };
     ASSERT_NE(browse(), nullptr) << "the panel of the first entry";
@@ -116,7 +116,7 @@ TEST(BrowseTree, ChevronsToggleTapsOpenAndTheTreeStartsCollapsedWhenTheEntryIsSh
     EXPECT_EQ(browse()->leadingRect(withChildren).left() - browse()->leadingRect(plants).left(), 20) << "indented by 20";
     EXPECT_TRUE(c.home->state().openedTabs.isEmpty()) << "a chevron opens nothing";
     test::settle(10);
-    EXPECT_TRUE(navigator.grab().save(test::screenshotPath("browse_tree.png")));
+    EXPECT_TRUE(routeStack.grab().save(test::screenshotPath("browse_tree.png")));
 
     // A tap on a title opens it in the main tab, a double tap on a new tab.
     const QModelIndex child = model->index(0, 0, withChildren);
@@ -136,7 +136,7 @@ TEST(BrowseTree, ChevronsToggleTapsOpenAndTheTreeStartsCollapsedWhenTheEntryIsSh
     // Another entry and back: the tree starts collapsed.
     c.home->onDestinationSelected(1);
     c.home->onDestinationSelected(0);
-    test::finishAnimations(&navigator);
+    test::finishAnimations(&routeStack);
     ASSERT_NE(browse(), nullptr);
     EXPECT_FALSE(browse()->model()->isExpanded(6));
     EXPECT_EQ(browse()->model()->rowCount(browse()->model()->index(1, 0)), 0);

@@ -78,14 +78,14 @@ TEST(ChainedTranslationScreens, FrenchIsOfferedThroughSpanishAndThePageSaysItIsM
     EXPECT_TRUE(line->isVisible());
     EXPECT_TRUE(line->text().startsWith("Machine translated from English")) << line->text().toStdString();
     test::settle();
-    test::finishAnimations(&c.navigator);
-    EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("topic_french.png")));
+    test::finishAnimations(&c.routeStack);
+    EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath("topic_french.png")));
 
     view->toolbar()->item("Translate")->click();
     test::settle();
-    QImage shot = c.navigator.grab().toImage();
+    QImage shot = c.routeStack.grab().toImage();
     QPainter painter(&shot);
-    painter.drawImage(c.navigator.mapFromGlobal(menu->pos()), menu->grab().toImage());
+    painter.drawImage(c.routeStack.mapFromGlobal(menu->pos()), menu->grab().toImage());
     painter.end();
     EXPECT_TRUE(shot.save(test::screenshotPath("topic_french_menu.png")));
     menu->hide();

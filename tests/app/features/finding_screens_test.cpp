@@ -11,7 +11,7 @@
 #include "app/features/home/home_view_side_bar.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_view.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/textfield.h"
 #include "support/workspace_screen.h"
 
@@ -29,11 +29,11 @@ using namespace qly;
 TEST(FindingScreens, SearchingLiverListsItsTopicsAndTheOpenedTopicMarksTheTerm)
 {
     test::ShippedWorkspace c;
-    Navigator &navigator = c.navigator;
+    RouteStack &routeStack = c.routeStack;
     HomeView *home = c.view;
 
     c.home->search("liver");
-    test::finishAnimations(&navigator);
+    test::finishAnimations(&routeStack);
     auto *search = home->sideBar()->findChild<SearchView *>();
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->list()->field()->text(), "liver");
@@ -54,9 +54,9 @@ TEST(FindingScreens, SearchingLiverListsItsTopicsAndTheOpenedTopicMarksTheTerm)
                     .contains("class=\"search-match\""))
         << "the term is marked while Search is shown";
     EXPECT_TRUE(list->model()->index(0, 0).data(SearchResultsModel::SelectedRole).toBool());
-    test::finishAnimations(&navigator);
+    test::finishAnimations(&routeStack);
     test::settle(10);
-    EXPECT_TRUE(navigator.grab().save(test::screenshotPath("search_liver.png")));
+    EXPECT_TRUE(routeStack.grab().save(test::screenshotPath("search_liver.png")));
 
     // The shown page follows the search panel: another term is marked, where the reader is.
     DesktopHtmlView *shown = page();
@@ -79,10 +79,10 @@ TEST(FindingScreens, SearchingLiverListsItsTopicsAndTheOpenedTopicMarksTheTerm)
 TEST(FindingScreens, TheIndexShowsItsSectionsAndOneLetterInFull)
 {
     test::ShippedWorkspace c;
-    Navigator &navigator = c.navigator;
+    RouteStack &routeStack = c.routeStack;
     HomeView *home = c.view;
     c.home->onDestinationSelected(2);
-    test::finishAnimations(&navigator);
+    test::finishAnimations(&routeStack);
     auto *index = home->sideBar()->findChild<IndexView *>();
     ASSERT_NE(index, nullptr);
     SearchList *list = index->list();
@@ -90,7 +90,7 @@ TEST(FindingScreens, TheIndexShowsItsSectionsAndOneLetterInFull)
     EXPECT_EQ(list->model()->index(0, 0).data(SearchResultsModel::KindRole).toInt(),
               int(SearchResultsModel::RowKind::heading));
     test::settle(10);
-    EXPECT_TRUE(navigator.grab().save(test::screenshotPath("index_sections.png")));
+    EXPECT_TRUE(routeStack.grab().save(test::screenshotPath("index_sections.png")));
 
     const auto &groups = c.container.read(indexControllerProvider)->state().topics();
     ASSERT_GT(groups.size(), 20);
@@ -98,7 +98,7 @@ TEST(FindingScreens, TheIndexShowsItsSectionsAndOneLetterInFull)
     EXPECT_TRUE(list->letterBar()->isVisible());
     EXPECT_EQ(list->model()->rowCount(), groups.at(2).topics.size());
     test::settle(10);
-    EXPECT_TRUE(navigator.grab().save(test::screenshotPath("index_letter.png")));
+    EXPECT_TRUE(routeStack.grab().save(test::screenshotPath("index_letter.png")));
 
     // A double click on a row of the letter opens it on a new tab, as everywhere.
     QListView *rows = list->list();
@@ -159,12 +159,12 @@ TEST(FindingScreens, TheEntryNamedByTheQueryComesFirst)
 TEST(FindingScreens, FromCtrlKToAnOpenedTopicWithTheKeyboardAlone)
 {
     test::ShippedWorkspace c({1400, 900});
-    new HotkeysGlobalRegister(globalKeyActions(c.container), &c.navigator);
-    QApplication::setActiveWindow(&c.navigator);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&c.navigator));
+    new HotkeysGlobalRegister(globalKeyActions(c.container), &c.routeStack);
+    QApplication::setActiveWindow(&c.routeStack);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c.routeStack));
     auto focused = [] { return QApplication::focusWidget(); };
-    QTest::keyClick(focused() ? focused() : &c.navigator, Qt::Key_K, Qt::ControlModifier);
-    test::finishAnimations(&c.navigator);
+    QTest::keyClick(focused() ? focused() : &c.routeStack, Qt::Key_K, Qt::ControlModifier);
+    test::finishAnimations(&c.routeStack);
     SearchView *search = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         search = c.view->sideBar()->findChild<SearchView *>();
@@ -175,7 +175,7 @@ TEST(FindingScreens, FromCtrlKToAnOpenedTopicWithTheKeyboardAlone)
     ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() > 3; }));
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Liver");
     test::settle(10);
-    EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("search_liver_1400.png")));
+    EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath("search_liver_1400.png")));
 
     QTest::keyClick(focused(), Qt::Key_Down);
     EXPECT_EQ(focused(), list);
@@ -204,7 +204,7 @@ TEST(FindingScreens, AResultFoundInsideAWordShowsItsMark)
 {
     test::ShippedWorkspace c;
     c.home->search("liver");
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     auto *search = c.view->sideBar()->findChild<SearchView *>();
     ASSERT_NE(search, nullptr);
     QListView *list = search->list()->list();

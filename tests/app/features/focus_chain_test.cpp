@@ -21,10 +21,10 @@ using namespace qly;
 TEST(FocusChain, TabGoesFromTheSearchFieldToItsResultsThePageAndItsToolbarAndShiftTabBack)
 {
     test::ShippedWorkspace c({1400, 900});
-    QApplication::setActiveWindow(&c.navigator);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&c.navigator));
+    QApplication::setActiveWindow(&c.routeStack);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c.routeStack));
     c.home->onDestinationSelected(1);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     auto *search = c.view->sideBar()->findChild<SearchView *>();
     ASSERT_NE(search, nullptr);
     QWidget *field = search->list()->field()->editor();
@@ -47,7 +47,7 @@ TEST(FocusChain, TabGoesFromTheSearchFieldToItsResultsThePageAndItsToolbarAndShi
         topic = tab ? tab->currentTopicView() : nullptr;
         return topic && topic->htmlView() && topic->htmlView()->page() && !topic->htmlView()->page()->renderedHtml().isEmpty();
     }, 10000));
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     EXPECT_EQ(QApplication::focusWidget(), results) << "Enter leaves the focus on the results";
     press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), topic->htmlView()->page()->browser()) << "one Tab after Enter reaches the page";

@@ -4,7 +4,7 @@
 #include "app/features/settings/settings_view.h"
 #include "app/shared/services/local_storage.h"
 #include "app/shared/services/plugin_providers.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "support/content_fixture.h"
 #include "support/fake_plugins.h"
 
@@ -37,7 +37,7 @@ struct MainWindow {
         if (!firstStart)
             preferences->values.insert("saw_tutorial", true); // no user manual over the workspace at the start
         test::await(storage->init());
-        root = new AppRoot(f.container, std::make_shared<NavigatorKey>());
+        root = new AppRoot(f.container, std::make_shared<RouteStackKey>());
         main.menuBar()->addMenu("&File")->setObjectName("menuFile");
         main.setCentralWidget(root);
         main.resize(1200, 800);
@@ -47,7 +47,7 @@ struct MainWindow {
         test::finishAnimations(&main);
     }
     QMenu *help() const { return main.findChild<QMenu *>("menuHelp"); }
-    Navigator *navigator() const { return root->findChild<Navigator *>(); }
+    RouteStack *routeStack() const { return root->findChild<RouteStack *>(); }
     QStringList visibleEntries() const
     {
         QStringList labels;
@@ -88,7 +88,7 @@ TEST(HelpMenu, F1OpensTheManualWithItsDesktopPageAndTheMenuOffersTheRest)
     // F1, pressed wherever the focus is in the window.
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.main, Qt::Key_F1);
     test::finishAnimations(&w.main);
-    ASSERT_EQ(w.navigator()->routeNames().last(), "helpManual");
+    ASSERT_EQ(w.routeStack()->routeNames().last(), "helpManual");
     auto *manual = w.root->findChild<HelpManualView *>();
     ASSERT_NE(manual, nullptr);
     EXPECT_GE(manual->manual()->texts().size(), 10) << "the manual's own entries, as they were";
@@ -101,10 +101,10 @@ TEST(HelpMenu, F1OpensTheManualWithItsDesktopPageAndTheMenuOffersTheRest)
     EXPECT_TRUE(w.main.grab().save(test::screenshotPath("help_desktop_page.png")));
     QTest::keyClick(manual, Qt::Key_F1);
     test::finishAnimations(&w.main);
-    EXPECT_EQ(w.navigator()->routeNames().count("helpManual"), 1) << "F1 again does not stack a second manual";
+    EXPECT_EQ(w.routeStack()->routeNames().count("helpManual"), 1) << "F1 again does not stack a second manual";
     QTest::mouseClick(manual->backButton(), Qt::LeftButton);
     test::finishAnimations(&w.main);
-    EXPECT_FALSE(w.navigator()->routeNames().contains("helpManual"));
+    EXPECT_FALSE(w.routeStack()->routeNames().contains("helpManual"));
 
     // Keyboard Shortcuts: the manual at its desktop page, which lists the keys.
     w.entry("&Keyboard Shortcuts")->trigger();
@@ -151,13 +151,13 @@ TEST(HelpMenu, AboutThisEncyclopediaOpensTheContentsOwnTopicFoundThroughTheIndex
 TEST(HelpMenu, TheManualOfTheFirstStartHasTheDesktopPageAndF1DoesNotStackAnother)
 {
     MainWindow w(plainRows, true);
-    ASSERT_TRUE(test::waitUntil([&] { return w.navigator()->routeNames().contains("userManual"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return w.routeStack()->routeNames().contains("userManual"); }));
     auto *manual = w.root->findChild<HelpManualView *>();
     ASSERT_NE(manual, nullptr);
     EXPECT_EQ(manual->tabs()->tabText(1), "On the Desktop");
     EXPECT_EQ(manual->desktop()->headings().first(), "Keys");
-    const int depth = w.navigator()->depth();
+    const int depth = w.routeStack()->depth();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.main, Qt::Key_F1);
     test::finishAnimations(&w.main);
-    EXPECT_EQ(w.navigator()->depth(), depth);
+    EXPECT_EQ(w.routeStack()->depth(), depth);
 }

@@ -9,7 +9,7 @@
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/local_storage.h"
 #include "app/shared/services/reader_settings.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/debouncer.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/theme.h"
@@ -78,17 +78,17 @@ struct Slots {
     }
 };
 
-// The workspace screen on a real content database, at the root of a navigator as the
+// The workspace screen on a real content database, at the root of a route stack as the
 // application shows it.
 struct Screen {
     explicit Screen(int width, int height = 700, std::vector<Override> extra = {}, bool withManual = false)
         : plugged(withManual), fixture(rows, withSlots(std::move(extra), plugged))
     {
-        navigator.setHome(view = new HomeView(fixture.container));
-        navigator.resize(width, height);
-        navigator.show();
+        routeStack.setHome(view = new HomeView(fixture.container));
+        routeStack.resize(width, height);
+        routeStack.show();
         home = fixture.home;
-        test::finishAnimations(&navigator);
+        test::finishAnimations(&routeStack);
     }
     static std::vector<Override> withSlots(std::vector<Override> extra, Slots &plugged)
     {
@@ -97,8 +97,8 @@ struct Screen {
     }
     void resize(int width, int height = 700)
     {
-        navigator.resize(width, height);
-        test::finishAnimations(&navigator);
+        routeStack.resize(width, height);
+        test::finishAnimations(&routeStack);
     }
     QList<HomeViewTab *> tabs() const { return view->body()->tabBar()->tabs(); }
     QString title(int page) const { return static_cast<ElidedLabel *>(tabs().at(page)->title())->text(); }
@@ -116,7 +116,7 @@ struct Screen {
 
     Slots plugged;
     test::ContentFixture fixture;
-    Navigator navigator;
+    RouteStack routeStack;
     HomeView *view = nullptr;
     std::shared_ptr<HomeController> home;
 };
@@ -180,16 +180,16 @@ TEST(HomeView, BelowSixHundredPixelsTheMenuSlidesOverThePagesUnderASlimBar)
 
     s.view->appBar()->menuButton()->click();
     EXPECT_TRUE(s.home->state().sideMenuOpen);
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     EXPECT_TRUE(s.view->menuLayer()->isVisible());
     EXPECT_EQ(s.view->menuLayer()->geometry(), QRect(0, 45, 599, 655));
     EXPECT_DOUBLE_EQ(s.view->appBar()->menuButton()->progress(), 1.0);
     s.view->sideMenu()->destination(3)->click();
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     EXPECT_EQ(s.view->sideBar()->title(), "Bookmarks");
     EXPECT_NE(s.view->sideBar()->findChild<QLabel *>("bookmarksPanel"), nullptr);
     s.view->appBar()->menuButton()->click();
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     EXPECT_FALSE(s.view->menuLayer()->isVisible());
 
     s.resize(600);
@@ -203,7 +203,7 @@ TEST(HomeView, BelowSixHundredPixelsTheMenuSlidesOverThePagesUnderASlimBar)
     // On 350 px with the menu open the side bar fills the width beside the rail.
     s.resize(350);
     s.home->toggleSideBar(true);
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     EXPECT_EQ(s.view->sideMenu()->width() + s.view->sideBar()->width(), 350);
 }
 
@@ -251,12 +251,12 @@ TEST(HomeView, TheSideBarComesBackAtTheWidthItWasDraggedTo)
         preferences->values.insert("side_bar_width", stored);
         test::ContentFixture probe(rows, overrides);
         test::await(probe.container.read(readerSettingsProvider)->load());
-        Navigator navigator;
+        RouteStack routeStack;
         auto *view = new HomeView(probe.container);
-        navigator.setHome(view);
-        navigator.resize(1000, 700);
-        navigator.show();
-        test::finishAnimations(&navigator);
+        routeStack.setHome(view);
+        routeStack.resize(1000, 700);
+        routeStack.show();
+        test::finishAnimations(&routeStack);
         EXPECT_EQ(view->shownSideBarWidth(), shown) << stored.toString().toStdString();
     }
 }
@@ -267,14 +267,14 @@ TEST(HomeView, TheSelectedTabAlignsToTheStripsEndEdgeAndTabsAreRuledInTheOutline
     s.home->openTopic(100);
     for (qint64 id = 200; id <= 213; ++id)
         s.home->openTopic(id, true);
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     QScrollArea *strip = s.view->body()->tabBar()->strip();
     const int stripWidth = strip->width();
     // Page, and where its tab must then end: at the strip's end edge, or where it stands when
     // the strip cannot scroll so far back.
     for (int page : {15, 12, 13, 2, 9}) {
         s.home->tabController()->animateTo(page);
-        test::finishAnimations(&s.navigator);
+        test::finishAnimations(&s.routeStack);
         const HomeViewTab *tab = s.tabs().at(page);
         const int end = tab->x() + tab->width() - strip->horizontalScrollBar()->value();
         if (tab->x() + tab->width() >= stripWidth)
@@ -291,7 +291,7 @@ TEST(HomeView, ChangingThePageShowsTheNewOneAtOnceWithNothingOverIt)
     Screen s(1000);
     s.home->openTopic(100);
     s.home->openTopic(101, true);
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     const bool was = QApplication::isEffectEnabled(Qt::UI_General);
     for (bool effects : {true, false}) {
         QApplication::setEffectEnabled(Qt::UI_General, effects);
@@ -304,7 +304,7 @@ TEST(HomeView, ChangingThePageShowsTheNewOneAtOnceWithNothingOverIt)
             EXPECT_TRUE(!child->isVisible() || child == s.view->body()->pages()->currentWidget())
                 << child->metaObject()->className() << " over the new page, effects " << effects;
         s.home->nextTab();
-        test::finishAnimations(&s.navigator);
+        test::finishAnimations(&s.routeStack);
         test::settle();
     }
     QApplication::setEffectEnabled(Qt::UI_General, was);
@@ -314,14 +314,14 @@ TEST(HomeView, TabsShareTheStripWithinTheirLimitsAndCloseButtonsNeedRoom)
 {
     Screen s(1000);
     s.home->openTopic(100);
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     // Make the strip exactly 500 px wide.
     QScrollArea *strip = s.view->body()->tabBar()->strip();
     s.resize(1000 + 500 - strip->width());
     ASSERT_EQ(strip->width(), 500);
 
     auto widths = [&] {
-        test::finishAnimations(&s.navigator);
+        test::finishAnimations(&s.routeStack);
         QList<int> result;
         for (HomeViewTab *tab : s.tabs())
             result << tab->width();
@@ -372,7 +372,7 @@ TEST(HomeView, ANewTabIsLoadingUntilItsTopicIsReadAndEachCloseButtonClosesItsOwn
         s.home->openTopic(101); // the main tab: [100, 101]
         s.home->openTopic(100, true); // a second tab holding 100: [100]
         ASSERT_TRUE(test::waitUntil([&] { return s.title(1) == "Cabbage" && s.title(2) == "Kale"; }));
-        test::finishAnimations(&s.navigator);
+        test::finishAnimations(&s.routeStack);
         s.tabs().at(closing)->closeButton()->click();
         const QList<OpenedTab> expected = closing == 1 ? QList<OpenedTab>{OpenedTab({100}, 0)}
                                                        : QList<OpenedTab>{OpenedTab({100, 101}, 1)};
@@ -400,7 +400,7 @@ TEST(HomeView, TheNotesPanelFollowsTheSelectedTab)
     s.home->openTopic(101, true);
     s.home->tabController()->animateTo(0);
     s.home->toogleNotesSidebar(true);
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     HomeViewNotesSidebar *notes = s.view->notesSidebar();
     EXPECT_TRUE(notes->isVisible());
     EXPECT_EQ(notes->geometry(), QRect(s.view->sideMenu()->width(), 0, s.view->sideBar()->width() + SideBarDragHandle::width, 700))
@@ -432,7 +432,7 @@ TEST(HomeView, TheNotesPanelFollowsTheSelectedTab)
     s.home->openTopic(102); // into the main tab, which is selected
     EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 102", "entry told 102"}));
     s.home->toogleNotesSidebar(false);
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     EXPECT_FALSE(notes->isVisible());
 
     // Closed, it stays as it was while the tabs change, and catches up when it opens again.
@@ -457,7 +457,7 @@ TEST(HomeView, TheUpdatesEntryCarriesTheCountAsABadge)
     s.view->sideMenu()->destination(2)->click();
     EXPECT_EQ(s.home->state().navigationRailIndex, 2);
     EXPECT_TRUE(s.view->sideMenu()->destination(2)->isSelected());
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     EXPECT_EQ(s.view->sideBar()->title(), "Index");
 }
 
@@ -470,13 +470,13 @@ TEST(HomeView, TheUserManualOpensOnTheFirstStartOnly)
     {
         Screen first(1000, 700, overrides, true);
         Screen second(1000, 700, overrides); // made before the first has stored anything
-        ASSERT_TRUE(test::waitUntil([&] { return first.navigator.routeNames().contains("userManual"); }));
+        ASSERT_TRUE(test::waitUntil([&] { return first.routeStack.routeNames().contains("userManual"); }));
         ASSERT_TRUE(test::waitUntil([&] { return test::await(storage->getBool(LocalStorageKeys::sawTutorial, false)); }));
-        EXPECT_FALSE(second.navigator.routeNames().contains("userManual")) << "no manual in its slot: nothing opens";
+        EXPECT_FALSE(second.routeStack.routeNames().contains("userManual")) << "no manual in its slot: nothing opens";
     }
     Screen again(1000, 700, overrides, true);
     test::settle(20);
-    EXPECT_FALSE(again.navigator.routeNames().contains("userManual"));
+    EXPECT_FALSE(again.routeStack.routeNames().contains("userManual"));
 }
 
 TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
@@ -555,7 +555,7 @@ TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
     ASSERT_TRUE(test::waitUntil([&] { return s.showsLoaded(103); }));
     s.resize(420, 760);
     s.home->toggleSideBar(true);
-    test::finishAnimations(&s.navigator);
+    test::finishAnimations(&s.routeStack);
     EXPECT_TRUE(s.showsLoaded(103)) << "the pages outlive the change of layout";
 }
 
@@ -587,17 +587,17 @@ TEST(WorkspaceScreens, ThreeTopicsOnTheLargeLayoutAndTheMenuOnTheSmallOne)
     }));
     EXPECT_TRUE(tabs.at(3)->isSelected());
     w.home->onDestinationSelected(2);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     test::settle(20);
-    EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("workspace_large.png")));
+    EXPECT_TRUE(w.routeStack.grab().save(test::screenshotPath("workspace_large.png")));
 
-    w.navigator.resize(420, 760);
+    w.routeStack.resize(420, 760);
     w.home->toggleSideBar(true);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     test::settle(20);
     EXPECT_TRUE(w.view->sideMenu()->isVisible());
     EXPECT_EQ(w.view->sideBar()->geometry().right(), w.view->width() - 1) << "the bar fills the width beside the rail";
-    EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("workspace_small_menu.png")));
+    EXPECT_TRUE(w.routeStack.grab().save(test::screenshotPath("workspace_small_menu.png")));
 }
 
 namespace {
@@ -679,12 +679,12 @@ struct KeptTabsStart {
         test::await(fixture.container.read(readerSettingsProvider)->load());
         home = fixture.home;
         stateChanges = home->addListener([this](const HomeState &) { ++changes; }, false);
-        navigator.setHome(view = new HomeView(fixture.container));
-        new HotkeysGlobalRegister(globalKeyActions(fixture.container), &navigator);
-        navigator.resize(1280, 800);
-        navigator.show();
-        QApplication::setActiveWindow(&navigator);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
+        routeStack.setHome(view = new HomeView(fixture.container));
+        new HotkeysGlobalRegister(globalKeyActions(fixture.container), &routeStack);
+        routeStack.resize(1280, 800);
+        routeStack.show();
+        QApplication::setActiveWindow(&routeStack);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&routeStack));
     }
     QList<HomeViewTab *> tabs() const { return view->body()->tabBar()->tabs(); }
     // The topic the selected page shows, once it is read.
@@ -713,7 +713,7 @@ struct KeptTabsStart {
     std::shared_ptr<HomeController> home;
     int changes = 0;
     Subscription stateChanges;
-    Navigator navigator;
+    RouteStack routeStack;
     HomeView *view = nullptr;
 };
 } // namespace
@@ -744,13 +744,13 @@ TEST(Workspace, FiveHundredKeptTabsComeBackInOrderAtOnceAndTheirStripIsUsable)
         ASSERT_TRUE(test::waitUntil([&] { return title(321) == "Kept topic 1320" && title(500) == "Kept topic 1499"; }));
 
         // The keys and the strip move between the tabs as in any workspace.
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &start.navigator, Qt::Key_Tab,
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &start.routeStack, Qt::Key_Tab,
                         Qt::ControlModifier);
         start.expectSelected(322, "after Ctrl+Tab");
         QScrollArea *strip = start.view->body()->tabBar()->strip();
         HomeViewTab *fifth = start.tabs().at(5);
         strip->ensureWidgetVisible(fifth);
-        test::finishAnimations(&start.navigator);
+        test::finishAnimations(&start.routeStack);
         QTest::mouseClick(fifth, Qt::LeftButton, {}, fifth->rect().center());
         start.expectSelected(5, "after a click on the strip");
         EXPECT_TRUE(strip->viewport()->rect().intersects(

@@ -5,7 +5,7 @@
 #include "app/features/home/home_controller.h"
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/html_view/html_view_controller.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "shapes.h"
 #include "support/content_fixture.h"
 #include "support/test_support.h"
@@ -27,14 +27,14 @@ TEST(HostilePages, EveryShapeOpensInThePageViewWhileTheWindowKeepsResponding)
         for (const qsizetype size : {100'000, 1'000'000, 5'000'000}) {
             const QString body = shape.make(size);
             const std::string name = std::string(shape.name) + " at " + std::to_string(size / 1000) + " KB";
-            Navigator navigator;
-            navigator.resize(900, 700);
+            RouteStack routeStack;
+            routeStack.resize(900, 700);
             auto *view = new DesktopHtmlView(f.container, PageKey{PageKind::topic, 1}, QStringLiteral("<p>x</p>"));
-            navigator.setHome(view);
-            navigator.show();
+            routeStack.setHome(view);
+            routeStack.show();
             ASSERT_TRUE(test::waitUntil([&] { return !view->renderedHtml().isEmpty() && !view->preparing(); })) << name;
             // A timer on the window's thread: the longest wait between two of its ticks while the
-            // page prepares (the text engine's own layout afterwards is not counted).
+            // page prepares (QTextDocument's own layout afterwards is not counted).
             QElapsedTimer clock;
             clock.start();
             qint64 last = 0, longest = 0;
@@ -74,17 +74,17 @@ TEST(HostilePages, APageWithMoreMatchesThanItMarksSaysSo)
 {
     test::ContentFixture f("INSERT INTO xenon_data (id, parent, title, body) VALUES (1, 0, 'Page', '<p>x</p>');");
     f.home->search("le");
-    Navigator navigator;
-    navigator.resize(900, 700);
+    RouteStack routeStack;
+    routeStack.resize(900, 700);
     auto *view = new DesktopHtmlView(f.container, PageKey{PageKind::topic, 1}, shapes::repeated("<p>le le le lemon</p>", 21 * 5000));
-    navigator.setHome(view);
-    navigator.show();
+    routeStack.setHome(view);
+    routeStack.show();
     ASSERT_TRUE(test::waitUntil([&] { return !view->renderedHtml().isEmpty() && !view->preparing(); }, 60000));
     EXPECT_EQ(view->controller().searchMarks(), DesktopHtmlViewController::maximumSearchMarks);
     EXPECT_EQ(view->renderedHtml().count("search-match"), DesktopHtmlViewController::maximumSearchMarks);
     EXPECT_TRUE(view->notice()->isVisible());
     EXPECT_EQ(view->notice()->text(), QString("The first 10,000 matches of \u201cle\u201d are marked; the page has more."));
-    navigator.grab().save(test::screenshotPath("page_search_marks_capped.png"));
+    routeStack.grab().save(test::screenshotPath("page_search_marks_capped.png"));
     // A term found less often marks every match, and the notice goes.
     f.home->search("lemon");
     ASSERT_TRUE(test::waitUntil([&] { return view->markedTerm() == QString("lemon") && !view->preparing() && !view->notice()->isVisible(); }, 60000));

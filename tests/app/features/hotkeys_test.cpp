@@ -7,7 +7,7 @@
 #include "app/features/search/search_view.h"
 #include "app/features/search_list/search_list.h"
 #include "app/shared/views/textfield.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "support/content_fixture.h"
 
 #include <QApplication>
@@ -34,17 +34,17 @@ INSERT INTO xenon_data (id, parent, title, body) VALUES
 struct Window {
     Window()
     {
-        navigator.setHome(home = new HomeView(f.container));
-        new HotkeysGlobalRegister(globalKeyActions(f.container), &navigator);
-        navigator.resize(1000, 700);
-        navigator.show();
-        QApplication::setActiveWindow(&navigator);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
-        test::finishAnimations(&navigator);
+        routeStack.setHome(home = new HomeView(f.container));
+        new HotkeysGlobalRegister(globalKeyActions(f.container), &routeStack);
+        routeStack.resize(1000, 700);
+        routeStack.show();
+        QApplication::setActiveWindow(&routeStack);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&routeStack));
+        test::finishAnimations(&routeStack);
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &navigator;
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &routeStack;
         QTest::keyClick(target, key, modifiers);
         test::settle();
     }
@@ -55,7 +55,7 @@ struct Window {
                                               [id](const Bookmark &b) { return b.dataId() == id; });
     }
     test::ContentFixture f{rows};
-    Navigator navigator;
+    RouteStack routeStack;
     HomeView *home = nullptr;
 };
 
@@ -105,7 +105,7 @@ TEST(Hotkeys, TheMouseBackAndForwardButtonsStepAloneOnly)
     Window w;
     w.f.home->openTopic(100);
     w.f.home->openTopic(101);
-    QWidget *target = w.navigator.childAt(600, 400);
+    QWidget *target = w.routeStack.childAt(600, 400);
     ASSERT_NE(target, nullptr);
     auto pressWith = [&](Qt::MouseButton button, Qt::MouseButtons buttons) {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), button,
@@ -125,7 +125,7 @@ TEST(Hotkeys, TheMouseBackAndForwardButtonsStepAloneOnly)
     // Pressed quickly twice, the second press arrives as a double click: it steps too.
     w.f.home->openTopic(102);
     ASSERT_EQ(w.f.tabs().at(0).index(), 2);
-    QWidget *page = w.navigator.childAt(600, 400);
+    QWidget *page = w.routeStack.childAt(600, 400);
     QTest::mouseClick(page, Qt::BackButton, {}, QPoint(10, 10));
     QTest::mouseDClick(page, Qt::BackButton, {}, QPoint(10, 10));
     QTest::mouseRelease(page, Qt::BackButton, {}, QPoint(10, 10));
@@ -148,10 +148,10 @@ TEST(Hotkeys, CtrlKAndSlashPutTheCursorInTheSearchField)
     for (const auto &[key, modifiers] : {std::pair{Qt::Key_K, Qt::KeyboardModifiers(Qt::ControlModifier)},
                                          std::pair{Qt::Key_Slash, Qt::KeyboardModifiers()}}) {
         w.f.home->onDestinationSelected(0);
-        test::finishAnimations(&w.navigator);
-        w.navigator.setFocus();
+        test::finishAnimations(&w.routeStack);
+        w.routeStack.setFocus();
         w.press(key, modifiers);
-        test::finishAnimations(&w.navigator);
+        test::finishAnimations(&w.routeStack);
         ASSERT_TRUE(test::waitUntil([&] { return searchField() && QApplication::focusWidget() == searchField(); }))
             << QKeySequence(modifiers | key).toString().toStdString();
         EXPECT_EQ(w.f.home->state().navigationRailIndex, 1);

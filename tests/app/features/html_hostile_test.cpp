@@ -557,9 +557,9 @@ TEST(HostileHtml, BrokenClosingTagsLeaveTheirElementsOpenAndBounded)
     }
 }
 
-TEST(HostileHtml, RawTextReachesTheTextEngineAsText)
+TEST(HostileHtml, RawTextReachesQTextDocumentAsText)
 {
-    // The text engine reads no element's text as raw: markup in an xmp's text would become its
+    // setHtml reads no element's text as raw: markup in an xmp's text would become its
     // tags. The text of xmp and plaintext is shown preformatted; that of iframe, noembed and
     // noframes, which a browser does not show, is gone.
     auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());

@@ -261,7 +261,7 @@ TEST(HtmlRenderer, BoxedBlocksBecomeOneCellTablesAndUnselectableTextIsBracketed)
     EXPECT_TRUE(page.html.contains(R"(<div class="zmralsoknown" id="aka"><a name="aka"></a><table width="100%" cellspacing="0" cellpadding="10" bgcolor="#eee")"))
         << page.html.toStdString();
     // A block that is all unselectable text is marked whole, by a class whose rule gives it the
-    // block state; a run inside a line is bracketed by names.
+    // QTextBlock::userState; a run inside a line is bracketed by named anchors.
     EXPECT_TRUE(page.html.contains(R"(<p class="data qly-unselectable">42 mg</p>)")) << page.html.toStdString();
     EXPECT_TRUE(page.styleSheet.contains(QStringLiteral(".qly-unselectable { -qt-user-state: %1 }").arg(RenderedPage::unselectableBlockState)))
         << page.styleSheet.toStdString();

@@ -7,7 +7,7 @@
 #include "app/features/marks/marks_view.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_view.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "support/content_fixture.h"
 #include "support/small_workspace.h"
 #include "support/snackbars.h"

@@ -285,7 +285,7 @@ TEST(MarksThroughUpdates, AHighlightOnTheShippedTopicOutlivesTheShippedCorrectio
 
     RailDestination *updates = c.view->sideMenu()->destination(5);
     QTest::mouseClick(updates, Qt::LeftButton);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     auto *button = c.view->sideBar()->panel()->findChild<QPushButton *>();
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);

@@ -6,7 +6,7 @@
 #include "app/features/search_list/search_list_controller.h"
 #include "app/features/search_list/search_list_service.h"
 #include "app/shared/views/image_map.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/event_bus.h"
 #include "support/workspace_screen.h"
 
@@ -113,7 +113,7 @@ TEST(ImageMap, TheFirstRegionWinsAndEachAxisMapsByItsOwnRatio)
 TEST(NavigatorView, LabelsSearchTurnToTheirSystemAndThePagerWrapsAround)
 {
     test::ShippedWorkspace c;
-    Navigator &navigator = c.navigator;
+    RouteStack &routeStack = c.routeStack;
     HomeView *home = c.view;
     auto *view = home->body()->findChild<NavigatorView *>();
     ASSERT_NE(view, nullptr) << "page 0 of the workspace";
@@ -152,9 +152,9 @@ TEST(NavigatorView, LabelsSearchTurnToTheirSystemAndThePagerWrapsAround)
         return c.container.read(searchControllerProvider)->state().kind() == SearchListState::Kind::searched;
     };
     ASSERT_TRUE(test::waitUntil(searched, 5000));
-    test::finishAnimations(&navigator);
+    test::finishAnimations(&routeStack);
     test::settle(10);
-    EXPECT_TRUE(navigator.grab().save(test::screenshotPath("navigator_system.png")));
+    EXPECT_TRUE(routeStack.grab().save(test::screenshotPath("navigator_system.png")));
 
     // A tap on a workspace tab brings the overview back.
     c.home->search("lung");
@@ -162,18 +162,18 @@ TEST(NavigatorView, LabelsSearchTurnToTheirSystemAndThePagerWrapsAround)
     c.home->openTopic(6);
     QTest::mouseClick(home->body()->tabBar()->tabs().at(0), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return view->currentPage() == 0; }));
-    test::finishAnimations(&navigator);
+    test::finishAnimations(&routeStack);
     test::settle(10);
-    EXPECT_TRUE(navigator.grab().save(test::screenshotPath("navigator_overview.png")));
+    EXPECT_TRUE(routeStack.grab().save(test::screenshotPath("navigator_overview.png")));
 
     // The pages follow the window as it grows and shrinks, also while a topic's tab hides them.
     for (QSize size : {QSize(900, 600), QSize(1400, 900), QSize(1000, 700)}) {
         c.home->nextTab();
-        test::finishAnimations(&navigator);
-        navigator.resize(size);
-        test::finishAnimations(&navigator);
+        test::finishAnimations(&routeStack);
+        routeStack.resize(size);
+        test::finishAnimations(&routeStack);
         c.home->previousTab();
-        test::finishAnimations(&navigator);
+        test::finishAnimations(&routeStack);
         QApplication::processEvents();
         ASSERT_TRUE(view->isVisible());
         const QWidget *room = view->findChild<QScrollArea *>()->viewport();

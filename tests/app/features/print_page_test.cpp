@@ -309,7 +309,7 @@ TEST(PrintPage, ThePrintedAddressStillAnswersAfterTheReaderSwitchesTab)
     c.home->openTopic(30279);
     c.home->openTopicOnNewTab(30292);
     c.home->tabController()->animateTo(1);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     TopicView *glycolysis = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         for (TopicView *view : c.view->findChildren<TopicView *>())
@@ -325,7 +325,7 @@ TEST(PrintPage, ThePrintedAddressStillAnswersAfterTheReaderSwitchesTab)
     QList<HomeViewTab *> tabs = c.view->body()->tabBar()->tabs();
     ASSERT_EQ(tabs.size(), 3);
     QTest::mouseClick(tabs.at(2), Qt::LeftButton);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     ASSERT_EQ(c.home->selectedPage(), 2);
     ASSERT_FALSE(glycolysis->isVisible());
     const Reply page = fetch(printed);
@@ -336,7 +336,7 @@ TEST(PrintPage, ThePrintedAddressStillAnswersAfterTheReaderSwitchesTab)
     test::settle(20);
     EXPECT_EQ(fetch(printed).error, QNetworkReply::NoError);
     QTest::mouseClick(c.view->body()->tabBar()->tabs().at(1), Qt::LeftButton);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     test::settle();
     EXPECT_EQ(glycolysis->controller().state().printAvaibility.value(), printed);
 }

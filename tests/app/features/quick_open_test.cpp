@@ -16,7 +16,7 @@
 #include "app/features/search_list/search_list_controller.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_view.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/textfield.h"
 #include "app/shared/workspace/double_click_watch.h"
 #include "app/utils/event_bus.h"
@@ -74,13 +74,13 @@ INSERT INTO xenon_index (data_id, title) VALUES
 struct Window {
     Window()
     {
-        navigator.setHome(home = new HomeView(f.container));
-        new HotkeysGlobalRegister(globalKeyActions(f.container), &navigator);
-        navigator.resize(1200, 800);
-        navigator.show();
-        QApplication::setActiveWindow(&navigator);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
-        test::finishAnimations(&navigator);
+        routeStack.setHome(home = new HomeView(f.container));
+        new HotkeysGlobalRegister(globalKeyActions(f.container), &routeStack);
+        routeStack.resize(1200, 800);
+        routeStack.show();
+        QApplication::setActiveWindow(&routeStack);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&routeStack));
+        test::finishAnimations(&routeStack);
     }
     SearchList *search()
     {
@@ -91,7 +91,7 @@ struct Window {
     SearchList *openSearch()
     {
         f.home->onDestinationSelected(1);
-        test::finishAnimations(&navigator);
+        test::finishAnimations(&routeStack);
         EXPECT_TRUE(test::waitUntil([&] { return search() != nullptr; }));
         EXPECT_TRUE(test::waitUntil([&] { return f.container.read(quickMatchesProvider)->ready(); }));
         return search();
@@ -134,7 +134,7 @@ struct Window {
     std::shared_ptr<DoubleClickWatch> watch() { return f.container.read(doubleClickWatchProvider); }
 
     test::ContentFixture f{rows()};
-    Navigator navigator;
+    RouteStack routeStack;
     HomeView *home = nullptr;
 };
 
@@ -205,7 +205,7 @@ TEST(QuickOpen, ASingleClickOnAResultOpensAtOnceAndADoubleClickLeavesExactlyTheN
     for (const Case &c : cases) {
         Window w;
         c.before(*w.f.home);
-        test::finishAnimations(&w.navigator);
+        test::finishAnimations(&w.routeStack);
         SearchList *search = w.openSearch();
         w.typeQuery("liver");
         ASSERT_TRUE(w.searched()) << c.name;
@@ -343,10 +343,10 @@ TEST(QuickOpen, CtrlKAndSlashSelectTheQuerySoTypingReplacesItAndEscapeTwiceClear
     for (const auto &[key, modifiers] : {std::pair{Qt::Key_K, Qt::KeyboardModifiers(Qt::ControlModifier)},
                                          std::pair{Qt::Key_Slash, Qt::KeyboardModifiers()}}) {
         w.f.home->onDestinationSelected(0);
-        test::finishAnimations(&w.navigator);
-        w.navigator.setFocus();
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.navigator, key, modifiers);
-        test::finishAnimations(&w.navigator);
+        test::finishAnimations(&w.routeStack);
+        w.routeStack.setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.routeStack, key, modifiers);
+        test::finishAnimations(&w.routeStack);
         ASSERT_TRUE(test::waitUntil([&] { return w.search() && QApplication::focusWidget() == w.field(); }));
         ASSERT_TRUE(test::waitUntil([&] { return w.field()->selectedText() == w.field()->text(); }));
         QTest::keyClicks(w.field(), "iron");
@@ -496,14 +496,14 @@ TEST(QuickMatches, ANavigatorLabelFindsItsOrganFirst)
     }
 
     // Started from the navigator, the search shows them at once.
-    Navigator navigator;
-    navigator.setHome(new HomeView(shipped.container));
-    navigator.resize(1200, 800);
-    navigator.show();
-    test::finishAnimations(&navigator);
+    RouteStack routeStack;
+    routeStack.setHome(new HomeView(shipped.container));
+    routeStack.resize(1200, 800);
+    routeStack.show();
+    test::finishAnimations(&routeStack);
     shipped.home->search("Lungs");
-    test::finishAnimations(&navigator);
-    auto *view = navigator.findChild<SearchView *>();
+    test::finishAnimations(&routeStack);
+    auto *view = routeStack.findChild<SearchView *>();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return view->list()->showsProvisional(); }));
     EXPECT_EQ(view->list()->model()->index(0).data().toString(), "Lung");
@@ -513,7 +513,7 @@ TEST(QuickOpen, TheIndexShowsTheNamesThatStartWithWhatIsTypedBeforeItsSearchAnsw
 {
     Window w;
     w.f.home->onDestinationSelected(2);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     auto index = w.f.container.read(indexControllerProvider);
     ASSERT_TRUE(test::waitUntil([&] { return index->state().kind() == SearchListState::Kind::searched; }));
     auto *view = w.home->sideBar()->findChild<IndexView *>();

@@ -20,7 +20,7 @@
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/local_storage.h"
 #include "app/shared/services/reader_settings.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "support/content_fixture.h"
 #include "support/fake_plugins.h"
 #include "support/screen_actions.h"
@@ -81,13 +81,13 @@ struct Window {
         preferences->values.insert("saw_tutorial", true); // no user manual over the workspace
         test::await(storage->init());
         test::await(f.container.read(readerSettingsProvider)->load());
-        navigator.setHome(home = new HomeView(f.container));
-        new HotkeysGlobalRegister(globalKeyActions(f.container), &navigator);
-        navigator.resize(size);
-        navigator.show();
-        QApplication::setActiveWindow(&navigator);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
-        test::finishAnimations(&navigator);
+        routeStack.setHome(home = new HomeView(f.container));
+        new HotkeysGlobalRegister(globalKeyActions(f.container), &routeStack);
+        routeStack.resize(size);
+        routeStack.show();
+        QApplication::setActiveWindow(&routeStack);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&routeStack));
+        test::finishAnimations(&routeStack);
     }
     // Opens the topic and waits until its page is laid out; yields the page.
     DesktopHtmlView *open(qint64 id)
@@ -97,7 +97,7 @@ struct Window {
             DesktopHtmlView *p = page();
             return p && !p->renderedHtml().isEmpty() && !p->browser()->document()->isEmpty() && !p->preparing();
         }));
-        test::finishAnimations(&navigator);
+        test::finishAnimations(&routeStack);
         return page();
     }
     DesktopHtmlView *page() const
@@ -108,7 +108,7 @@ struct Window {
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &navigator;
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &routeStack;
         QTest::keyClick(target, key, modifiers);
         test::settle();
     }
@@ -117,7 +117,7 @@ struct Window {
     std::shared_ptr<test::MemoryPreferences> preferences;
     std::shared_ptr<LocalStoragePrefsImpl> storage;
     test::ContentFixture f;
-    Navigator navigator;
+    RouteStack routeStack;
     HomeView *home = nullptr;
 };
 
@@ -125,9 +125,9 @@ struct Window {
 struct RealTopic : test::ShippedWorkspace {
     RealTopic() : ShippedWorkspace({1400, 860})
     {
-        new HotkeysGlobalRegister(globalKeyActions(container), &navigator);
-        QApplication::setActiveWindow(&navigator);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
+        new HotkeysGlobalRegister(globalKeyActions(container), &routeStack);
+        QApplication::setActiveWindow(&routeStack);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&routeStack));
     }
     // Opens the topic of that title; true once its page is laid out.
     bool open(const QString &title)
@@ -138,7 +138,7 @@ struct RealTopic : test::ShippedWorkspace {
         const bool shown = id > 0 && test::waitUntil([&] {
             return page() && !page()->browser()->document()->isEmpty() && !page()->preparing();
         });
-        test::finishAnimations(&navigator);
+        test::finishAnimations(&routeStack);
         return shown;
     }
     DesktopHtmlView *page() const
@@ -324,8 +324,8 @@ TEST(ReaderComforts, TheTextKeepsToAReadingMeasureUnlessTheReaderAsksForTheFullW
     settingsPanel.readingSettings()->fullWidth()->click();
     EXPECT_GT(browser->measure(), 0);
     // A narrow window wraps at its own width.
-    w.navigator.resize(700, 700);
-    test::finishAnimations(&w.navigator);
+    w.routeStack.resize(700, 700);
+    test::finishAnimations(&w.routeStack);
     test::settle();
     EXPECT_EQ(browser->measure(), 0);
     // The panel's text size sets every page's, and follows the keys.
@@ -372,7 +372,7 @@ TEST(ReaderComforts, CtrlTabAndCtrlPageKeysMoveBetweenThePages)
     w.f.home->openTopic(100);
     w.f.home->openTopic(101, true);
     w.f.home->openTopic(102, true);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     ASSERT_EQ(w.f.home->selectedPage(), 3);
     const struct {
         Qt::Key key;
@@ -386,7 +386,7 @@ TEST(ReaderComforts, CtrlTabAndCtrlPageKeysMoveBetweenThePages)
                 {Qt::Key_PageDown, Qt::ControlModifier, 2}};
     for (const auto &k : keys) {
         w.press(k.key, k.modifiers);
-        test::finishAnimations(&w.navigator);
+        test::finishAnimations(&w.routeStack);
         EXPECT_EQ(w.f.home->selectedPage(), k.page) << QKeySequence(k.key | k.modifiers).toString().toStdString();
     }
 }
@@ -401,18 +401,18 @@ TEST(ReaderComfortsScreens, ARealTopicWithTheFindBarAtTwoTextSizesAndTheSettings
     QTest::keyClicks(page()->findBar()->field(), "fruit");
     test::settle();
     EXPECT_TRUE(page()->findBar()->count()->text().contains(" of ")) << page()->findBar()->count()->text().toStdString();
-    EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("find_in_page.png")));
+    EXPECT_TRUE(w.routeStack.grab().save(test::screenshotPath("find_in_page.png")));
     QTest::keyClick(page()->findBar()->field(), Qt::Key_Equal, Qt::ControlModifier);
     QTest::keyClick(page()->findBar()->field(), Qt::Key_Equal, Qt::ControlModifier);
     QTest::keyClick(page()->findBar()->field(), Qt::Key_Equal, Qt::ControlModifier);
     test::settle();
     EXPECT_EQ(page()->browser()->textScale(), 150);
-    EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("text_size_150.png")));
+    EXPECT_TRUE(w.routeStack.grab().save(test::screenshotPath("text_size_150.png")));
     w.container.read(readerSettingsProvider)->setTextSize(100);
     w.home->onDestinationSelected(6);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     test::settle();
-    EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("settings_reading.png")));
+    EXPECT_TRUE(w.routeStack.grab().save(test::screenshotPath("settings_reading.png")));
 }
 
 TEST(ReaderComforts, WhereTheBrowserDoesNotOpenThePrintPreviewPrintsTheSamePageToPdf)
@@ -531,7 +531,7 @@ TEST(ReaderComforts, TheMenusShowTheKeysAndActOnThePageInSight)
 {
     Window w;
     QMainWindow main;
-    auto key = std::make_shared<NavigatorKey>();
+    auto key = std::make_shared<RouteStackKey>();
     auto *root = new AppRoot(w.f.container, key);
     main.menuBar()->addMenu("&File")->setObjectName("menuFile");
     main.setCentralWidget(root);
@@ -600,7 +600,7 @@ TEST(ReaderComforts, TheTabListNamesEveryTabInFullAndSwitchesToTheOneChosen)
     w.f.home->openTopic(100);
     for (qint64 id = 200; id <= 213; ++id)
         w.f.home->openTopic(id, true);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     ASSERT_EQ(w.f.tabs().size(), 15);
     ASSERT_TRUE(test::waitUntil([&] {
         const auto tabs = w.home->body()->tabBar()->tabs();
@@ -619,14 +619,14 @@ TEST(ReaderComforts, TheTabListNamesEveryTabInFullAndSwitchesToTheOneChosen)
             if (entry->isChecked())
                 checked = entry->text();
         }
-        EXPECT_TRUE(w.navigator.window()->grab().save(test::screenshotPath("tab_list.png")));
+        EXPECT_TRUE(w.routeStack.window()->grab().save(test::screenshotPath("tab_list.png")));
         QPixmap shown = menu->grab();
         EXPECT_TRUE(shown.save(test::screenshotPath("tab_list_menu.png")));
         menu->actions().at(3)->trigger();
         menu->close();
     });
     QTest::mouseClick(list, Qt::LeftButton);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     ASSERT_EQ(entries.size(), 16) << "the navigator and the 15 topics";
     EXPECT_EQ(entries.at(0), "Navigator");
     EXPECT_EQ(entries.at(1), "Kale");
@@ -642,20 +642,20 @@ TEST(ReaderComforts, TheTabsComeBackAfterARestartWhenTheReaderAsksAndTopicsThatL
         Window w(preferences);
         w.f.home->openTopic(100);
         w.f.home->openTopic(101, true);
-        test::finishAnimations(&w.navigator);
+        test::finishAnimations(&w.routeStack);
         EXPECT_FALSE(preferences->values.contains("open_tabs")) << "off by default: nothing kept";
         SettingsView panel(w.f.container);
         EXPECT_FALSE(panel.readingSettings()->reopenTabs()->isChecked());
         panel.readingSettings()->reopenTabs()->click();
         w.f.home->openTopic(102, true);
         w.f.home->previousTab();
-        test::finishAnimations(&w.navigator);
+        test::finishAnimations(&w.routeStack);
         ASSERT_EQ(w.f.home->selectedPage(), 2);
     }
     {
         Window again(preferences);
         ASSERT_TRUE(test::waitUntil([&] { return again.f.tabs().size() == 3; }));
-        test::finishAnimations(&again.navigator);
+        test::finishAnimations(&again.routeStack);
         EXPECT_EQ(again.f.home->state().openedTabs.at(0).openedTopic(), 100);
         EXPECT_EQ(again.f.home->state().openedTabs.at(2).openedTopic(), 102);
         EXPECT_EQ(again.f.home->selectedPage(), 2) << "the page that was selected";
@@ -665,7 +665,7 @@ TEST(ReaderComforts, TheTabsComeBackAfterARestartWhenTheReaderAsksAndTopicsThatL
     {
         Window again(preferences);
         ASSERT_TRUE(test::waitUntil([&] { return again.f.tabs().size() == 2; }));
-        test::finishAnimations(&again.navigator);
+        test::finishAnimations(&again.routeStack);
         EXPECT_EQ(again.f.home->state().openedTabs.at(1).openedTopic(), 102);
         EXPECT_EQ(again.f.home->selectedPage(), 2);
     }
@@ -703,7 +703,7 @@ TEST(ReaderComfortsScreens, ARealTopicInTheDarkThemeWithTheFindBarOpen)
         QTest::keyClicks(page()->findBar()->field(), "amla");
         test::settle();
         EXPECT_EQ(page()->findBar()->count()->text().section(' ', 1, 1), "of");
-        EXPECT_TRUE(w.navigator.grab().save(test::screenshotPath("dark_find_in_page.png")));
+        EXPECT_TRUE(w.routeStack.grab().save(test::screenshotPath("dark_find_in_page.png")));
         // A picture of the page keeps light text on the dark surface.
         const QImage shot = page()->browser()->viewport()->grab().toImage();
         EXPECT_LT(QColor(shot.pixel(shot.width() - 5, shot.height() - 5)).lightness(), 60) << "a dark surface";
@@ -733,8 +733,8 @@ TEST(ReaderComforts, EveryIconButtonOfTheWorkspaceTellsAScreenReaderWhatItIs)
         }
         EXPECT_GT(checked, 3) << where;
     };
-    check(&w.navigator, "the workspace with a topic");
+    check(&w.routeStack, "the workspace with a topic");
     w.f.home->onDestinationSelected(6);
-    test::finishAnimations(&w.navigator);
-    check(&w.navigator, "the Settings panel");
+    test::finishAnimations(&w.routeStack);
+    check(&w.routeStack, "the Settings panel");
 }

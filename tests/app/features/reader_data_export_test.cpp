@@ -1,7 +1,7 @@
 #include "app/app.h"
 #include "app/features/reader_data/reader_data.h"
 #include "app/shared/services/local_storage.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/exception.h"
 #include "support/content_fixture.h"
 #include "support/fake_plugins.h"
@@ -204,7 +204,7 @@ TEST(ReaderDataExport, TheFileMenuSaysWhenThereIsNothingToExportAndOffersTheForm
         Subscription told = test::recordSnackbars(f.container, snackbars);
         QMainWindow main;
         main.menuBar()->addMenu("&File")->setObjectName("menuFile");
-        main.setCentralWidget(new AppRoot(f.container, std::make_shared<NavigatorKey>()));
+        main.setCentralWidget(new AppRoot(f.container, std::make_shared<RouteStackKey>()));
         main.resize(1000, 700);
         main.show();
         test::finishAnimations(&main);

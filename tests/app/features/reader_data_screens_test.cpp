@@ -10,7 +10,7 @@
 #include "app/features/notes/notes_view.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_view.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/textfield.h"
 #include "support/workspace_screen.h"
 
@@ -71,7 +71,7 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
     test::await(notes->addNote(NoteAddState(kale, "Steam it lightly: the leaves keep their colour and most of their vitamin C.")));
     test::await(notes->addNote(NoteAddState(kale, "Ask about the \"lacinato\" kind at the market.")));
     c.home->toogleNotesSidebar(true);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     auto *field = c.view->findChild<NotesAddView *>();
     ASSERT_NE(field, nullptr);
     field->field()->setText("Buy two bunches\nfor the soup");
@@ -79,7 +79,7 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return list->rowTexts().size() == 2; }));
     test::settle(10);
-    EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("notes_side_panel.png")));
+    EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath("notes_side_panel.png")));
 
     // An opaque panel beside the page whose every text meets WCAG AA (4.5:1) on its fill, as drawn.
     HomeViewNotesSidebar *panel = c.view->notesSidebar();
@@ -106,7 +106,7 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
     }
     EXPECT_GE(checked, 5) << "the title, both notes and their dates";
     c.home->toogleNotesSidebar(false);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
 
     // A highlight and a bold mark, made from the context menu's entries.
     auto mark = [&](const QString &text, const QString &entry) {
@@ -137,7 +137,7 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
     mark(bold, "Bold");
     EXPECT_EQ(topic->controller().state().annotations->size(), 2);
     test::settle(10);
-    EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("topic_marks.png")));
+    EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath("topic_marks.png")));
 
     // The context menu on a selection, drawn where it opens.
     ASSERT_TRUE(select(topic, words.mid(11, 3).join(' ')));
@@ -148,10 +148,10 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
     topic->addTopicEntries(menu);
     menu->popup(browser->viewport()->mapToGlobal(at));
     test::settle(10);
-    QPixmap picture = c.navigator.grab();
+    QPixmap picture = c.routeStack.grab();
     {
         QPainter painter(&picture);
-        painter.drawPixmap(c.navigator.mapFromGlobal(menu->pos()), menu->grab());
+        painter.drawPixmap(c.routeStack.mapFromGlobal(menu->pos()), menu->grab());
     }
     EXPECT_TRUE(picture.save(test::screenshotPath("topic_context_menu.png")));
     delete menu;
@@ -162,10 +162,10 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
         if (const qint64 id = topicNamed(c, title))
             test::await(bookmarks->addBookmark(id));
     c.home->onDestinationSelected(3);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     auto *bookmarksPanel = c.view->findChild<BookmarksView *>();
     ASSERT_NE(bookmarksPanel, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return bookmarksPanel->list()->model()->rowCount() >= 2; }));
     test::settle(10);
-    EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("bookmarks_panel.png")));
+    EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath("bookmarks_panel.png")));
 }

@@ -52,7 +52,7 @@ TEST(SearchAfterUpdate, ThePanelsAndTheMarkedTermFollowTheControllersMadeAfresh)
     test::ShippedWorkspace c({1280, 800}, {baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
                                                QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))});
     c.home->onDestinationSelected(1);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     auto *search = c.view->findChild<SearchView *>();
     ASSERT_NE(search, nullptr);
     typeInto(search->list(), "liver");
@@ -83,7 +83,7 @@ TEST(SearchAfterUpdate, ThePanelsAndTheMarkedTermFollowTheControllersMadeAfresh)
 
     // The index, made afresh as well, answers what is typed in it.
     c.home->onDestinationSelected(2);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     auto *index = c.view->findChild<IndexView *>();
     ASSERT_NE(index, nullptr);
     typeInto(index->list(), "Gin");

@@ -215,8 +215,8 @@ TEST(Settings, ThePanelTheManualAndTheVersionAsTheReaderSeesThem)
     auto registry = std::make_shared<PluginRegistry>();
     registry->registerPlugin(PluginRegistry::packageInfo, std::make_shared<test::FixedPackageInfo>("12"));
     test::ShippedWorkspace c({1280, 800}, {pluginRegistryProvider.overrideWithValue(registry)});
-    auto key = std::make_shared<NavigatorKey>();
-    key->navigator = &c.navigator;
+    auto key = std::make_shared<RouteStackKey>();
+    key->routeStack = &c.routeStack;
     NavigationEventListener listener(c.container.read(eventBusProvider), key, nullptr);
 
     // The version at the foot of the side menu: "v" and the version, no blank.
@@ -241,7 +241,7 @@ TEST(Settings, ThePanelTheManualAndTheVersionAsTheReaderSeesThem)
 
     // The Settings entry shows the panel in its order: the manual button, profile, feedback, hotkeys.
     QTest::mouseClick(c.view->sideMenu()->destination(6), Qt::LeftButton);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     auto *panel = qobject_cast<SettingsView *>(c.view->sideBar()->panel());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->manualButton()->text(), "QLY User Manual");
@@ -249,13 +249,13 @@ TEST(Settings, ThePanelTheManualAndTheVersionAsTheReaderSeesThem)
     EXPECT_LT(panel->userSettings()->y(), panel->sendFeedback()->y());
     EXPECT_EQ(panel->sendFeedback()->y() - (panel->userSettings()->y() + panel->userSettings()->height()), 24);
     test::settle();
-    EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("settings_panel.png")));
+    EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath("settings_panel.png")));
 
     // The manual opens over the workspace, with its thirteen entries in order.
     panel->manualButton()->click();
-    test::finishAnimations(&c.navigator);
-    ASSERT_EQ(c.navigator.routeNames().last(), "userManual");
-    auto *manual = c.navigator.findChild<UserManualView *>();
+    test::finishAnimations(&c.routeStack);
+    ASSERT_EQ(c.routeStack.routeNames().last(), "userManual");
+    auto *manual = c.routeStack.findChild<UserManualView *>();
     ASSERT_NE(manual, nullptr);
     const QStringList texts = manual->manual()->texts();
     ASSERT_EQ(texts.size(), 13);
@@ -265,21 +265,21 @@ TEST(Settings, ThePanelTheManualAndTheVersionAsTheReaderSeesThem)
     EXPECT_EQ(texts[8], "This Tool Bar contains functions for, Print, Bookmarking, and Notes");
     EXPECT_TRUE(texts[12].startsWith("Using this Arrow tab will advance you"));
     test::settle();
-    EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("user_manual.png")));
+    EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath("user_manual.png")));
 
     // Its back control returns to the workspace.
     QTest::mouseClick(manual->backButton(), Qt::LeftButton);
-    test::finishAnimations(&c.navigator);
-    EXPECT_NE(c.navigator.routeNames().last(), "userManual");
+    test::finishAnimations(&c.routeStack);
+    EXPECT_NE(c.routeStack.routeNames().last(), "userManual");
 }
 
 TEST(Settings, TheManualLinksToTheAboutTopicAndOpensItInTheWorkspace)
 {
     test::ShippedWorkspace c;
     openUserManual(c.view, c.container);
-    test::finishAnimations(&c.navigator);
-    ASSERT_EQ(c.navigator.routeNames().last(), "userManual");
-    auto *manual = c.navigator.findChild<UserManualView *>();
+    test::finishAnimations(&c.routeStack);
+    ASSERT_EQ(c.routeStack.routeNames().last(), "userManual");
+    auto *manual = c.routeStack.findChild<UserManualView *>();
     ASSERT_NE(manual, nullptr);
     QLabel *about = manual->aboutLink();
     ASSERT_NE(about, nullptr);
@@ -291,7 +291,7 @@ TEST(Settings, TheManualLinksToTheAboutTopicAndOpensItInTheWorkspace)
     const int line = about->fontMetrics().height();
     const int top = std::max(0, (about->height() - about->heightForWidth(about->width())) / 2);
     QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(about->contentsMargins().left() + 12, top + line / 2));
-    test::finishAnimations(&c.navigator);
-    EXPECT_NE(c.navigator.routeNames().last(), "userManual") << "the manual makes way for the topic";
+    test::finishAnimations(&c.routeStack);
+    EXPECT_NE(c.routeStack.routeNames().last(), "userManual") << "the manual makes way for the topic";
     ASSERT_TRUE(test::waitUntil([&] { return c.container.read(workspaceProvider)->workspaceState().selectedTopic == aboutTopicId; }));
 }

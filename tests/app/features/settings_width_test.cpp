@@ -46,7 +46,7 @@ TEST(SettingsWidth, ThePanelFollowsItsWidthOnALargeAndASmallWindow)
     for (const QSize size : {QSize(1400, 900), QSize(800, 600)}) {
         test::ShippedWorkspace c(size);
         c.home->onDestinationSelected(6);
-        test::finishAnimations(&c.navigator);
+        test::finishAnimations(&c.routeStack);
         test::settle();
         auto *panel = c.view->findChild<SettingsView *>();
         ASSERT_NE(panel, nullptr);
@@ -56,11 +56,11 @@ TEST(SettingsWidth, ThePanelFollowsItsWidthOnALargeAndASmallWindow)
         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << size.width();
         const QStringList cut = cutOff(scroll);
         EXPECT_TRUE(cut.isEmpty()) << size.width() << ": " << cut.join("\n").toStdString();
-        EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath(QString("settings_panel_%1x%2.png").arg(size.width()).arg(size.height()))));
+        EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath(QString("settings_panel_%1x%2.png").arg(size.width()).arg(size.height()))));
         // Scrolled to its end: the shortcut help, each binding on a line of its own.
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         test::settle();
-        EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath(QString("settings_panel_%1x%2_end.png").arg(size.width()).arg(size.height()))));
+        EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath(QString("settings_panel_%1x%2_end.png").arg(size.width()).arg(size.height()))));
     }
 }
 
@@ -72,29 +72,29 @@ TEST(SettingsWidth, TheManualIsABoxOverAWideWindowAndTheWholeOfANarrowOne)
         const bool wide = size.width() > 500;
         test::ShippedWorkspace c(size);
         c.home->onDestinationSelected(6);
-        test::finishAnimations(&c.navigator);
+        test::finishAnimations(&c.routeStack);
         auto *panel = c.view->findChild<SettingsView *>();
         ASSERT_NE(panel, nullptr);
         QTest::mouseClick(panel->manualButton(), Qt::LeftButton);
-        test::finishAnimations(&c.navigator);
-        ASSERT_EQ(c.navigator.routeNames().last(), "userManual") << size.width();
-        auto *manual = c.navigator.findChild<UserManualView *>();
+        test::finishAnimations(&c.routeStack);
+        ASSERT_EQ(c.routeStack.routeNames().last(), "userManual") << size.width();
+        auto *manual = c.routeStack.findChild<UserManualView *>();
         ASSERT_NE(manual, nullptr);
         QWidget *frame = manual->parentWidget();
         ASSERT_EQ(frame->objectName(), "adaptiveDialog");
         if (wide) {
             EXPECT_EQ(frame->size(), QSize(800, 600));
-            const QPoint at = frame->mapTo(&c.navigator, QPoint(0, 0));
+            const QPoint at = frame->mapTo(&c.routeStack, QPoint(0, 0));
             EXPECT_EQ(at, QPoint((size.width() - 800) / 2, (size.height() - 600) / 2)) << "centred";
-            EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("user_manual_box.png")));
+            EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath("user_manual_box.png")));
             // A tap on the barrier beside the box closes it.
-            QTest::mouseClick(c.navigator.top()->host(), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseClick(c.routeStack.top()->host(), Qt::LeftButton, {}, QPoint(5, 5));
         } else {
-            EXPECT_EQ(frame->size(), c.navigator.size());
+            EXPECT_EQ(frame->size(), c.routeStack.size());
             QTest::mouseClick(manual->backButton(), Qt::LeftButton);
         }
-        test::finishAnimations(&c.navigator);
+        test::finishAnimations(&c.routeStack);
         test::settle();
-        EXPECT_NE(c.navigator.routeNames().last(), "userManual") << size.width();
+        EXPECT_NE(c.routeStack.routeNames().last(), "userManual") << size.width();
     }
 }

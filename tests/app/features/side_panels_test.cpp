@@ -32,7 +32,7 @@ TEST(SidePanels, EachRailEntryOpensTheTablesPanelUnderItsTitle)
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->label(), QString::fromLatin1(panel.label));
         QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
-        test::finishAnimations(&c.navigator);
+        test::finishAnimations(&c.routeStack);
 
         EXPECT_EQ(c.home->state().navigationRailIndex, static_cast<qint64>(i));
         EXPECT_EQ(c.home->workspaceState().sideMenuEntry, sidePanelIndex(panel.id));

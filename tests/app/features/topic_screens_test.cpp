@@ -6,7 +6,7 @@
 #include "app/features/topic/topic_view.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/local_db_p.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/html_bounds.h"
 #include "app/utils/html_document.h"
 #include "app/utils/theme.h"
@@ -74,17 +74,17 @@ struct Shown {
 
 Shown showTopic(Library &library, qint64 id, const QString &file)
 {
-    Navigator navigator;
-    navigator.resize(900, 700);
+    RouteStack routeStack;
+    routeStack.resize(900, 700);
     auto *view = new TopicView(library.container, id);
-    navigator.setHome(view);
-    navigator.show();
+    routeStack.setHome(view);
+    routeStack.show();
     EXPECT_TRUE(test::waitUntil([&] {
         return view->htmlView() && view->htmlView()->page() && !view->htmlView()->page()->renderedHtml().isEmpty();
     }));
     test::finishAnimations(view); // the text settles below the toolbar
     Shown shown;
-    shown.shot = navigator.grab().toImage();
+    shown.shot = routeStack.grab().toImage();
     shown.shot.save(file);
     const QTextDocument *document = view->htmlView()->page()->browser()->document();
     shown.heading = document->begin().text();
@@ -129,18 +129,18 @@ TEST(TopicScreens, ThreeRealTopicsAndAReferenceDialog)
         EXPECT_FALSE(shown.links.isEmpty()) << file.toStdString();
     }
 
-    Navigator navigator;
-    navigator.resize(900, 700);
-    navigator.setHome(new QWidget);
-    navigator.show();
-    navigator.pushDialog(new ReferenceView(library.container, 2), {});
+    RouteStack routeStack;
+    routeStack.resize(900, 700);
+    routeStack.setHome(new QWidget);
+    routeStack.show();
+    routeStack.pushDialog(new ReferenceView(library.container, 2), {});
     DesktopHtmlView *page = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
-        page = navigator.findChild<DesktopHtmlView *>();
+        page = routeStack.findChild<DesktopHtmlView *>();
         return page && !page->renderedHtml().isEmpty();
     }));
-    test::finishAnimations(&navigator);
-    navigator.grab().save("reference_dialog.png");
+    test::finishAnimations(&routeStack);
+    routeStack.grab().save("reference_dialog.png");
     const Reference reference = test::await(library.container.read(topicServiceProvider)->referenceById(2));
     EXPECT_EQ(page->browser()->document()->begin().text(), reference.name());
     EXPECT_TRUE(page->isVisible());
@@ -177,11 +177,11 @@ TEST(TopicScreens, FoodAndNutrientTopicsShowTheirTablesAtEveryWidth)
         ASSERT_GT(id, 0) << t.title;
         const Topic topic = test::await(library.container.read(topicServiceProvider)->byId(id));
         for (const QSize size : {QSize(900, 700), QSize(420, 760)}) {
-            Navigator navigator;
-            navigator.resize(size);
+            RouteStack routeStack;
+            routeStack.resize(size);
             auto *view = new TopicView(library.container, id);
-            navigator.setHome(view);
-            navigator.show();
+            routeStack.setHome(view);
+            routeStack.show();
             ASSERT_TRUE(test::waitUntil([&] {
                 return view->htmlView() && view->htmlView()->page() && !view->htmlView()->page()->renderedHtml().isEmpty();
             })) << t.title;
@@ -207,7 +207,7 @@ TEST(TopicScreens, FoodAndNutrientTopicsShowTheirTablesAtEveryWidth)
             ASSERT_TRUE(target.isValid()) << t.title << ": " << t.scrollTo;
             browser->verticalScrollBar()->setValue(int(document->documentLayout()->blockBoundingRect(target).top()) - 8);
             test::settle(5);
-            EXPECT_TRUE(navigator.grab().save(
+            EXPECT_TRUE(routeStack.grab().save(
                 test::screenshotPath(QString("%1_%2.png").arg(t.file).arg(size.width()))));
         }
     }

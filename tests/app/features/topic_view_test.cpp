@@ -5,7 +5,7 @@
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_service.h"
 #include "app/features/topic/topic_view.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/debouncer.h"
 #include "app/utils/theme.h"
 #include "app/utils/zone.h"
@@ -42,19 +42,19 @@ INSERT INTO xenon_annotation (text, type, data_id, created) VALUES ('curly', 'st
 struct Page {
     explicit Page(test::ContentFixture &f, qint64 id, const QString &html)
     {
-        navigator.resize(900, 600);
-        navigator.setHome(new QWidget);
-        view = new DesktopHtmlView(f.container, PageKey{PageKind::topic, id}, html, pageLinks(f.container, &navigator));
-        navigator.pushPage(view);
-        navigator.show();
+        routeStack.resize(900, 600);
+        routeStack.setHome(new QWidget);
+        view = new DesktopHtmlView(f.container, PageKey{PageKind::topic, id}, html, pageLinks(f.container, &routeStack));
+        routeStack.pushPage(view);
+        routeStack.show();
         EXPECT_TRUE(test::waitUntil([&] { return !view->renderedHtml().isEmpty(); }));
     }
     ReferenceView *referenceDialog() const
     {
-        Route *top = navigator.top();
+        Route *top = routeStack.top();
         return top && top->kind() == Route::Kind::dialog ? qobject_cast<ReferenceView *>(top->content()) : nullptr;
     }
-    Navigator navigator;
+    RouteStack routeStack;
     DesktopHtmlView *view = nullptr;
 };
 
@@ -116,18 +116,18 @@ TEST(LinkTaps, ReferencesOpenTheDialogAndUnknownAddressesAreIgnored)
     // A number that is no topic id is a reference.
     EXPECT_TRUE(page.view->openUrl("55", false));
     ASSERT_TRUE(test::waitUntil([&] { return page.referenceDialog() != nullptr; }));
-    page.navigator.pop();
+    page.routeStack.pop();
     // "reference:" wins even when a topic has the number.
     EXPECT_TRUE(page.view->openUrl("reference:101", false));
     EXPECT_NE(page.referenceDialog(), nullptr);
-    page.navigator.pop();
+    page.routeStack.pop();
     EXPECT_TRUE(f.tabs().isEmpty());
     // Neither a number, nor a reference, nor an anchor.
     EXPECT_FALSE(page.view->openUrl("https://example.org/x", false));
     EXPECT_FALSE(page.view->openUrl("reference:abc", false));
     EXPECT_FALSE(page.view->handleLinkTap("#nowhere"));
     test::settle();
-    EXPECT_EQ(page.navigator.depth(), 2);
+    EXPECT_EQ(page.routeStack.depth(), 2);
 }
 
 TEST(LinkTaps, AnAnchorOpensTheReferenceNamedByItsTarget)
@@ -149,16 +149,16 @@ TEST(LinkTaps, AnAnchorOpensTheReferenceNamedByItsTarget)
 TEST(Pages, ATopicAndAReferenceWithTheSameIdEachShowTheirOwnText)
 {
     test::ContentFixture f(rows, fastTaps());
-    Navigator navigator;
-    navigator.resize(900, 600);
+    RouteStack routeStack;
+    routeStack.resize(900, 600);
     auto *topic = new TopicView(f.container, 6);
-    navigator.setHome(topic);
-    navigator.show();
+    routeStack.setHome(topic);
+    routeStack.show();
     ASSERT_TRUE(test::waitUntil([&] { return topic->htmlView() && !topic->htmlView()->page()->renderedHtml().isEmpty(); }));
-    showReferenceDialog(f.container, &navigator, 6);
+    showReferenceDialog(f.container, &routeStack, 6);
     ReferenceView *dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
-        Route *top = navigator.top();
+        Route *top = routeStack.top();
         dialog = top && top->kind() == Route::Kind::dialog ? qobject_cast<ReferenceView *>(top->content()) : nullptr;
         auto *page = dialog ? dialog->findChild<DesktopHtmlView *>() : nullptr;
         return page && page->renderedHtml().contains("Canterbury");
@@ -372,7 +372,7 @@ TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
     EXPECT_EQ(view.toolbar()->QWidget::height(), TopicToolbar::height);
 }
 
-// The styles the content's classes ask for reach the text engine as rules of the page's style
+// The styles the content's classes ask for reach QTextDocument as rules of the page's style
 // sheet, and show as the style attributes did; an element with attributes of its own keeps them.
 TEST(PageStyles, ClassStylesComeFromThePagesStyleSheetAndShowAsBefore)
 {

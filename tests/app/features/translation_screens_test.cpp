@@ -262,13 +262,13 @@ TEST(TranslationScreens, ATopicInSpanishWithTheMenuOpen)
     EXPECT_FALSE(shownText(view).startsWith("error:")) << shownText(view).toStdString();
     EXPECT_TRUE(shownText(view).contains("Glucosa") || shownText(view).contains("glucosa"));
     test::settle();
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
 
     view->toolbar()->item("Translate")->click();
     test::settle();
-    QImage shot = c.navigator.grab().toImage();
+    QImage shot = c.routeStack.grab().toImage();
     QPainter painter(&shot);
-    painter.drawImage(c.navigator.mapFromGlobal(menu->pos()), menu->grab().toImage());
+    painter.drawImage(c.routeStack.mapFromGlobal(menu->pos()), menu->grab().toImage());
     painter.end();
     EXPECT_TRUE(shot.save(test::screenshotPath("topic_spanish_menu.png")));
     menu->hide();
@@ -295,8 +295,8 @@ TEST(TranslationScreens, ARefusedTranslationKeepsTheOriginalAndLaterTopicsOpenIn
     EXPECT_EQ(unavailableText(first), "Translation into Spanish is not available right now. Retry \u00B7 Show original");
     EXPECT_FALSE(first->htmlView()->unavailableLine()->toolTip().isEmpty()) << "the reason, for who asks";
     EXPECT_EQ(c.home->state().translation, (Translation{"Spanish", "es"})) << "the choice stays";
-    test::finishAnimations(&c.navigator);
-    EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("translation_unavailable.png")));
+    test::finishAnimations(&c.routeStack);
+    EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath("translation_unavailable.png")));
 
     // The service is back, but a topic opened now does not ask: it opens in English with the line.
     test::ScriptedServer server;

@@ -165,8 +165,8 @@ TEST(UpdatesScreens, TheFirstUpdateReachesTheReaderThroughThePanel)
     ASSERT_NE(published.port, 0);
     test::ShippedWorkspace &c = published.workspace;
     // The overlay and the snackbars come through the bus, as at the application root.
-    auto key = std::make_shared<NavigatorKey>();
-    key->navigator = &c.navigator;
+    auto key = std::make_shared<RouteStackKey>();
+    key->routeStack = &c.routeStack;
     NavigationEventListener listener(c.container.read(eventBusProvider), key, nullptr);
 
     constexpr qint64 glycolysis = 30279, heme = 30310;
@@ -177,12 +177,12 @@ TEST(UpdatesScreens, TheFirstUpdateReachesTheReaderThroughThePanel)
     RailDestination *updates = c.view->sideMenu()->destination(5);
     ASSERT_EQ(updates->label(), "Updates");
     ASSERT_TRUE(test::waitUntil([&] { return updates->badge() == 2; }));
-    c.navigator.repaint();
-    EXPECT_TRUE(c.navigator.grab().save(test::screenshotPath("updates_badge.png")));
+    c.routeStack.repaint();
+    EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath("updates_badge.png")));
 
     // The panel's button; the overlay is pictured once the statements are running.
     QTest::mouseClick(updates, Qt::LeftButton);
-    test::finishAnimations(&c.navigator);
+    test::finishAnimations(&c.routeStack);
     auto *button = c.view->sideBar()->panel()->findChild<QPushButton *>();
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(button->text(), "Download Updates");
@@ -193,8 +193,8 @@ TEST(UpdatesScreens, TheFirstUpdateReachesTheReaderThroughThePanel)
             return;
         keep.push_back(e.progress()->subscribe([&](const std::optional<double> &p) {
             if (p && *p >= 0.5 && during.isNull()) {
-                test::finishAnimations(&c.navigator);
-                during = c.navigator.grab().toImage();
+                test::finishAnimations(&c.routeStack);
+                during = c.routeStack.grab().toImage();
             }
         }));
     });

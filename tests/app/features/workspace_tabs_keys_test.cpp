@@ -3,7 +3,7 @@
 #include "app/features/home/home_view_navigator_body.h"
 #include "app/features/home/tab_controller.h"
 #include "app/features/hotkeys/hotkeys_global_register.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "support/content_fixture.h"
 
 #include <QAccessible>
@@ -28,19 +28,19 @@ QByteArray rows()
 struct Window {
     Window()
     {
-        navigator.setHome(home = new HomeView(f.container));
-        new HotkeysGlobalRegister(globalKeyActions(f.container), &navigator);
-        navigator.resize(1200, 700);
-        navigator.show();
-        QApplication::setActiveWindow(&navigator);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
-        test::finishAnimations(&navigator);
+        routeStack.setHome(home = new HomeView(f.container));
+        new HotkeysGlobalRegister(globalKeyActions(f.container), &routeStack);
+        routeStack.resize(1200, 700);
+        routeStack.show();
+        QApplication::setActiveWindow(&routeStack);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&routeStack));
+        test::finishAnimations(&routeStack);
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &navigator;
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &routeStack;
         QTest::keyClick(target, key, modifiers);
-        test::finishAnimations(&navigator);
+        test::finishAnimations(&routeStack);
     }
     TabBar *tabBar() const { return home->body()->tabBar(); }
     QList<QList<qint64>> histories() const
@@ -51,7 +51,7 @@ struct Window {
         return result;
     }
     test::ContentFixture f{rows()};
-    Navigator navigator;
+    RouteStack routeStack;
     HomeView *home = nullptr;
 };
 
@@ -66,16 +66,16 @@ TEST(WorkspaceTabsKeys, CtrlShiftTBringsBackTheTabsClosedLastEachWithItsHistory)
     w.f.home->openedTopicGoBack(); // the main tab: 100, 101, 103, at 101
     w.f.home->openTopic(102, true);
     w.f.home->openTopic(104, true);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     const QList<OpenedTab> before = w.f.tabs();
 
     // Ctrl+W closes the main tab, then the one that took its place; Ctrl+Shift+T brings them
     // back, the last closed first.
     w.f.home->tabController()->animateTo(1);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     w.press(Qt::Key_W, Qt::ControlModifier);
     w.f.home->tabController()->animateTo(1);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     w.press(Qt::Key_W, Qt::ControlModifier);
     ASSERT_EQ(w.histories(), (QList<QList<qint64>>{{104}}));
     w.press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
@@ -109,7 +109,7 @@ TEST(WorkspaceTabsKeys, EachTabIsAPageTabNamedByItsTitleThatTheArrowsMoveAlong)
     w.f.home->openTopic(100);
     w.f.home->openTopic(101, true);
     w.f.home->openTopic(102, true);
-    test::finishAnimations(&w.navigator);
+    test::finishAnimations(&w.routeStack);
     const QList<HomeViewTab *> tabs = w.tabBar()->tabs();
     ASSERT_EQ(tabs.size(), 4);
     ASSERT_TRUE(test::waitUntil([&] { return tabs.at(3)->titleText() == "Topic 102"; }));

@@ -21,7 +21,7 @@ constexpr qsizetype contextLength = 64;
 // Repeats of a mark's words considered at most (a one-letter mark on a huge page).
 constexpr int maximumCandidates = 100000;
 
-bool foldable(QChar c)
+bool isFoldableSpace(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
            c == QLatin1Char('\f') || c == QChar::Nbsp;
@@ -39,7 +39,7 @@ Folded fold(QStringView text)
     folded.text.reserve(text.size());
     folded.from.reserve(static_cast<std::size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (foldable(text[i])) {
+        if (isFoldableSpace(text[i])) {
             if (!folded.text.isEmpty() && folded.text.back() == QLatin1Char(' '))
                 continue;
             folded.text += QLatin1Char(' ');
@@ -84,9 +84,9 @@ struct OldMark {
 std::optional<OldMark> oldMark(const QString &stream, std::pair<qsizetype, qsizetype> range, const HtmlNode *element)
 {
     auto [from, to] = range;
-    while (from < to && foldable(stream[from]))
+    while (from < to && isFoldableSpace(stream[from]))
         ++from;
-    while (to > from && foldable(stream[to - 1]))
+    while (to > from && isFoldableSpace(stream[to - 1]))
         --to;
     if (from >= to)
         return std::nullopt;

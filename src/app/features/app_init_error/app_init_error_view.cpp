@@ -1,5 +1,5 @@
 #include "app_init_error_view.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/theme.h"
 
 #include <QLabel>
@@ -7,18 +7,18 @@
 
 namespace qly {
 
-AppInitErrorView::AppInitErrorView(const QString &message, std::shared_ptr<NavigatorKey> navigatorKey,
+AppInitErrorView::AppInitErrorView(const QString &message, std::shared_ptr<RouteStackKey> routeStackKey,
                                    QWidget *parent)
-    : QWidget(parent), m_message(message), m_navigator(new Navigator(this))
+    : QWidget(parent), m_message(message), m_routeStack(new RouteStack(this))
 {
     setWindowTitle(QStringLiteral("Quillory"));
     setPalette(AppTheme::palette());
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_navigator);
-    if (navigatorKey)
-        navigatorKey->navigator = m_navigator;
+    layout->addWidget(m_routeStack);
+    if (routeStackKey)
+        routeStackKey->routeStack = m_routeStack;
 
     auto *page = new QWidget;
     auto *pageLayout = new QVBoxLayout(page);
@@ -32,7 +32,7 @@ AppInitErrorView::AppInitErrorView(const QString &message, std::shared_ptr<Navig
     pageLayout->addStretch();
     pageLayout->addWidget(label);
     pageLayout->addStretch();
-    m_navigator->setHome(page);
+    m_routeStack->setHome(page);
 }
 
 } // namespace qly

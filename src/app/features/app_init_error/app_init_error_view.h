@@ -6,20 +6,20 @@
 
 namespace qly {
 
-struct NavigatorKey;
-class Navigator;
+struct RouteStackKey;
+class RouteStack;
 
 // The root shown when start-up failed: only the failure's message, centred. The application
 // stays on it until it is closed.
 class AppInitErrorView final : public QWidget {
     Q_OBJECT
 public:
-    AppInitErrorView(const QString &message, std::shared_ptr<NavigatorKey> navigatorKey, QWidget *parent = nullptr);
+    AppInitErrorView(const QString &message, std::shared_ptr<RouteStackKey> routeStackKey, QWidget *parent = nullptr);
     QString message() const { return m_message; }
 
 private:
     QString m_message;
-    Navigator *m_navigator;
+    RouteStack *m_routeStack;
 };
 
 } // namespace qly

@@ -6,7 +6,7 @@
 #include "app/shared/services/package_info_providers.h"
 #include "app/shared/views/icon_button.h"
 #include "app/shared/views/layout_views.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/workspace/workspace.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/theme.h"
@@ -29,7 +29,7 @@ namespace qly {
 
 namespace {
 
-QFont sized(int pixels, int weight = QFont::Normal)
+QFont themeFont(int pixels, int weight = QFont::Normal)
 {
     QFont font = AppTheme::font();
     font.setPixelSize(pixels);
@@ -37,26 +37,26 @@ QFont sized(int pixels, int weight = QFont::Normal)
     return font;
 }
 
-QLabel *paragraph(const QString &text, QWidget *parent)
+QLabel *selectableTextLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(sized(14));
+    label->setFont(themeFont(14));
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
-// The outermost navigator above a widget: help pages cover the whole window.
-Navigator *outerNavigator(QWidget *from)
+// The outermost route stack above a widget: help pages cover the whole window.
+RouteStack *outerRouteStack(QWidget *from)
 {
-    Navigator *navigator = nullptr;
+    RouteStack *routeStack = nullptr;
     for (QWidget *w = from; w; w = w->parentWidget())
-        if (auto *found = qobject_cast<Navigator *>(w))
-            navigator = found;
-    if (!navigator && from)
-        navigator = from->findChild<Navigator *>();
-    return navigator;
+        if (auto *found = qobject_cast<RouteStack *>(w))
+            routeStack = found;
+    if (!routeStack && from)
+        routeStack = from->findChild<RouteStack *>();
+    return routeStack;
 }
 
 // A page with an app bar whose back control pops it, over scrolling content.
@@ -73,12 +73,12 @@ QWidget *withBackBar(QWidget *page, QWidget *content, const QString &title, QWid
     row->setContentsMargins(8, 0, 8, 0);
     QToolButton *button = iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), 24, bar);
     QObject::connect(button, &QToolButton::clicked, page, [page] {
-        if (Navigator *navigator = outerNavigator(page))
-            navigator->maybePop();
+        if (RouteStack *routeStack = outerRouteStack(page))
+            routeStack->maybePop();
     });
     row->addWidget(button);
     auto *heading = new QLabel(title, bar);
-    heading->setFont(sized(22));
+    heading->setFont(themeFont(22));
     row->addWidget(heading, 1);
     outer->addWidget(bar);
     outer->addWidget(content, 1);
@@ -113,10 +113,10 @@ DesktopGuide::DesktopGuide(QWidget *parent) : QWidget(parent)
     column->setSpacing(10);
     auto section = [&](const QString &heading, const QString &text) {
         auto *title = new QLabel(heading, this);
-        title->setFont(sized(17, QFont::DemiBold));
+        title->setFont(themeFont(17, QFont::DemiBold));
         column->addSpacing(6);
         column->addWidget(title);
-        column->addWidget(paragraph(text, this));
+        column->addWidget(selectableTextLabel(text, this));
         m_headings << heading;
     };
 
@@ -210,12 +210,12 @@ AboutView::AboutView(ProviderContainer container, QWidget *parent) : QWidget(par
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("About Quillory"), this);
-    title->setFont(sized(22));
+    title->setFont(themeFont(22));
     column->addWidget(title);
     m_versionLabel = new QLabel(this);
-    m_versionLabel->setFont(sized(14, QFont::Medium));
+    m_versionLabel->setFont(themeFont(14, QFont::Medium));
     column->addWidget(m_versionLabel);
-    m_body = paragraph(
+    m_body = selectableTextLabel(
         QStringLiteral(
             "<p>A reader for an offline encyclopedia of natural and plant-based medicine. Everything it shows is on "
             "this computer; updates come from the publisher when you ask for them.</p>"
@@ -241,8 +241,8 @@ AboutView::AboutView(ProviderContainer container, QWidget *parent) : QWidget(par
     close->setObjectName(QStringLiteral("aboutClose"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, [this] {
-        if (Navigator *navigator = outerNavigator(this))
-            navigator->maybePop();
+        if (RouteStack *routeStack = outerRouteStack(this))
+            routeStack->maybePop();
     });
     column->addWidget(close, 0, Qt::AlignRight);
     m_version = container.listen(
@@ -288,18 +288,18 @@ QMenu *installHelpMenu(QMenuBar *bar, ProviderContainer container, QWidget *root
     manual->setShortcut(QKeySequence(Qt::Key_F1));
     manual->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(manual, &QAction::triggered, help, [at, container] {
-        Navigator *navigator = outerNavigator(at);
-        if (!navigator)
+        RouteStack *routeStack = outerRouteStack(at);
+        if (!routeStack)
             return;
-        if (auto *top = navigator->top();
+        if (auto *top = routeStack->top();
             top && (top->name() == QLatin1String("helpManual") || top->name() == QLatin1String("userManual")))
             return; // a manual is open already
-        navigator->pushPage(new HelpManualView(container), QStringLiteral("helpManual"));
+        routeStack->pushPage(new HelpManualView(container), QStringLiteral("helpManual"));
     });
     QAction *keys = help->addAction(QStringLiteral("&Keyboard Shortcuts"));
     QObject::connect(keys, &QAction::triggered, help, [at, container] {
-        if (Navigator *navigator = outerNavigator(at))
-            navigator->pushPage(new HelpManualView(container, true), QStringLiteral("helpManual"));
+        if (RouteStack *routeStack = outerRouteStack(at))
+            routeStack->pushPage(new HelpManualView(container, true), QStringLiteral("helpManual"));
     });
     help->addSeparator();
     QAction *encyclopedia = help->addAction(QStringLiteral("About this &Encyclopedia"));
@@ -330,10 +330,10 @@ QMenu *installHelpMenu(QMenuBar *bar, ProviderContainer container, QWidget *root
     });
     QAction *about = help->addAction(QStringLiteral("&About Quillory"));
     QObject::connect(about, &QAction::triggered, help, [at, container] {
-        if (Navigator *navigator = outerNavigator(at)) {
+        if (RouteStack *routeStack = outerRouteStack(at)) {
             Route::DialogOptions options;
             options.name = QStringLiteral("aboutQuillory");
-            navigator->pushDialog(new AboutView(container), options);
+            routeStack->pushDialog(new AboutView(container), options);
         }
     });
     bar->addMenu(help);

@@ -68,7 +68,7 @@ inline constexpr auto aboutEncyclopediaTitle = "About this encyclopedia";
 
 // The Help menu on a window's menu bar: User Manual (F1), Keyboard Shortcuts, About this
 // encyclopedia (only while the content has that topic) and About Quillory. Pages and dialogs
-// open on the outermost navigator above `root`.
+// open on the outermost route stack above `root`.
 QMenu *installHelpMenu(QMenuBar *bar, ProviderContainer container, QWidget *root);
 
 } // namespace qly

@@ -11,7 +11,7 @@
 #include "workspace_slots.h"
 #include "app/shared/services/local_storage.h"
 #include "app/shared/views/layout_views.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/breakpoints.h"
 #include "app/utils/constants.h"
 #include "app/utils/logger.h"
@@ -261,17 +261,17 @@ QCoro::Task<> HomeView::maybeShowUserManual(QPointer<HomeView> view, ProviderCon
     const bool saw = co_await container.read(localStorageProvider)->getBool(LocalStorageKeys::sawTutorial, false);
     if (saw || !view)
         co_return;
-    Navigator *navigator = nullptr;
+    RouteStack *routeStack = nullptr;
     for (QWidget *w = view; w; w = w->parentWidget())
-        if (auto *found = qobject_cast<Navigator *>(w))
-            navigator = found;
-    if (!navigator) {
-        logWarning(QStringLiteral("No navigator to show the user manual in"));
+        if (auto *found = qobject_cast<RouteStack *>(w))
+            routeStack = found;
+    if (!routeStack) {
+        logWarning(QStringLiteral("No route stack to show the user manual in"));
         co_return;
     }
-    // The adaptive dialog of the root navigator (the outermost one, found above).
+    // The adaptive dialog of the root route stack (the outermost one, found above).
     auto make = slots.userManual;
-    spawn(AdaptiveNavigator(navigator, view).push([make, container] { return make(container); },
+    spawn(AdaptiveDialog(routeStack, view).push([make, container] { return make(container); },
                                                    QStringLiteral("userManual")));
     co_await container.read(localStorageProvider)->set(LocalStorageKeys::sawTutorial, true);
 }

@@ -193,16 +193,16 @@ void DesktopHtmlView::schedulePreparation()
                 if (self->m_preparing || self->m_rendered.isEmpty())
                     self->m_pendingAnchor = anchor;
                 else
-                    self->scrollToName(anchor);
+                    self->scrollToAnchor(anchor);
             });
         }
     });
 }
 
-void DesktopHtmlView::scrollToName(const QString &name)
+void DesktopHtmlView::scrollToAnchor(const QString &name)
 {
-    // The text engine's own look-up finds no place for a name whose text it has not laid out yet,
-    // so the place is found here, the page laid out whole first.
+    // QTextBrowser::scrollToAnchor finds no place for an anchor name whose text QTextDocument has
+    // not laid out yet, so the place is found here, the page laid out whole first.
     QTextDocument *document = m_browser->document();
     document->size();
     std::optional<int> position;
@@ -272,7 +272,7 @@ void DesktopHtmlView::render(const QString &prepared)
         setPage(page.styleSheet, scroll);
         return;
     }
-    // Long documents: the thin bar shows while the text engine lays the page out.
+    // Long documents: the thin bar shows while QTextDocument lays the page out.
     m_progress->show();
     QTimer::singleShot(0, this, [this, sheet = page.styleSheet, scroll] { setPage(sheet, scroll); });
 }
@@ -280,8 +280,8 @@ void DesktopHtmlView::render(const QString &prepared)
 void DesktopHtmlView::setPage(const QString &styleSheet, int scroll)
 {
     QTextDocument *document = m_browser->document();
-    // Nothing is laid out until the page is whole: without a page size the text engine lays out
-    // nothing, and given one back it lays the page out from the top, the first screen first.
+    // Nothing is laid out until the page is whole: without a page size QTextDocument's layout
+    // does nothing, and given one back it lays the page out from the top, the first screen first.
     const QSizeF pageSize = document->pageSize();
     document->setPageSize(QSizeF(0, 0));
     document->setDefaultStyleSheet(styleSheet);
@@ -296,7 +296,7 @@ void DesktopHtmlView::setPage(const QString &styleSheet, int scroll)
         m_browser->verticalScrollBar()->setValue(scroll);
     }
     if (auto anchor = std::exchange(m_pendingAnchor, std::nullopt))
-        scrollToName(*anchor);
+        scrollToAnchor(*anchor);
     m_progress->hide();
 }
 

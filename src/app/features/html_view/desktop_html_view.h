@@ -119,7 +119,7 @@ private:
     QString m_reportedSelection;
     bool m_preparationScheduled = false;
     bool m_scrollRegistered = false;
-    void scrollToName(const QString &name);
+    void scrollToAnchor(const QString &name);
     // An anchor asked for while the page was still being prepared: scrolled to once it is set.
     std::optional<QString> m_pendingAnchor;
     int m_fitContent = 0;

@@ -94,7 +94,7 @@ QString styleForClass(const QString &classAttribute, const ColorScheme &scheme)
             mapped += QStringView(value).mid(copied);
             value = mapped;
         }
-        // The text engine knows background colours by their long name.
+        // setHtml knows background colours by their long name (background-color).
         const QString name = property == QLatin1String("background") ? QStringLiteral("background-color") : property;
         declarations << name + QStringLiteral(": ") + value;
     }
@@ -159,7 +159,7 @@ std::unique_ptr<HtmlNode> namedAnchor(const char *name, HtmlNode *parent)
     return anchor;
 }
 
-bool formatting(const HtmlNode &node)
+bool isInlineFormatting(const HtmlNode &node)
 {
     static const QStringList tags{QStringLiteral("span"), QStringLiteral("b"),      QStringLiteral("i"),
                                   QStringLiteral("em"),   QStringLiteral("strong"), QStringLiteral("sup"),
@@ -174,7 +174,7 @@ bool plainInline(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text)
         return true;
-    if (!formatting(node))
+    if (!isInlineFormatting(node))
         return false;
     for (const auto &child : node.children)
         if (!plainInline(*child))
@@ -182,36 +182,38 @@ bool plainInline(const HtmlNode &node)
     return true;
 }
 
-// Whether `node` holds text the text engine prints: more than white space, which it may fold
-// away (a name put before such text would land on whatever comes next, even the next block).
-bool printed(const HtmlNode &node)
+// Whether `node` holds text QTextDocument shows: more than white space, which setHtml may fold
+// away (an anchor name put before such text would land on whatever comes next, even the next
+// block).
+bool holdsNonSpaceText(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text)
         return std::any_of(node.text.begin(), node.text.end(), [](QChar c) { return !c.isSpace(); });
-    return std::any_of(node.children.begin(), node.children.end(), [](const auto &child) { return printed(*child); });
+    return std::any_of(node.children.begin(), node.children.end(), [](const auto &child) { return holdsNonSpaceText(*child); });
 }
 
 // What a link may hold for its block to be marked whole: text and pictures, and the formatting
 // around them.
-bool linkContent(const HtmlNode &node)
+bool isTextOrPictures(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text || node.isElement("img"))
         return true;
-    return formatting(node) &&
-           std::all_of(node.children.begin(), node.children.end(), [](const auto &child) { return linkContent(*child); });
+    return isInlineFormatting(node) &&
+           std::all_of(node.children.begin(), node.children.end(), [](const auto &child) { return isTextOrPictures(*child); });
 }
 
-// Whether `element` is one block of the text engine's whose every character but its links' is
-// to be left out of a selection: a paragraph, division or heading holding only text, the inline
-// formatting around it, links (with an address, and only text and pictures inside) and empty
-// names, with some printed text.
+// Whether `element` is one QTextBlock whose every character but its links' is to be left out of
+// a selection: a paragraph, division or heading holding only text, the inline formatting around
+// it, links (with an address, and only text and pictures inside) and empty named anchors, with
+// some text that is more than white space.
 bool wholeBlockUnselectable(const HtmlNode &element)
 {
     static const QSet<QString> blocks{"p", "div", "h1", "h2", "h3", "h4", "h5", "h6"};
     if (element.ns != HtmlNode::Namespace::html || !blocks.contains(element.tag))
         return false;
-    // A block the text engine finds empty would pass its state on to the next block's text.
-    if (!printed(element))
+    // A block setHtml finds empty would pass its QTextBlock::userState on to the next block's
+    // text.
+    if (!holdsNonSpaceText(element))
         return false;
     return std::all_of(element.children.begin(), element.children.end(), [&](const auto &child) {
         if (plainInline(*child))
@@ -219,19 +221,19 @@ bool wholeBlockUnselectable(const HtmlNode &element)
         if (child->kind != HtmlNode::Kind::element || child->tag != QLatin1String("a") || child->ns != HtmlNode::Namespace::html)
             return false;
         if (!child->attribute(QStringLiteral("href")).trimmed().isEmpty())
-            return std::all_of(child->children.begin(), child->children.end(), [](const auto &c) { return linkContent(*c); });
-        return child->children.empty(); // a name, such as a text marker
+            return std::all_of(child->children.begin(), child->children.end(), [](const auto &c) { return isTextOrPictures(*c); });
+        return child->children.empty(); // a named anchor, such as a text marker
     });
 }
 
 // Marks the text under an element that must not be selected. A block that is all such text (but
-// for its links) is collected in `wholeBlocks`, to be given the block state. Otherwise each run
-// gets a named anchor before it and one after it. The text engine gives a name to the next
-// character, so the two names delimit the run. Text and the inline formatting around it (a
-// search mark) go in one run; links stay selectable, and the other elements are marked within. A
-// run that ends its block needs no name after it: the end of the block ends it (and the text
-// engine drops a name there). Each child list is built anew, so the pass takes time in
-// proportion to the text.
+// for its links) is collected in `wholeBlocks`, to be given the QTextBlock::userState. Otherwise
+// each run gets a named anchor before it and one after it. setHtml puts an anchor's name in the
+// QTextCharFormat::anchorNames of the next character, so the two names delimit the run. Text and
+// the inline formatting around it (a search mark) go in one run; links stay selectable, and the
+// other elements are marked within. A run that ends its block needs no anchor after it: the end
+// of the block ends it (and setHtml drops an anchor name there). Each child list is built anew,
+// so the pass takes time in proportion to the text.
 void markUnselectable(HtmlNode &element, std::vector<HtmlNode *> &wholeBlocks)
 {
     if (wholeBlockUnselectable(element)) {
@@ -243,18 +245,18 @@ void markUnselectable(HtmlNode &element, std::vector<HtmlNode *> &wholeBlocks)
     std::vector<std::unique_ptr<HtmlNode>> children;
     children.reserve(element.children.size());
     bool open = false; // a run is open in `children`
-    bool texted = false; // and holds printed text
+    bool holdsText = false; // and holds more than white space
     std::size_t runStart = 0;
     auto close = [&](bool last) {
         if (!open)
             return;
-        if (texted) {
+        if (holdsText) {
             children.insert(children.begin() + static_cast<std::ptrdiff_t>(runStart),
                             namedAnchor(RenderedPage::unselectableStart, &element));
             if (!last || !element.isElement() || !blocks.contains(element.tag))
                 children.push_back(namedAnchor(RenderedPage::unselectableEnd, &element));
         }
-        open = texted = false;
+        open = holdsText = false;
     };
     for (auto &child : element.children) {
         if (plainInline(*child)) {
@@ -262,7 +264,7 @@ void markUnselectable(HtmlNode &element, std::vector<HtmlNode *> &wholeBlocks)
                 open = true;
                 runStart = children.size();
             }
-            texted = texted || printed(*child);
+            holdsText = holdsText || holdsNonSpaceText(*child);
             children.push_back(std::move(child));
             continue;
         }
@@ -298,8 +300,8 @@ void shareClassStyles(HtmlNode &body, const std::function<QString(const QString 
     });
 }
 
-// A length the text engine is given stays within what a page can show; larger ones (a padding
-// of a hundred million pixels) would stall its layout for good.
+// A length QTextDocument is given stays within what a page can show; larger ones (a padding of
+// a hundred million pixels) would stall its layout for good.
 int clampedLength(const QString &value, int fallback, int maximum)
 {
     bool ok = false;
@@ -309,7 +311,7 @@ int clampedLength(const QString &value, int fallback, int maximum)
     return static_cast<int>(std::clamp(number, 0.0, static_cast<double>(maximum)));
 }
 
-QString declaration(const QString &style, const QString &property)
+QString declaredValue(const QString &style, const QString &property)
 {
     for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = part.section(QLatin1Char(':'), 0, 0).trimmed();
@@ -322,9 +324,9 @@ QString declaration(const QString &style, const QString &property)
 void boxIntoTable(HtmlNode &element)
 {
     const QString style = element.attribute(QStringLiteral("style"));
-    const QString background = declaration(style, QStringLiteral("background-color"));
-    const QString border = declaration(style, QStringLiteral("border"));
-    const QString padding = declaration(style, QStringLiteral("padding")).section(QLatin1Char(' '), 0, 0);
+    const QString background = declaredValue(style, QStringLiteral("background-color"));
+    const QString border = declaredValue(style, QStringLiteral("border"));
+    const QString padding = declaredValue(style, QStringLiteral("padding")).section(QLatin1Char(' '), 0, 0);
     auto table = HtmlNode::element(QStringLiteral("table"));
     table->setAttribute(QStringLiteral("width"), QStringLiteral("100%"));
     table->setAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
@@ -354,8 +356,9 @@ void boxIntoTable(HtmlNode &element)
     element.append(std::move(table));
 }
 
-// A table of figures ("composition") as the text engine lays it out: full width and ruled, a
-// shaded head row, the name column wide and the figures right-aligned in columns of one width.
+// A table of figures ("composition") in the attributes QTextDocument lays a table out by: full
+// width and ruled, a shaded head row, the name column wide and the figures right-aligned in
+// columns of one width.
 void layOutFigureTable(HtmlNode &table, const ColorScheme &scheme)
 {
     table.setAttribute(QStringLiteral("width"), QStringLiteral("100%"));
@@ -385,7 +388,7 @@ void layOutFigureTable(HtmlNode &table, const ColorScheme &scheme)
     }
 }
 
-// Break opportunities in every run of text longer than the text engine lays out quickly; the
+// Break opportunities in every run of text longer than QTextLayout lays out quickly; the
 // run goes on across inline elements (a word split by marks or links is still one run) and ends
 // with a block, a cell or a line break.
 void breakLongRuns(HtmlNode &body)
@@ -458,7 +461,7 @@ QImage leadingPicture(const QString &src, AssetLoader *assets)
 }
 
 // Every length in a style attribute, held to what a page can show (a font, a margin or a padding
-// of millions of pixels would stall the text engine's layout).
+// of millions of pixels would stall QTextDocument's layout).
 QString clampedStyle(const QString &style)
 {
     // A number that starts a value: never the digits of a colour ("#123456") or of a name.
@@ -498,9 +501,9 @@ bool plainName(QStringView name)
     return true;
 }
 
-// The text engine's own HTML reader is not the standard's: a tag or attribute name with markup
-// characters in it, or a "<" inside an attribute value, makes it read tags that are not there (and
-// lay them out without end). Such names become a plain span, such attributes go.
+// Qt's HTML import (QTextDocument::setHtml) is not the standard's parser: a tag or attribute
+// name with markup characters in it, or a "<" inside an attribute value, makes it read tags that
+// are not there (and lay them out without end). Such names become a plain span, such attributes go.
 void keepReadable(HtmlNode &element)
 {
     if (!plainName(element.tag))
@@ -511,7 +514,7 @@ void keepReadable(HtmlNode &element)
     });
 }
 
-// Lengths in the page's own markup that reach the text engine, each with its sane maximum.
+// Lengths in the page's own markup that reach QTextDocument, each with its sane maximum.
 void clampLengthAttributes(HtmlNode &element)
 {
     static const std::pair<const char *, int> limits[] = {{"cellpadding", 64}, {"cellspacing", 64}, {"border", 16},
@@ -547,7 +550,7 @@ void spliceTableContent(std::unique_ptr<HtmlNode> table, HtmlNode &into, std::ve
     }
 }
 
-// The text engine's layout of nested tables takes time that doubles with every level: tables
+// QTextDocument's layout of nested tables takes time that doubles with every level: tables
 // deeper than this keep their content and lose their table structure.
 constexpr int maximumTableNesting = 4;
 
@@ -658,11 +661,11 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
     }
     // Other pictures draw nothing: they leave the tree before anything else looks at it, each
     // child list filtered once. So do style sheets, scripts and links to other files (in any
-    // vocabulary: the text engine reads them all as its own): the page's look is the renderer's,
-    // and a style sheet could ask the engine for lengths it lays out without end.
+    // vocabulary: setHtml reads them all as its own): the page's look is the renderer's, and a
+    // style sheet could ask QTextDocument for lengths it lays out without end.
     static const QStringList foreign{"style", "script", "link", "meta", "base"};
-    // The other raw text elements would be written with their text unescaped, and the text engine,
-    // which knows none of them, would read markup in it as its own tags, nested without bound
+    // The other raw text elements would be written with their text unescaped, and setHtml, which
+    // knows none of them, would read markup in it as its own tags, nested without bound
     // (its style lookups grow with that depth). A browser shows the text of xmp and plaintext as
     // preformatted text, and that of the others not at all.
     static const QStringList hidden{"iframe", "noembed", "noframes"};
@@ -681,7 +684,7 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
             element.tag = QStringLiteral("pre");
     });
 
-    // The text engine draws no borders or padding around paragraphs and divisions; a boxed
+    // QTextDocument draws no borders or padding around paragraphs and divisions; a boxed
     // block (the "also known as" box, side notes) becomes a one-cell table.
     std::vector<HtmlNode *> boxed;
     document.body()->forEachElement([&](HtmlNode &element) {

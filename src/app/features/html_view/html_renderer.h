@@ -19,25 +19,27 @@ struct ColorScheme;
 // - the leading picture of a paragraph, ".zmrbullet1" or ".listcross" becomes an inline image
 //   (base64, or an asset at 20 x 20) padded with its margins; other img elements draw nothing;
 // - text that must not be selected (links, ".reference", ".data") is marked: a block whose text is
-//   all of it, but for its links, by a block state; a run inside a line by anchor names;
+//   all of it, but for its links, by a QTextBlock::userState; a run inside a line by anchor
+//   names (QTextCharFormat::anchorNames);
 // - element ids become anchors that scrolling can find.
 struct RenderedPage {
     QString html;
     QHash<QString, QImage> images; // by the "qly-image:N" address used in the html
     // Rules for classes of the html's own ("qly-style-N"): set as the document's default style
     // sheet before the html. An element that has only a class and the style its class gives
-    // takes the style from here: the text engine parses a rule once for the page, where it parses
-    // a style attribute for every element that carries one (thousands of search marks).
+    // takes the style from here: setHtml parses a rule of the default style sheet once for the
+    // page, where it parses a style attribute for every element that carries one (thousands of
+    // search marks).
     QString styleSheet;
     static constexpr auto unselectableStart = "qly-unselectable-start";
     static constexpr auto unselectableEnd = "qly-unselectable-end";
     // A block none of whose text but its links may be selected carries this class, whose rule
-    // gives it the block state below (one class, where two names per run would each cost the
-    // text engine an element and a split of the text around them).
+    // gives it the QTextBlock::userState below (one class, where two anchor names per run would
+    // each cost setHtml an element and a split of the text around them).
     static constexpr auto unselectableBlockClass = "qly-unselectable";
     static constexpr int unselectableBlockState = 0x51594;
-    // Put into text that runs on without a space for longer than this, so that the text engine
-    // can break its lines there (it lays out one unbroken run in time that grows with its square).
+    // Put into text that runs on without a space for longer than this, so that QTextLayout can
+    // break its lines there (it lays out one unbroken run in time that grows with its square).
     static constexpr char16_t breakOpportunity = 0x200B; // ZERO WIDTH SPACE
     static constexpr int longestUnbrokenRun = 80;
 };

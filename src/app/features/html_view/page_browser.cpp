@@ -125,7 +125,7 @@ void PageBrowser::wheelEvent(QWheelEvent *event)
 
 void PageBrowser::keyPressEvent(QKeyEvent *event)
 {
-    // The text engine's own zoom would change only this page, and forget it.
+    // QTextEdit's own zoom would change only this page, and forget it.
     if (event->matches(QKeySequence::ZoomIn)) {
         Q_EMIT textSizeStep(1);
         event->accept();
@@ -184,7 +184,7 @@ void PageBrowser::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QString link = anchorAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && !link.isEmpty()) {
-        // The text engine would select the link's word and never report the second click.
+        // QTextBrowser would select the link's word and never report the second click.
         m_swallowRelease = true;
         event->accept();
         Q_EMIT linkDoubleClicked(link);
@@ -272,7 +272,8 @@ void PageBrowser::ensureIndexed() const
             if (names.contains(start))
                 open = fragment.position();
         }
-        // A name after the last character of a block is dropped: the run ends with its block.
+        // setHtml drops an anchor name after the last character of a block: the run ends with its
+        // block.
         if (open >= 0) {
             m_unselectable.emplace_back(open, block.position() + block.length() - 1);
             open = -1;

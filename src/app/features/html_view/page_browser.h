@@ -14,7 +14,7 @@
 
 namespace qly {
 
-// The text browser of a page: serves the page's inline pictures and leaves unselectable text
+// The QTextBrowser of a page: serves the page's inline pictures and leaves unselectable text
 // (links, references, data) out of what is reported and copied.
 class PageBrowser final : public QTextBrowser {
     Q_OBJECT

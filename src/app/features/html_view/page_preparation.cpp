@@ -144,8 +144,8 @@ PreparedPage preparePage(PageKind kind, const QString &input, const std::optiona
     page.input = input;
     auto stop = [&] { return cancelled && cancelled(); };
     if (input.size() > (largestText < 0 ? maximumPageText : largestText)) {
-        // Above the limit the page says so instead of showing a text that would take the text
-        // engine minutes to lay out.
+        // Above the limit the page says so instead of showing a text that would take
+        // QTextDocument minutes to lay out.
         page.tooLarge = true;
         const auto megabytes = [](double characters) { return QString::number(characters / (1024 * 1024), 'f', 1); };
         page.html = QStringLiteral("<p class=\"sidenote\">This page is too large to show: its text is %1 MB, and a page "

@@ -123,7 +123,8 @@ int NoteRowDelegate::textHeight(const QString &text, int width) const
 {
     if (m_lines == Lines::one)
         return QFontMetrics(m_textFont).height();
-    // Rows come and go with the notes; the layouts of texts no longer shown are let go now and then.
+    // Rows come and go with the notes; the QTextLayouts of texts no longer shown are let go now
+    // and then.
     if (m_wrapped.size() > 256)
         m_wrapped.clear();
     return wrapped(text, width).height;

@@ -66,8 +66,8 @@ Q_SIGNALS:
     void tapped(const QModelIndex &index);
 
 private:
-    // The wrapped text laid out at a width, kept while the text and width stay the same: a note
-    // of any length is laid out once, not at every paint.
+    // The wrapped text's QTextLayout at a width, kept while the text and width stay the same: a
+    // note of any length is laid out once, not at every paint.
     struct Wrapped {
         int width = -1;
         std::shared_ptr<QTextLayout> layout;

@@ -21,7 +21,7 @@ namespace qly {
 
 namespace {
 
-QString dated(const Note &note)
+QString creationTime(const Note &note)
 {
     return note.created().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
@@ -60,7 +60,7 @@ QString notesAsMarkdown(const QList<ExportedTopic> &topics)
             for (const auto &run : ticks.globalMatch(note.text()))
                 longest = std::max(longest, run.capturedLength());
             const QString fence(std::max<qsizetype>(3, longest + 1), QLatin1Char('`'));
-            out += QStringLiteral("\n%1\n\n%2text\n%3\n%2\n").arg(dated(note), fence, note.text());
+            out += QStringLiteral("\n%1\n\n%2text\n%3\n%2\n").arg(creationTime(note), fence, note.text());
         }
     }
     return out;
@@ -74,7 +74,7 @@ QString notesAsHtml(const QList<ExportedTopic> &topics)
         out += QStringLiteral("<h2>%1</h2>\n").arg(topic.title.toHtmlEscaped());
         for (const Note &note : topic.notes)
             out += QStringLiteral("<p><small>%1</small></p>\n<div style=\"white-space: pre-wrap\">%2</div>\n")
-                       .arg(dated(note), note.text().toHtmlEscaped());
+                       .arg(creationTime(note), note.text().toHtmlEscaped());
     }
     return out + QStringLiteral("</body></html>\n");
 }

@@ -2,7 +2,7 @@
 #include "reference_view.h"
 #include "app/features/topic/topic_service.h"
 #include "app/shared/workspace/workspace.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/logger.h"
 #include "app/utils/zone.h"
 
@@ -50,12 +50,12 @@ QCoro::Task<> openNumber(QPointer<QWidget> origin, ProviderContainer container, 
 
 void showReferenceDialog(const ProviderContainer &container, QWidget *origin, qint64 referenceId)
 {
-    Navigator *root = nullptr;
+    RouteStack *root = nullptr;
     for (QWidget *w = origin; w; w = w->parentWidget())
-        if (auto *navigator = qobject_cast<Navigator *>(w))
-            root = navigator;
+        if (auto *routeStack = qobject_cast<RouteStack *>(w))
+            root = routeStack;
     if (!root) {
-        logWarning(QStringLiteral("No navigator to show reference %1 in").arg(referenceId));
+        logWarning(QStringLiteral("No route stack to show reference %1 in").arg(referenceId));
         return;
     }
     spawn(root->showDialog(new ReferenceView(container, referenceId)));

@@ -7,10 +7,10 @@ namespace qly {
 
 // The links of a topic or reference page: a number opens its topic through the workspace, or
 // the reference dialog when no topic has it; a reference address opens the dialog. Dialogs go
-// to the root navigator above `origin`.
+// to the root route stack above `origin`.
 PageLinks pageLinks(ProviderContainer container, QWidget *origin);
 
-// Shows the reference dialog over the root navigator above `origin`.
+// Shows the reference dialog over the root route stack above `origin`.
 void showReferenceDialog(const ProviderContainer &container, QWidget *origin, qint64 referenceId);
 
 } // namespace qly

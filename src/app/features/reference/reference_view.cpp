@@ -4,7 +4,7 @@
 #include "app/features/topic/topic_service.h"
 #include "app/shared/views/app_loading_indicator.h"
 #include "app/shared/views/layout_views.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/exception.h"
 #include "app/utils/theme.h"
 
@@ -38,8 +38,8 @@ ReferenceView::ReferenceView(ProviderContainer container, qint64 id, QWidget *pa
                              .arg(AppTheme::scheme().primary.name()));
     connect(close, &QPushButton::clicked, this, [this] {
         for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *navigator = qobject_cast<Navigator *>(w)) {
-                navigator->pop();
+            if (auto *routeStack = qobject_cast<RouteStack *>(w)) {
+                routeStack->pop();
                 return;
             }
     });

@@ -36,9 +36,9 @@ bool wordChar(QChar c)
     return c.isLetterOrNumber();
 }
 
-// The edits (a letter added, dropped, changed, or two neighbours swapped) between two texts, or
-// `most` + 1 when there are more than `most`.
-int edits(QStringView a, QStringView b, int most)
+// The edit distance (a letter added, dropped, changed, or two neighbours swapped) between two
+// texts, or `most` + 1 when there are more than `most`.
+int editDistance(QStringView a, QStringView b, int most)
 {
     if (std::abs(a.size() - b.size()) > most)
         return most + 1;
@@ -319,7 +319,7 @@ QList<RawTopic> QuickMatches::find(const Table &table, const QString &query, int
                 continue;
             int fewest = most + 1;
             for (const QString &form : forms)
-                fewest = std::min(fewest, edits(form, key, most));
+                fewest = std::min(fewest, editDistance(form, key, most));
             if (fewest <= most)
                 for (int at : entries)
                     near.emplace_back(fewest, at);

@@ -9,7 +9,7 @@
 #include "app/shared/views/buttons.h"
 #include "app/shared/views/icon_button.h"
 #include "app/shared/views/layout_views.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/textfield.h"
 #include "app/shared/workspace/workspace.h"
 #include "app/utils/constants.h"
@@ -37,16 +37,16 @@ namespace {
 
 constexpr int sectionGap = 24;
 
-QFont sized(int pixels, int weight = QFont::Normal)
+QFont themeFont(int pixels, int weight = QFont::Normal)
 {
     QFont font = AppTheme::font();
     font.setPixelSize(pixels);
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }
-QFont largeTitle() { return sized(22); }
-QFont largeBody() { return sized(16); }
-QFont smallLabel() { return sized(11, QFont::Medium); }
+QFont largeTitle() { return themeFont(22); }
+QFont largeBody() { return themeFont(16); }
+QFont smallLabel() { return themeFont(11, QFont::Medium); }
 
 void emitSnackbar(ProviderContainer &container, const QString &text, AppSnackbarType type)
 {
@@ -388,8 +388,8 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
     m_back = back;
     connect(back, &QToolButton::clicked, this, [this] {
         for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *navigator = qobject_cast<Navigator *>(w)) {
-                navigator->maybePop();
+            if (auto *routeStack = qobject_cast<RouteStack *>(w)) {
+                routeStack->maybePop();
                 return;
             }
     });
@@ -416,8 +416,8 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
     connect(m_about, &QLabel::linkActivated, this, [this, container] {
         container.read(workspaceProvider)->openTopic(aboutTopicId, false);
         for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *navigator = qobject_cast<Navigator *>(w)) {
-                navigator->maybePop(); // back to the workspace, where the topic now shows
+            if (auto *routeStack = qobject_cast<RouteStack *>(w)) {
+                routeStack->maybePop(); // back to the workspace, where the topic now shows
                 return;
             }
     });
@@ -448,13 +448,13 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
 
 void openUserManual(QWidget *from, ProviderContainer container)
 {
-    bool inNavigator = false;
-    for (QWidget *w = from; w && !inNavigator; w = w->parentWidget())
-        inNavigator = qobject_cast<Navigator *>(w) != nullptr;
-    if (!inNavigator)
+    bool inRouteStack = false;
+    for (QWidget *w = from; w && !inRouteStack; w = w->parentWidget())
+        inRouteStack = qobject_cast<RouteStack *>(w) != nullptr;
+    if (!inRouteStack)
         return;
-    // On the window's root navigator: a box over a wide window, the whole of a narrow one.
-    spawn(AdaptiveNavigator::of(from).push([container] { return new UserManualView(container); },
+    // On the window's root route stack: a box over a wide window, the whole of a narrow one.
+    spawn(AdaptiveDialog::of(from).push([container] { return new UserManualView(container); },
                                            QStringLiteral("userManual")));
 }
 
@@ -465,7 +465,7 @@ PackageInfoLabel::PackageInfoLabel(ProviderContainer container, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_label = new QLabel(this);
-    m_label->setFont(sized(12)); // the small body style, in the theme's disabled colour
+    m_label->setFont(themeFont(12)); // the small body style, in the theme's disabled colour
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, AppTheme::tintAlpha(AppTheme::scheme().onSurface, 0.38));
     m_label->setPalette(palette);

@@ -146,7 +146,7 @@ private:
     Subscription m_watch;
 };
 
-// Opens the user manual over whatever navigator holds `from`.
+// Opens the user manual over whatever route stack holds `from`.
 void openUserManual(QWidget *from, ProviderContainer container);
 
 } // namespace qly

@@ -10,7 +10,7 @@ namespace qly {
 
 QTextDocument *printDocument(const QString &page, const QString &title)
 {
-    // The page's script prints from a browser; the text engine would show it as text.
+    // The page's script prints from a browser; setHtml would show it as text.
     static const QRegularExpression script(QStringLiteral("<script\\b[^>]*>.*?</script\\s*>"),
                                            QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::DotMatchesEverythingOption);

@@ -8,7 +8,7 @@ class QTextDocument;
 
 namespace qly {
 
-// The print page as the program's own text engine lays it out (its script left out).
+// The print page as a QTextDocument of its own HTML (its script left out).
 QTextDocument *printDocument(const QString &page, const QString &title);
 
 // Opens Qt's print preview of the print page over the active window: the reader prints from

@@ -131,7 +131,7 @@ TransportError::Category categoryOf(QNetworkReply::NetworkError error)
 }
 
 // The address as the log shows it: no query, which may hold a key.
-QString logged(const QUrl &url)
+QString loggableAddress(const QUrl &url)
 {
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
@@ -153,7 +153,7 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
         request.setTransferTimeout(static_cast<int>(m_transferTimeout.count()));
         QElapsedTimer waited;
         waited.start();
-        logInfo(QStringLiteral("%1 %2").arg(QString::fromLatin1(method), logged(url)));
+        logInfo(QStringLiteral("%1 %2").arg(QString::fromLatin1(method), loggableAddress(url)));
         QNetworkReply *raw = m_network->sendCustomRequest(request, method, body.value_or(QByteArray()));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
         auto tooLarge = std::make_shared<bool>(false);
@@ -185,7 +185,7 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
         } else {
             answer.data = QString::fromUtf8(bytes);
         }
-        logInfo(QStringLiteral("%1 %2").arg(answer.statusCode).arg(logged(url)));
+        logInfo(QStringLiteral("%1 %2").arg(answer.statusCode).arg(loggableAddress(url)));
 
         if (answer.statusCode == 0) { // no HTTP answer at all
             const bool stalled = (reply->error() == QNetworkReply::OperationCanceledError ||

@@ -1,5 +1,5 @@
 #include "adaptive_dialog.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/utils/breakpoints.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -23,7 +23,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(content);
         if (boxed)
-            setFixedSize(AdaptiveNavigator::boxSize);
+            setFixedSize(AdaptiveDialog::boxSize);
     }
 
 protected:
@@ -41,24 +41,24 @@ private:
 };
 } // namespace
 
-AdaptiveNavigator AdaptiveNavigator::of(QWidget *context)
+AdaptiveDialog AdaptiveDialog::of(QWidget *context)
 {
     for (QWidget *w = context; w; w = w->parentWidget()) {
-        if (auto *navigator = qobject_cast<Navigator *>(w)) {
-            // The root navigator: the outermost one.
-            Navigator *root = navigator;
-            for (QWidget *up = navigator->parentWidget(); up; up = up->parentWidget())
-                if (auto *outer = qobject_cast<Navigator *>(up))
+        if (auto *routeStack = qobject_cast<RouteStack *>(w)) {
+            // The root route stack: the outermost one.
+            RouteStack *root = routeStack;
+            for (QWidget *up = routeStack->parentWidget(); up; up = up->parentWidget())
+                if (auto *outer = qobject_cast<RouteStack *>(up))
                     root = outer;
-            return AdaptiveNavigator(root, context);
+            return AdaptiveDialog(root, context);
         }
     }
-    throw std::logic_error("AdaptiveNavigator::of: the widget is not inside a navigator");
+    throw std::logic_error("AdaptiveDialog::of: the widget is not inside a route stack");
 }
 
-QCoro::Task<QVariant> AdaptiveNavigator::push(std::function<QWidget *()> builder, const QString &name)
+QCoro::Task<QVariant> AdaptiveDialog::push(std::function<QWidget *()> builder, const QString &name)
 {
-    const int width = windowWidth(m_navigator);
+    const int width = windowWidth(m_routeStack);
     const bool boxed = width > 500; // larger than the "MOBILE" breakpoint
     Route::DialogOptions options;
     options.transitionDuration = std::chrono::milliseconds(300);
@@ -66,8 +66,8 @@ QCoro::Task<QVariant> AdaptiveNavigator::push(std::function<QWidget *()> builder
     options.fill = !boxed;
     options.name = name;
     options.barrierColor = boxed ? QColor(0, 0, 0, 128) : QColor(Qt::transparent);
-    // Not a coroutine itself: the navigator may be asked from a temporary.
-    return m_navigator->showDialog(new AdaptiveDialogFrame(builder(), boxed), options);
+    // Not a coroutine itself: the route stack may be asked from a temporary.
+    return m_routeStack->showDialog(new AdaptiveDialogFrame(builder(), boxed), options);
 }
 
 } // namespace qly

@@ -9,9 +9,9 @@
 namespace qly {
 
 NavigationEventListener::NavigationEventListener(std::shared_ptr<EventBus> bus,
-                                                 std::shared_ptr<NavigatorKey> navigatorKey, QWidget *child,
+                                                 std::shared_ptr<RouteStackKey> routeStackKey, QWidget *child,
                                                  QWidget *parent)
-    : QWidget(parent), m_navigatorKey(std::move(navigatorKey))
+    : QWidget(parent), m_routeStackKey(std::move(routeStackKey))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,18 +32,18 @@ std::shared_ptr<const Snackbar> NavigationEventListener::snackbarWithType(const 
 
 void NavigationEventListener::handle(const NavigationEvent &event)
 {
-    Navigator *navigator = m_navigatorKey ? m_navigatorKey->currentState() : nullptr;
-    if (!navigator)
-        throw std::logic_error("NavigationEvent arrived while the root navigator is not mounted");
+    RouteStack *routeStack = m_routeStackKey ? m_routeStackKey->currentState() : nullptr;
+    if (!routeStack)
+        throw std::logic_error("NavigationEvent arrived while the root route stack is not mounted");
     switch (event.kind()) {
     case NavigationEvent::Kind::snackBar:
-        navigator->showAppSnackbar(snackbarWithType(event.snackbar()));
+        routeStack->showAppSnackbar(snackbarWithType(event.snackbar()));
         break;
     case NavigationEvent::Kind::showLoading:
-        navigator->showLoading(event.message(), event.progress());
+        routeStack->showLoading(event.message(), event.progress());
         break;
     case NavigationEvent::Kind::hideLoading:
-        navigator->hideLoading();
+        routeStack->hideLoading();
         break;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigator.h"
+#include "route_stack.h"
 #include "providers/subscription.h"
 
 #include <QWidget>
@@ -11,11 +11,11 @@ class EventBus;
 class NavigationEvent;
 
 // Shows its child and turns the NavigationEvents of the bus into snackbars and the loading
-// overlay on the root navigator.
+// overlay on the root route stack.
 class NavigationEventListener final : public QWidget {
     Q_OBJECT
 public:
-    NavigationEventListener(std::shared_ptr<EventBus> bus, std::shared_ptr<NavigatorKey> navigatorKey,
+    NavigationEventListener(std::shared_ptr<EventBus> bus, std::shared_ptr<RouteStackKey> routeStackKey,
                             QWidget *child, QWidget *parent = nullptr);
 
     // The snackbar as shown: 400 px wide, floating, green or the error colour by type.
@@ -24,7 +24,7 @@ public:
 private:
     void handle(const NavigationEvent &event);
 
-    std::shared_ptr<NavigatorKey> m_navigatorKey;
+    std::shared_ptr<RouteStackKey> m_routeStackKey;
     Subscription m_subscription;
 };
 

@@ -83,7 +83,7 @@ void SnackbarView::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-SnackbarHost::SnackbarHost(QWidget *navigator) : QObject(navigator), m_navigator(navigator)
+SnackbarHost::SnackbarHost(QWidget *routeStack) : QObject(routeStack), m_routeStack(routeStack)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &SnackbarHost::dismissCurrent);
@@ -103,8 +103,8 @@ void SnackbarHost::showNext()
     std::shared_ptr<const Snackbar> snackbar = std::move(m_queue.front());
     m_queue.pop_front();
     const QColor background = snackbar->background().value_or(AppTheme::scheme().inverseSurface);
-    const int width = std::min(AppSnackbar::width, std::max(120, m_navigator->width() - 32));
-    m_current = new SnackbarView(snackbar->text(), background, width, m_navigator);
+    const int width = std::min(AppSnackbar::width, std::max(120, m_routeStack->width() - 32));
+    m_current = new SnackbarView(snackbar->text(), background, width, m_routeStack);
     if (snackbar->action())
         m_current->setAction(*snackbar->action());
     connect(m_current, &SnackbarView::dismissed, this, &SnackbarHost::dismissCurrent);
@@ -135,7 +135,7 @@ void SnackbarHost::relayout()
     if (const int height = m_current->heightForWidth(m_current->width()); height > m_current->height())
         m_current->resize(m_current->width(), height);
     const QSize size = m_current->size();
-    m_current->move((m_navigator->width() - size.width()) / 2, m_navigator->height() - size.height() - bottomMargin);
+    m_current->move((m_routeStack->width() - size.width()) / 2, m_routeStack->height() - size.height() - bottomMargin);
 }
 
 void SnackbarHost::raiseAbovePages(bool pagePushed)

@@ -42,11 +42,11 @@ private:
 };
 
 // Shows snackbars one at a time, in the order they were asked for, floating at the bottom
-// centre of the navigator.
+// centre of the route stack.
 class SnackbarHost final : public QObject {
     Q_OBJECT
 public:
-    explicit SnackbarHost(QWidget *navigator);
+    explicit SnackbarHost(QWidget *routeStack);
 
     // Queues the snackbar; its colour is its own, or the inverse surface when it has none.
     void show(std::shared_ptr<const Snackbar> snackbar);
@@ -61,7 +61,7 @@ public:
 private:
     void showNext();
 
-    QWidget *m_navigator;
+    QWidget *m_routeStack;
     std::deque<std::shared_ptr<const Snackbar>> m_queue;
     QPointer<SnackbarView> m_current;
     QTimer m_timer;

@@ -2,7 +2,7 @@
 #include "app/app_view.h"
 #include "app/shared/services/local_storage.h"
 #include "app/shared/services/reader_settings.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/snackbar_host.h"
 #include "app/utils/exception.h"
 #include "app/utils/zone.h"
@@ -68,10 +68,10 @@ struct Start {
     // The text of the snackbar shown now, if any.
     QString snackbar() const
     {
-        SnackbarView *shown = root()->navigator()->snackbars()->current();
+        SnackbarView *shown = root()->routeStack()->snackbars()->current();
         return shown ? shown->text() : QString();
     }
-    bool manualOpened() const { return root()->navigator()->routeNames().contains("userManual"); }
+    bool manualOpened() const { return root()->routeStack()->routeNames().contains("userManual"); }
 
     AppView view;
     AppOptions options;

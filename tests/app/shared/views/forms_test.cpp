@@ -1,5 +1,5 @@
 #include "app/shared/views/layout_views.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/textfield.h"
 #include "app/shared/views/adaptive_dialog.h"
 #include "app/utils/constants.h"
@@ -90,7 +90,7 @@ TEST(AppTextField, TheClearButtonShowsFromTheFirstCharacterUntilTheTextIsEmptied
     EXPECT_EQ(changes, (QStringList{"l", "", "liver", ""}));
 }
 
-TEST(AdaptiveNavigator, NarrowWindowsGetTheWholeWindowWithASlideWideOnesABoxWithAFade)
+TEST(AdaptiveDialog, NarrowWindowsGetTheWholeWindowWithASlideWideOnesABoxWithAFade)
 {
     struct Case {
         int width;
@@ -103,25 +103,25 @@ TEST(AdaptiveNavigator, NarrowWindowsGetTheWholeWindowWithASlideWideOnesABoxWith
     for (const Case &c : cases) {
         QWidget window;
         window.resize(c.width, 700);
-        auto *navigator = new Navigator(&window);
-        navigator->resize(window.size());
+        auto *routeStack = new RouteStack(&window);
+        routeStack->resize(window.size());
         auto *home = new QLabel("home");
-        navigator->setHome(home);
+        routeStack->setHome(home);
         window.show();
         QLabel *manual = nullptr;
-        auto task = AdaptiveNavigator::of(home).push([&] { return manual = new QLabel("User manual"); });
+        auto task = AdaptiveDialog::of(home).push([&] { return manual = new QLabel("User manual"); });
         test::finishAnimations(&window);
         ASSERT_NE(manual, nullptr);
-        EXPECT_EQ(navigator->top()->options().transition, c.transition) << c.width;
+        EXPECT_EQ(routeStack->top()->options().transition, c.transition) << c.width;
         const QWidget *frame = manual->parentWidget();
         if (c.fills)
-            EXPECT_EQ(frame->size(), navigator->size()) << c.width;
+            EXPECT_EQ(frame->size(), routeStack->size()) << c.width;
         else
             EXPECT_EQ(frame->size(), QSize(800, std::min(600, 700))) << c.width;
         // A tap on the barrier closes it.
         if (!c.fills) {
-            QTest::mouseClick(navigator->top()->host(), Qt::LeftButton, {}, QPoint(2, 2));
-            EXPECT_EQ(navigator->depth(), 1);
+            QTest::mouseClick(routeStack->top()->host(), Qt::LeftButton, {}, QPoint(2, 2));
+            EXPECT_EQ(routeStack->depth(), 1);
         }
     }
 }

@@ -2,7 +2,7 @@
 #include "app/shared/views/event_listener.h"
 #include "app/shared/views/loading_progress.h"
 #include "app/shared/views/navigation_event_listener.h"
-#include "app/shared/views/navigator.h"
+#include "app/shared/views/route_stack.h"
 #include "app/shared/views/snackbar_host.h"
 #include "app/utils/constants.h"
 #include "app/utils/event_bus.h"
@@ -17,13 +17,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A window whose root navigator is driven through the bus, as at the application root.
+// A window whose root route stack is driven through the bus, as at the application root.
 struct Screen {
     Screen()
     {
-        key->navigator = navigator;
-        navigator->setHome(new QLabel("home"));
-        listener = new NavigationEventListener(bus, key, navigator);
+        key->routeStack = routeStack;
+        routeStack->setHome(new QLabel("home"));
+        listener = new NavigationEventListener(bus, key, routeStack);
         listener->resize(900, 600);
         listener->show();
     }
@@ -31,13 +31,13 @@ struct Screen {
 
     LoadingProgress *loadingCard() const
     {
-        Route *top = navigator->top();
+        Route *top = routeStack->top();
         return top ? qobject_cast<LoadingProgress *>(top->content()) : nullptr;
     }
 
     std::shared_ptr<EventBus> bus = std::make_shared<EventBus>();
-    std::shared_ptr<NavigatorKey> key = std::make_shared<NavigatorKey>();
-    Navigator *navigator = new Navigator;
+    std::shared_ptr<RouteStackKey> key = std::make_shared<RouteStackKey>();
+    RouteStack *routeStack = new RouteStack;
     NavigationEventListener *listener = nullptr;
 };
 
@@ -51,19 +51,19 @@ TEST(LoadingOverlay, ShowLoadingEventsPushOverlaysThatOnlyHideLoadingRemoves)
     screen.bus->emit(NavigationEvent::showLoading(progress, message));
     test::settle();
 
-    ASSERT_EQ(screen.navigator->routeNames(), (QStringList{"", "loading"}));
+    ASSERT_EQ(screen.routeStack->routeNames(), (QStringList{"", "loading"}));
     LoadingProgress *card = screen.loadingCard();
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(card->indicator()->centreText(), "99%");
     EXPECT_EQ(card->messageText(), "Downloading updates");
-    EXPECT_EQ(screen.navigator->top()->options().barrierColor.alpha(), qRound(255 * 0.87));
+    EXPECT_EQ(screen.routeStack->top()->options().barrierColor.alpha(), qRound(255 * 0.87));
 
     progress->setValue(0.456);
     EXPECT_EQ(card->indicator()->centreText(), "45%") << "the card follows its observables";
 
     // A longer message widens the card over 300 ms, up to 400 px; the height stays 100 px.
-    test::finishAnimations(screen.navigator);
+    test::finishAnimations(screen.routeStack);
     const int before = card->width();
     EXPECT_LT(before, 400);
     EXPECT_EQ(card->height(), 100);
@@ -76,11 +76,11 @@ TEST(LoadingOverlay, ShowLoadingEventsPushOverlaysThatOnlyHideLoadingRemoves)
     message->setValue(QString("Downloading updates"));
 
     // Neither back nor a tap on the barrier closes it.
-    EXPECT_FALSE(screen.navigator->maybePop());
-    test::finishAnimations(screen.navigator); // the entrance
-    QTest::mouseClick(screen.navigator->top()->host(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::keyClick(screen.navigator, Qt::Key_Escape);
-    EXPECT_EQ(screen.navigator->depth(), 2);
+    EXPECT_FALSE(screen.routeStack->maybePop());
+    test::finishAnimations(screen.routeStack); // the entrance
+    QTest::mouseClick(screen.routeStack->top()->host(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(screen.routeStack, Qt::Key_Escape);
+    EXPECT_EQ(screen.routeStack->depth(), 2);
 
     const QImage shot = screen.listener->grab().toImage();
     // A neutral dark veil: the warm page under it shows through by a shade at most.
@@ -89,12 +89,12 @@ TEST(LoadingOverlay, ShowLoadingEventsPushOverlaysThatOnlyHideLoadingRemoves)
     shot.save(QStringLiteral("loading_overlay.png"));
 
     // Two overlays stacked over a dialog: one hideLoading removes both, the dialog stays.
-    screen.navigator->pushDialog(new QLabel("dialog"), {});
+    screen.routeStack->pushDialog(new QLabel("dialog"), {});
     screen.bus->emit(NavigationEvent::showLoading({}, {}));
     screen.bus->emit(NavigationEvent::showLoading({}, {}));
     screen.bus->emit(NavigationEvent::hideLoading());
     test::settle();
-    EXPECT_EQ(screen.navigator->routeNames(), (QStringList{"", "loading", ""}));
+    EXPECT_EQ(screen.routeStack->routeNames(), (QStringList{"", "loading", ""}));
 }
 
 TEST(LoadingOverlay, WithoutProgressTheRingSpinsAndThePlaceholderMessageShows)
@@ -110,7 +110,7 @@ TEST(LoadingOverlay, WithoutProgressTheRingSpinsAndThePlaceholderMessageShows)
     // A quick action: hide arrives right behind show, and both are handled in order.
     screen.bus->emit(NavigationEvent::hideLoading());
     test::settle();
-    EXPECT_EQ(screen.navigator->depth(), 1);
+    EXPECT_EQ(screen.routeStack->depth(), 1);
 }
 
 TEST(Snackbars, ColouredByTypeShownOneAtATimeAndDismissedByClickOrDownwardDrag)
@@ -120,15 +120,15 @@ TEST(Snackbars, ColouredByTypeShownOneAtATimeAndDismissedByClickOrDownwardDrag)
     screen.bus->emit(NavigationEvent::snackBar(AppSnackbar::text("Bookmark added")));
     test::settle();
 
-    SnackbarHost *host = screen.navigator->snackbars();
+    SnackbarHost *host = screen.routeStack->snackbars();
     SnackbarView *view = host->current();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->text(), "Selected topic not found");
     EXPECT_EQ(view->background(), AppTheme::lightScheme().error);
     EXPECT_EQ(view->width(), 400);
     EXPECT_TRUE(view->isVisible());
-    EXPECT_EQ(view->x(), (screen.navigator->width() - 400) / 2) << "centred";
-    EXPECT_EQ(view->geometry().bottom() + 1, screen.navigator->height() - SnackbarHost::bottomMargin);
+    EXPECT_EQ(view->x(), (screen.routeStack->width() - 400) / 2) << "centred";
+    EXPECT_EQ(view->geometry().bottom() + 1, screen.routeStack->height() - SnackbarHost::bottomMargin);
     EXPECT_EQ(host->queued(), 1);
     screen.listener->grab().save(QStringLiteral("snackbar_error.png"));
 
@@ -153,57 +153,57 @@ TEST(Snackbars, GoAwayByThemselvesAfterTheirDurationAndOtherSnackbarsKeepTheirLo
     auto plain = std::make_shared<const Snackbar>("Plain", QColor(Qt::darkBlue), 800ms); // long enough on a busy machine
     screen.bus->emit(NavigationEvent::snackBar(plain));
     test::settle();
-    ASSERT_NE(screen.navigator->snackbars()->current(), nullptr);
-    EXPECT_EQ(screen.navigator->snackbars()->current()->background(), QColor(Qt::darkBlue));
-    EXPECT_TRUE(test::waitUntil([&] { return screen.navigator->snackbars()->current() == nullptr; }));
+    ASSERT_NE(screen.routeStack->snackbars()->current(), nullptr);
+    EXPECT_EQ(screen.routeStack->snackbars()->current()->background(), QColor(Qt::darkBlue));
+    EXPECT_TRUE(test::waitUntil([&] { return screen.routeStack->snackbars()->current() == nullptr; }));
     EXPECT_EQ(AppSnackbar::text("x")->duration(), 4000ms);
 }
 
-TEST(NavigationEventListener, AnEventWithoutAMountedNavigatorFailsToTheZone)
+TEST(NavigationEventListener, AnEventWithoutAMountedRouteStackFailsToTheZone)
 {
     test::LogCapture log;
     auto bus = std::make_shared<EventBus>();
-    NavigationEventListener listener(bus, std::make_shared<NavigatorKey>(), nullptr);
+    NavigationEventListener listener(bus, std::make_shared<RouteStackKey>(), nullptr);
     bus->emit(NavigationEvent::hideLoading());
     test::settle();
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].record.message, "Error on zone");
 }
 
-TEST(Navigator, DialogsYieldTheirPopValueAndBarrierTapsCloseDismissibleOnes)
+TEST(RouteStack, DialogsYieldTheirPopValueAndBarrierTapsCloseDismissibleOnes)
 {
-    Navigator navigator;
-    navigator.resize(800, 600);
-    navigator.setHome(new QLabel("home"));
-    navigator.show();
+    RouteStack routeStack;
+    routeStack.resize(800, 600);
+    routeStack.setHome(new QLabel("home"));
+    routeStack.show();
     QVariant result;
     bool done = false;
     auto wait = [&]() -> QCoro::Task<> {
-        result = co_await navigator.showDialog(new QLabel("reference"));
+        result = co_await routeStack.showDialog(new QLabel("reference"));
         done = true;
     };
     auto task = wait();
-    EXPECT_EQ(navigator.depth(), 2);
-    navigator.pop(QStringLiteral("closed"));
+    EXPECT_EQ(routeStack.depth(), 2);
+    routeStack.pop(QStringLiteral("closed"));
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
     EXPECT_EQ(result.toString(), "closed");
 
-    navigator.pushDialog(new QLabel("dismiss me"), {});
-    test::finishAnimations(&navigator);
-    QTest::mouseClick(navigator.top()->host(), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(navigator.depth(), 1);
-    EXPECT_FALSE(navigator.pop()) << "the home page is never popped";
+    routeStack.pushDialog(new QLabel("dismiss me"), {});
+    test::finishAnimations(&routeStack);
+    QTest::mouseClick(routeStack.top()->host(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(routeStack.depth(), 1);
+    EXPECT_FALSE(routeStack.pop()) << "the home page is never popped";
 
     // Escape closes a dialog and a page over the home page (the user manual), never the home page.
-    navigator.pushPage(new QLabel("manual"), "userManual");
-    navigator.pushDialog(new QLabel("reference"), {});
-    test::finishAnimations(&navigator);
-    QTest::keyClick(&navigator, Qt::Key_Escape);
-    EXPECT_EQ(navigator.routeNames().last(), "userManual");
-    QTest::keyClick(&navigator, Qt::Key_Escape);
-    EXPECT_EQ(navigator.depth(), 1);
-    QTest::keyClick(&navigator, Qt::Key_Escape);
-    EXPECT_EQ(navigator.depth(), 1);
+    routeStack.pushPage(new QLabel("manual"), "userManual");
+    routeStack.pushDialog(new QLabel("reference"), {});
+    test::finishAnimations(&routeStack);
+    QTest::keyClick(&routeStack, Qt::Key_Escape);
+    EXPECT_EQ(routeStack.routeNames().last(), "userManual");
+    QTest::keyClick(&routeStack, Qt::Key_Escape);
+    EXPECT_EQ(routeStack.depth(), 1);
+    QTest::keyClick(&routeStack, Qt::Key_Escape);
+    EXPECT_EQ(routeStack.depth(), 1);
 }
 
 TEST(EventListener, CallsItsCallbackForItsEventClassAndSwitchesToANewOne)

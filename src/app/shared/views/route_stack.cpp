@@ -1,4 +1,4 @@
-#include "navigator.h"
+#include "route_stack.h"
 #include "loading_progress.h"
 #include "snackbar_host.h"
 
@@ -15,11 +15,11 @@ namespace qly {
 
 namespace {
 
-// Covers the navigator, dims what lies below and centres the dialog's content.
+// Covers the route stack, dims what lies below and centres the dialog's content.
 class DialogBarrier final : public QWidget {
 public:
-    DialogBarrier(Navigator *navigator, Route *route)
-        : QWidget(navigator), m_navigator(navigator), m_route(route), m_options(route->options())
+    DialogBarrier(RouteStack *routeStack, Route *route)
+        : QWidget(routeStack), m_routeStack(routeStack), m_route(route), m_options(route->options())
     {
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
@@ -105,12 +105,12 @@ protected:
         event->accept();
         if (m_content && m_content->geometry().contains(event->position().toPoint()))
             return;
-        if (m_options.barrierDismissible && m_route && m_navigator->top() == m_route)
-            m_navigator->maybePop();
+        if (m_options.barrierDismissible && m_route && m_routeStack->top() == m_route)
+            m_routeStack->maybePop();
     }
 
 private:
-    Navigator *m_navigator;
+    RouteStack *m_routeStack;
     // The route is deleted before its barrier (which goes on the next turn of the event loop, its
     // animation with it), so the barrier keeps what it draws by and watches the route itself.
     QPointer<Route> m_route;
@@ -141,18 +141,18 @@ void Route::settle(const QVariant &result)
     Q_EMIT popped(result);
 }
 
-Navigator::Navigator(QWidget *parent) : QWidget(parent), m_snackbars(new SnackbarHost(this))
+RouteStack::RouteStack(QWidget *parent) : QWidget(parent), m_snackbars(new SnackbarHost(this))
 {
     setFocusPolicy(Qt::ClickFocus);
 }
 
-Navigator::~Navigator()
+RouteStack::~RouteStack()
 {
     for (Route *route : m_routes)
         delete route;
 }
 
-void Navigator::setHome(QWidget *page)
+void RouteStack::setHome(QWidget *page)
 {
     while (pop()) {
     }
@@ -163,14 +163,14 @@ void Navigator::setHome(QWidget *page)
     push(new Route(Route::Kind::page, page, {}));
 }
 
-Route *Navigator::pushPage(QWidget *page, const QString &name)
+Route *RouteStack::pushPage(QWidget *page, const QString &name)
 {
     Route::DialogOptions options;
     options.name = name;
     return push(new Route(Route::Kind::page, page, options));
 }
 
-Route *Navigator::pushDialog(QWidget *content, Route::DialogOptions options)
+Route *RouteStack::pushDialog(QWidget *content, Route::DialogOptions options)
 {
     return push(new Route(Route::Kind::dialog, content, std::move(options)));
 }
@@ -207,7 +207,7 @@ QCoro::Task<QVariant> closedWith(std::shared_ptr<DialogOutcome> outcome)
 }
 } // namespace
 
-QCoro::Task<QVariant> Navigator::showDialog(QWidget *content, Route::DialogOptions options)
+QCoro::Task<QVariant> RouteStack::showDialog(QWidget *content, Route::DialogOptions options)
 {
     Route *route = pushDialog(content, std::move(options));
     auto outcome = std::make_shared<DialogOutcome>();
@@ -215,7 +215,7 @@ QCoro::Task<QVariant> Navigator::showDialog(QWidget *content, Route::DialogOptio
     return closedWith(std::move(outcome));
 }
 
-Route *Navigator::push(Route *route)
+Route *RouteStack::push(Route *route)
 {
     route->setParent(nullptr);
     if (route->kind() == Route::Kind::page) {
@@ -239,7 +239,7 @@ Route *Navigator::push(Route *route)
     return route;
 }
 
-bool Navigator::pop(const QVariant &result)
+bool RouteStack::pop(const QVariant &result)
 {
     if (m_routes.size() <= 1)
         return false;
@@ -252,7 +252,7 @@ bool Navigator::pop(const QVariant &result)
     return true;
 }
 
-bool Navigator::maybePop()
+bool RouteStack::maybePop()
 {
     Route *route = top();
     if (!route || !route->userMayPop())
@@ -260,13 +260,13 @@ bool Navigator::maybePop()
     return pop();
 }
 
-void Navigator::popWhileNamed(const QString &name)
+void RouteStack::popWhileNamed(const QString &name)
 {
     while (top() && top()->name() == name && pop()) {
     }
 }
 
-Route *Navigator::showLoading(std::shared_ptr<MessageObservable> message, std::shared_ptr<ProgressObservable> progress)
+Route *RouteStack::showLoading(std::shared_ptr<MessageObservable> message, std::shared_ptr<ProgressObservable> progress)
 {
     Route::DialogOptions options;
     options.barrierColor = QColor(0, 0, 0, qRound(255 * 0.87));
@@ -277,17 +277,17 @@ Route *Navigator::showLoading(std::shared_ptr<MessageObservable> message, std::s
     return pushDialog(view, options);
 }
 
-void Navigator::hideLoading()
+void RouteStack::hideLoading()
 {
     popWhileNamed(QString::fromLatin1(loadingRouteName));
 }
 
-Route *Navigator::top() const
+Route *RouteStack::top() const
 {
     return m_routes.empty() ? nullptr : m_routes.back();
 }
 
-QStringList Navigator::routeNames() const
+QStringList RouteStack::routeNames() const
 {
     QStringList names;
     for (const Route *route : m_routes)
@@ -295,17 +295,17 @@ QStringList Navigator::routeNames() const
     return names;
 }
 
-void Navigator::showAppSnackbar(std::shared_ptr<const Snackbar> snackbar, const QString &text)
+void RouteStack::showAppSnackbar(std::shared_ptr<const Snackbar> snackbar, const QString &text)
 {
     m_snackbars->show(snackbar ? std::move(snackbar) : AppSnackbar::text(text));
 }
 
-void Navigator::resizeEvent(QResizeEvent *)
+void RouteStack::resizeEvent(QResizeEvent *)
 {
     layoutRoutes();
 }
 
-void Navigator::layoutRoutes()
+void RouteStack::layoutRoutes()
 {
     for (Route *route : m_routes) {
         if (route->host())
@@ -314,7 +314,7 @@ void Navigator::layoutRoutes()
     m_snackbars->relayout();
 }
 
-void Navigator::keyPressEvent(QKeyEvent *event)
+void RouteStack::keyPressEvent(QKeyEvent *event)
 {
     // Escape closes what lies over the home page: a dialog, or a page such as the user manual.
     if (event->key() == Qt::Key_Escape && top() && (top()->kind() == Route::Kind::dialog || depth() > 1)) {

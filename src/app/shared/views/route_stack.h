@@ -16,10 +16,10 @@ class QVariantAnimation;
 
 namespace qly {
 
-class Navigator;
+class RouteStack;
 class SnackbarHost;
 
-// One screen or dialog on the navigator's stack.
+// One page or dialog on a route stack.
 class Route final : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ public:
         bool userMayPop = true;
         enum class Transition { fadeScale, fade, slide };
         Transition transition = Transition::fadeScale;
-        // The content fills the navigator instead of keeping its own size.
+        // The content fills the route stack instead of keeping its own size.
         bool fill = false;
     };
 
@@ -45,18 +45,18 @@ public:
     Kind kind() const { return m_kind; }
     const QString &name() const { return m_options.name; }
     QWidget *content() const { return m_content; }
-    // The widget the navigator places: the page itself, or the barrier holding the dialog.
+    // The widget the route stack places: the page itself, or the barrier holding the dialog.
     QWidget *host() const { return m_host; }
     const DialogOptions &options() const { return m_options; }
     bool userMayPop() const { return m_options.userMayPop; }
 
 Q_SIGNALS:
     // Sent once: when the route is popped, or with no value when it goes without being popped
-    // (its navigator went), so that whoever waits for it always ends.
+    // (its route stack went), so that whoever waits for it always ends.
     void popped(const QVariant &result);
 
 private:
-    friend class Navigator;
+    friend class RouteStack;
     void settle(const QVariant &result);
 
     bool m_settled = false;
@@ -66,13 +66,13 @@ private:
     DialogOptions m_options;
 };
 
-// The root page stack of a window: pages fill it, dialogs float over a modal barrier, and
+// A window's stack of routes: pages fill it, dialogs float over a modal barrier, and
 // snackbars float above the pages at the bottom.
-class Navigator final : public QWidget {
+class RouteStack final : public QWidget {
     Q_OBJECT
 public:
-    explicit Navigator(QWidget *parent = nullptr);
-    ~Navigator() override;
+    explicit RouteStack(QWidget *parent = nullptr);
+    ~RouteStack() override;
 
     // The first page; it is never popped.
     void setHome(QWidget *page);
@@ -113,21 +113,21 @@ private:
     SnackbarHost *m_snackbars;
 };
 
-// Where the root navigator is found: handed to the root views and the event listener.
-struct NavigatorKey {
-    QPointer<Navigator> navigator;
-    Navigator *currentState() const { return navigator.data(); }
+// Where the root route stack is found: handed to the root views and the event listener.
+struct RouteStackKey {
+    QPointer<RouteStack> routeStack;
+    RouteStack *currentState() const { return routeStack.data(); }
 };
 
-// Holds the root navigator's key for the process' windows.
-class NavigatorService final {
+// Holds the root route stack's key for the process' windows.
+class RouteStackService final {
 public:
     // A fresh key; called once, first thing at start-up.
-    void init() { m_key = std::make_shared<NavigatorKey>(); }
-    const std::shared_ptr<NavigatorKey> &navigatorKey() const { return m_key; }
+    void init() { m_key = std::make_shared<RouteStackKey>(); }
+    const std::shared_ptr<RouteStackKey> &routeStackKey() const { return m_key; }
 
 private:
-    std::shared_ptr<NavigatorKey> m_key = std::make_shared<NavigatorKey>();
+    std::shared_ptr<RouteStackKey> m_key = std::make_shared<RouteStackKey>();
 };
 
 } // namespace qly
