@@ -61,7 +61,7 @@ fi
 if $fix; then
   bash scripts/add-spdx-headers.sh | sed 's/^/check-style: SPDX lines added to /'
 elif ! headers="$(bash scripts/add-spdx-headers.sh --check)"; then
-  echo "check-style: $headers" >&2
+  echo "$headers" >&2
   status=1
 fi
 
