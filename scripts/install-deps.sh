@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   wordnet-base dict-gcide fonts-material-design-icons-iconfont
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   apertium apertium-eng-spa apertium-eng-cat apertium-eo-en apertium-en-gl
   # Pairs out of Spanish and Catalan: the translation server chains English into them.
   apertium-fr-es apertium-es-pt apertium-spa-ita apertium-oc-es apertium-es-ast apertium-spa-arg apertium-cat-ita
