@@ -1,3 +1,6 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
+-- SPDX-FileCopyrightText: The Quillory developers
+
 -- The tables of the content database and the indexes a reader needs.
 CREATE TABLE xenon_data (
     id INTEGER PRIMARY KEY,

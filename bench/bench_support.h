@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 // What the benchmarks share: running a task to its end on the event loop, and a copy of the
@@ -106,7 +109,8 @@ inline std::shared_ptr<LocalDbSqliteImpl> openScaleDatabase()
     const QString asset = folder + "/radon-scale";
     if (!QFileInfo::exists(asset)) {
         QProcess builder;
-        builder.start(QStringLiteral(QLY_CONTENT_BUILDER), {"--scale", ShippedDatabase::assetDirectory() + "/radon0.12", asset});
+        builder.start(QStringLiteral(QLY_CONTENT_BUILDER),
+                      {"--scale", ShippedDatabase::assetDirectory() + "/radon0.12", asset});
         builder.waitForFinished(-1);
         if (builder.exitCode() != 0)
             qFatal("the scale database could not be made: %s", builder.readAllStandardError().constData());

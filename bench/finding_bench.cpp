@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Finding topics on the shipped content: a search for a common and for a rare word, an index
 // prefix, the whole index from its query to the shown list, and a root of the browse tree
 // expanded until its children are shown.
@@ -86,7 +89,8 @@ void BM_SearchThroughTheIndex(benchmark::State &state)
         "SELECT (SELECT sum(length(CAST(title AS BLOB)) + length(CAST(body AS BLOB))) FROM xenon_data) AS text, "
         "(SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'xenon_search%' OR name LIKE 'xenon_words%' "
         "OR name LIKE 'xenon_terms%' OR name LIKE 'xenon_names%') AS indexed"));
-    state.counters["index_to_text"] = sizes.first().value("indexed").toDouble() / sizes.first().value("text").toDouble();
+    state.counters["index_to_text"] = sizes.first().value("indexed").toDouble() /
+                                      sizes.first().value("text").toDouble();
 }
 
 void BM_IndexPrefix(benchmark::State &state)

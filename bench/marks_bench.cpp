@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // The list of all marks as the reader opens it: ten thousand marks over a thousand topics of the
 // shipped content database, each mark standing in its topic's body, from the panel's creation to
 // its rows drawn.
@@ -26,7 +29,8 @@ struct MarkedDatabase : bench::ShippedDatabase {
     explicit MarkedDatabase(int marks)
     {
         const int perTopic = 10;
-        const DbRows topics = runToEnd(db->rawQuery("SELECT id FROM xenon_data ORDER BY id LIMIT ?", QVariantList() << marks / perTopic));
+        const DbRows topics = runToEnd(
+            db->rawQuery("SELECT id FROM xenon_data ORDER BY id LIMIT ?", QVariantList() << marks / perTopic));
         QStringList statements{"BEGIN"};
         qint64 id = 1;
         for (const DbRow &topic : topics) {
@@ -38,15 +42,18 @@ struct MarkedDatabase : bench::ShippedDatabase {
                                   .arg(id)
                                   .arg(topicId)
                                   .arg(1700000000000 + id);
-                added += QStringLiteral("<p><span class=\"highlight\" data-annotation=\"%1\">marked words %1</span></p>").arg(id);
+                added += QStringLiteral("<p><span class=\"highlight\" data-annotation=\"%1\">marked words %1</span></p>")
+                             .arg(id);
             }
-            statements << QStringLiteral("UPDATE xenon_data SET body = body || '%1' WHERE id = %2").arg(added).arg(topicId);
+            statements
+                << QStringLiteral("UPDATE xenon_data SET body = body || '%1' WHERE id = %2").arg(added).arg(topicId);
         }
         statements << "COMMIT";
         for (const QString &statement : statements)
             runToEnd(db->rawQuery(statement));
-        container = ProviderContainer({localDbProvider.overrideWithValue(db),
-                                       assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDirectory()))});
+        container = ProviderContainer(
+            {localDbProvider.overrideWithValue(db),
+             assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDirectory()))});
     }
     ProviderContainer container;
 };
@@ -78,8 +85,10 @@ void BM_UndoAMarkRemoval(benchmark::State &state)
     qint64 id = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        const DbRow row = runToEnd(data.db->rawQuery("SELECT id, text, type, data_id, created FROM xenon_annotation WHERE id = ?",
-                                                     QVariantList() << id++)).value(0);
+        const DbRow row = runToEnd(data.db->rawQuery(
+                                       "SELECT id, text, type, data_id, created FROM xenon_annotation WHERE id = ?",
+                                       QVariantList() << id++))
+                              .value(0);
         const TakenMark taken = runToEnd(marks.takeOff(Annotation::fromJson(QJsonObject::fromVariantMap(row))));
         state.ResumeTiming();
         runToEnd([](MarksController *controller, TakenMark mark) -> QCoro::Task<bool> {
@@ -113,7 +122,11 @@ void BM_UndoANoteDeletion(benchmark::State &state)
 
 BENCHMARK(BM_UndoAMarkRemoval)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UndoANoteDeletion)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ShowTheListOfAllMarks)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+BENCHMARK(BM_ShowTheListOfAllMarks)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // The UI thread's share of showing a page: QTextDocument::setHtml and the layout 900 px wide, for
 // every shipped topic (median and 99th percentile of the topics), for the 320 KB topic of the scale
 // database and for the fuzz corpus's largest pages; and the longest pause of a 1 ms timer while a
@@ -101,7 +104,8 @@ const std::vector<Page> &largePages()
             out.push_back({"scale topic", *scale, rendered(*scale, assets)});
         else
             out.push_back({"no scale database", QString(), {}});
-        QFileInfoList corpus = QDir(QStringLiteral(QLY_BENCH_SOURCE_DIR "/fuzz/corpus")).entryInfoList(QDir::Files, QDir::Size);
+        QFileInfoList corpus =
+            QDir(QStringLiteral(QLY_BENCH_SOURCE_DIR "/fuzz/corpus")).entryInfoList(QDir::Files, QDir::Size);
         for (qsizetype i = 0; i < std::min<qsizetype>(3, corpus.size()); ++i) {
             QFile file(corpus[i].filePath());
             file.open(QIODevice::ReadOnly);
@@ -167,7 +171,8 @@ void BM_LongestPauseOpeningLargePage(benchmark::State &state)
         state.SkipWithError("no scale database: run scale_bench once");
         return;
     }
-    test::ContentFixture fixture(R"sql(INSERT INTO xenon_data (id, parent, title, body) VALUES (100, 0, 'Page', '<p>x</p>');)sql");
+    test::ContentFixture fixture(
+        R"sql(INSERT INTO xenon_data (id, parent, title, body) VALUES (100, 0, 'Page', '<p>x</p>');)sql");
     double longest = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -204,7 +209,11 @@ void BM_LongestPauseOpeningLargePage(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ShippedTopicsToTheDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_LargePageToTheDocument)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LargePageToTheDocument)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LongestPauseOpeningLargePage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

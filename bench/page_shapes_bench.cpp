@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Preparing a page of each hostile shape at 1 and at 4 MB, off the window's thread as the page
 // view does: parse, text markers, search marks, the bullet and spacer rules and the renderer's
 // conversion (the page size limit lifted, so that the passes themselves are measured). Work that
@@ -37,13 +40,14 @@ double median(std::vector<double> values)
 void prepareShape(benchmark::State &state, const shapes::Shape &shape, int megabytes)
 {
     const QString page = shape.make(qsizetype(megabytes) * 1024 * 1024);
-    const std::optional<QString> term = shape.term ? std::optional<QString>(QString::fromLatin1(shape.term)) : std::nullopt;
+    const std::optional<QString> term = shape.term ? std::optional<QString>(QString::fromLatin1(shape.term))
+                                                   : std::nullopt;
     auto assets = std::make_shared<AssetLoader>(QStringLiteral(QLY_BENCH_ASSET_DIR));
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const PreparedPage prepared = preparePage(PageKind::topic, page, term, AppTheme::lightScheme(), assets.get(), {},
-                                                  std::numeric_limits<qsizetype>::max());
+        const PreparedPage prepared = preparePage(PageKind::topic, page, term, AppTheme::lightScheme(), assets.get(),
+                                                  {}, std::numeric_limits<qsizetype>::max());
         benchmark::DoNotOptimize(prepared.rendered->html.size());
         times[shape.name][megabytes].push_back(double(clock.nsecsElapsed()) / 1e6);
     }
@@ -58,8 +62,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     for (const shapes::Shape &shape : shapes::all())
         for (const int megabytes : {1, 4})
-            benchmark::RegisterBenchmark((std::string("BM_PrepareShape/") + shape.name + "/" + std::to_string(megabytes) + "MB").c_str(),
-                                         [&shape, megabytes](benchmark::State &state) { prepareShape(state, shape, megabytes); })
+            benchmark::RegisterBenchmark(
+                (std::string("BM_PrepareShape/") + shape.name + "/" + std::to_string(megabytes) + "MB").c_str(),
+                [&shape, megabytes](benchmark::State &state) { prepareShape(state, shape, megabytes); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
                 ->Repetitions(3)

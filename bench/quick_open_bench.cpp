@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Finding and opening at the reader's pace, through the real views and real input events, each
 // beside the way it went before in the same run:
 // - a keystroke in the search field to the list of quick matches on screen, at 30,000 topics
@@ -69,7 +72,8 @@ struct ScaleSearch {
         index = std::make_shared<SearchIndex>(db);
         if (!runToEnd(prepared(index)))
             qFatal("the search index could not be made");
-        container = ProviderContainer({localDbProvider.overrideWithValue(db), searchIndexProvider.overrideWithValue(index)});
+        container = ProviderContainer(
+            {localDbProvider.overrideWithValue(db), searchIndexProvider.overrideWithValue(index)});
         quick = container.read(quickMatchesProvider);
         QElapsedTimer clock;
         clock.start();
@@ -178,9 +182,9 @@ void BM_QuickMatchesLookup(benchmark::State &state)
 struct ClickWorkspace : bench::ShippedDatabase {
     ClickWorkspace()
     {
-        container = ProviderContainer({localDbProvider.overrideWithValue(db),
-                                       assetLoaderProvider.overrideWithValue(
-                                           std::make_shared<AssetLoader>(assetDirectory()))});
+        container = ProviderContainer(
+            {localDbProvider.overrideWithValue(db),
+             assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDirectory()))});
         routeStack.setHome(view = new HomeView(container));
         routeStack.resize(1280, 800);
         routeStack.show();
@@ -237,7 +241,10 @@ struct ClickWorkspace : bench::ShippedDatabase {
             row = next++ % std::min(rows, 40);
         return row;
     }
-    qint64 topicAt(int row) const { return list->model()->index(row).data(SearchResultsModel::TopicIdRole).toLongLong(); }
+    qint64 topicAt(int row) const
+    {
+        return list->model()->index(row).data(SearchResultsModel::TopicIdRole).toLongLong();
+    }
     QPoint rowPoint(int row)
     {
         const QModelIndex index = list->model()->index(row);
@@ -345,11 +352,39 @@ void BM_DoubleClickOnAResultToTheNewTabsFirstScreen(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_QuickMatchesLookup)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_KeystrokeToAResultList)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(16)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_KeystrokeToAResultList)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ClickOnAResultToThePagesFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DoubleClickOnAResultToTheNewTabsFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QuickMatchesLookup)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeToAResultList)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(16)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeToAResultList)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClickOnAResultToThePagesFirstScreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DoubleClickOnAResultToTheNewTabsFirstScreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

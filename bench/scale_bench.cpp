@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Finding topics in an encyclopedia six times the shipped one: 30,000 topics and about 250 MB of
 // topic text made of the shipped topics' paragraphs (content_builder --scale, built here on the
 // first run and kept). Each search runs both ways in the same run: scanning every topic, and
@@ -76,9 +79,9 @@ const QStringList queries{"hyaluronidase", "blood vessel", "blood"};
 void BM_ScaleResidentMemoryWithTheWorkspaceAndASearch(benchmark::State &state)
 {
     ScaleContent &c = content();
-    ProviderContainer container(
-        {localDbProvider.overrideWithValue(c.db), searchIndexProvider.overrideWithValue(c.index),
-         assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(bench::ShippedDatabase::assetDirectory()))});
+    ProviderContainer container({localDbProvider.overrideWithValue(c.db), searchIndexProvider.overrideWithValue(c.index),
+                                 assetLoaderProvider.overrideWithValue(
+                                     std::make_shared<AssetLoader>(bench::ShippedDatabase::assetDirectory()))});
     RouteStack routeStack;
     routeStack.setHome(new HomeView(container));
     routeStack.resize(1280, 800);
@@ -151,8 +154,9 @@ void BM_ScaleOpenTopic(benchmark::State &state)
         {localDbProvider.overrideWithValue(c.db),
          assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(bench::ShippedDatabase::assetDirectory()))},
         QStringLiteral("the"), keepWorkspace);
-    const QString pick = state.range(0) ? "SELECT id FROM xenon_data ORDER BY length(body) DESC LIMIT 1"
-                                        : "SELECT data_id AS id FROM xenon_index WHERE title = 'Apple' ORDER BY data_id LIMIT 1";
+    const QString pick = state.range(0)
+                             ? "SELECT id FROM xenon_data ORDER BY length(body) DESC LIMIT 1"
+                             : "SELECT data_id AS id FROM xenon_index WHERE title = 'Apple' ORDER BY data_id LIMIT 1";
     const qint64 id = runToEnd(c.db->rawQuery(pick)).value(0).value("id").toLongLong();
     bench::openTopicRounds(state, container, id);
     // Its pages and controllers go while the application still runs.
@@ -167,9 +171,11 @@ void BM_ScaleOpenTopic(benchmark::State &state)
 // The largest topic's page text, as a topic view prepares it (its title heading and its body).
 QString largestTopicText()
 {
-    const QVariantMap row =
-        runToEnd(content().db->rawQuery("SELECT title, body FROM xenon_data ORDER BY length(body) DESC LIMIT 1")).value(0);
-    return "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" + row.value("body").toString();
+    const QVariantMap row = runToEnd(content().db->rawQuery(
+                                         "SELECT title, body FROM xenon_data ORDER BY length(body) DESC LIMIT 1"))
+                                .value(0);
+    return "<h2 id=\"topic-name\">" + row.value("title").toString().toHtmlEscaped() + "</h2>" +
+           row.value("body").toString();
 }
 
 // The worker's share of opening the largest topic: its preparation with "the" marked.
@@ -186,7 +192,8 @@ void BM_ScalePrepareLargestTopic(benchmark::State &state)
 void BM_ScaleGiveThePageToTheEngine(benchmark::State &state)
 {
     AssetLoader assets(bench::ShippedDatabase::assetDirectory());
-    const PreparedPage prepared = preparePage(PageKind::topic, largestTopicText(), QString("the"), AppTheme::lightScheme(), &assets);
+    const PreparedPage prepared = preparePage(PageKind::topic, largestTopicText(), QString("the"),
+                                              AppTheme::lightScheme(), &assets);
     const RenderedPage &page = *prepared.rendered;
     for (auto _ : state)
         bench::layOutAsTheView(page);

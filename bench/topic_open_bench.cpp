@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Opening a topic as a reader does: a topic view in a window reads the topic from the content
 // database, prepares its HTML with a search term, renders it and lays it out 900 px wide.
 
@@ -36,7 +39,8 @@ struct Setup : bench::ShippedDatabase {
         container = searchingContainer({localDbProvider.overrideWithValue(db),
                                         assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(assetDir))},
                                        QStringLiteral("the"), keepWorkspace);
-        const auto typicalRows = runToEnd(db->rawQuery("SELECT data_id AS id FROM xenon_index WHERE title = 'Apple' ORDER BY data_id"));
+        const auto typicalRows = runToEnd(
+            db->rawQuery("SELECT data_id AS id FROM xenon_index WHERE title = 'Apple' ORDER BY data_id"));
         typical = typicalRows.value(0).value("id").toLongLong();
         largest = runToEnd(db->rawQuery("SELECT id FROM xenon_data ORDER BY length(body) DESC LIMIT 1"))
                       .value(0)
@@ -88,8 +92,9 @@ void BM_OpenContentDatabase(benchmark::State &state)
 // the search term "le".
 QString largePage(int megabytes)
 {
-    const QString piece = QStringLiteral(R"(<p class="data">lemon <img id="x"> leek</p><span class="reference">le</span>)"
-                                         R"(<p>Kale and <a href="101">leeks</a> are leafy.<a href="#ref1">[1]</a></p>)");
+    const QString piece = QStringLiteral(
+        R"(<p class="data">lemon <img id="x"> leek</p><span class="reference">le</span>)"
+        R"(<p>Kale and <a href="101">leeks</a> are leafy.<a href="#ref1">[1]</a></p>)");
     QString page;
     page.reserve(megabytes * 1024 * 1024 + piece.size());
     while (page.size() < megabytes * 1024 * 1024)
@@ -138,8 +143,20 @@ void BM_ShowLargePage(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PrepareLargePage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ShowLargePage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PrepareLargePage)
+    ->Arg(1)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowLargePage)
+    ->Arg(1)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenContentDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenTypicalTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenLargestTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

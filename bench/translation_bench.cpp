@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Translating a topic as a reader does: the language is chosen in the workspace, the shown topic
 // view posts its HTML to the local translation server (a separate process over Apertium), and
 // the answer is prepared, rendered and laid out 900 px wide.
@@ -51,7 +54,10 @@ struct Setup : bench::ShippedDatabase {
              translateApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
                  QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), device))});
         keepWorkspace = container.listen(homeControllerProvider, [](const auto &) {});
-        typical = runToEnd(db->rawQuery("SELECT data_id AS id FROM xenon_index WHERE title = 'Apple' ORDER BY data_id")).value(0).value("id").toLongLong();
+        typical = runToEnd(db->rawQuery("SELECT data_id AS id FROM xenon_index WHERE title = 'Apple' ORDER BY data_id"))
+                      .value(0)
+                      .value("id")
+                      .toLongLong();
     }
     ~Setup()
     {
@@ -140,10 +146,22 @@ void BM_TranslateHostilePage(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TranslateHostilePage)->Arg(100 << 10)->Arg(1 << 20)->Arg(1900 << 10)->Unit(benchmark::kMillisecond)
-    ->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TranslateTypicalTopic)->ArgName("through_spanish")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TranslateHostilePage)
+    ->Arg(100 << 10)
+    ->Arg(1 << 20)
+    ->Arg(1900 << 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TranslateTypicalTopic)
+    ->ArgName("through_spanish")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // A content update of many small statements, the way the reader takes it: downloaded from the
 // publisher server on loopback, decoded on a worker, checked and applied in one transaction on
 // a copy of the shipped database, with the overlay's progress told. 10,000 and 100,000
@@ -44,15 +47,17 @@ void BM_ApplySmallStatements(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
     bench::ShippedDatabase content;
-    const DbRows ids = runToEnd(content.db->rawQuery(QStringLiteral("SELECT id FROM xenon_data ORDER BY id LIMIT 5000")));
+    const DbRows ids = runToEnd(
+        content.db->rawQuery(QStringLiteral("SELECT id FROM xenon_data ORDER BY id LIMIT 5000")));
     QStringList statements;
     statements.reserve(count);
     for (int i = 0; i < count; ++i)
         statements << QStringLiteral("UPDATE xenon_data SET title = title WHERE id = %1")
                           .arg(ids.at(i % ids.size()).value(QStringLiteral("id")).toLongLong());
     QTemporaryDir dir;
-    publisher::PublisherServer server({publisher::Step{QStringLiteral("bench-start"), QStringLiteral("bench-end"), statements}},
-                                      dir.filePath(QStringLiteral("feedback.jsonl")));
+    publisher::PublisherServer server(
+        {publisher::Step{QStringLiteral("bench-start"), QStringLiteral("bench-end"), statements}},
+        dir.filePath(QStringLiteral("feedback.jsonl")));
     const quint16 port = server.start(0);
     ProviderContainer container({localDbProvider.overrideWithValue(content.db),
                                  baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
@@ -81,11 +86,11 @@ void BM_CarryMarksOntoACorrection(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
     bench::ShippedDatabase content;
-    const QString shipped = runToEnd(content.db->rawQuery(
-                                      QStringLiteral("SELECT body FROM xenon_data ORDER BY length(body) DESC LIMIT 1")))
-                             .value(0)
-                             .value(QStringLiteral("body"))
-                             .toString();
+    const QString shipped = runToEnd(content.db->rawQuery(QStringLiteral(
+                                         "SELECT body FROM xenon_data ORDER BY length(body) DESC LIMIT 1")))
+                                .value(0)
+                                .value(QStringLiteral("body"))
+                                .toString();
     const QString body = state.range(1) > 1 ? shipped.repeated(state.range(1)) : shipped;
     HtmlDocument marked = HtmlDocument::parse(body);
     const QString stream = textStreamOf(*marked.body()).text;
@@ -119,8 +124,16 @@ void BM_CarryMarksOntoACorrection(benchmark::State &state)
 BENCHMARK(BM_CarryMarksOntoACorrection)
     ->Args({10, 1})
     ->Args({100, 1})
-    ->Args({100, 20})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ApplySmallStatements)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Args({100, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ApplySmallStatements)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

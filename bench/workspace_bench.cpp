@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // The workspace as a reader uses it: a window with the home view over the shipped content
 // database, ten topic tabs open, then one more topic opened on a new tab, or a switch between
 // open tabs; and a start that reopens the 500 tabs the reader kept.
@@ -33,7 +36,6 @@
 
 #include <algorithm>
 #include <vector>
-
 
 using namespace qly;
 
@@ -301,12 +303,25 @@ void BM_ReopenKeptTabsAtStart(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReopenKeptTabsAtStart)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+BENCHMARK(BM_ReopenKeptTabsAtStart)
+    ->Arg(50)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ResidentMemoryWithTenTabs)->Iterations(1);
 BENCHMARK(BM_ResidentMemoryAfterClosingTheTabs)->Iterations(1);
-BENCHMARK(BM_OpenTopicOnANewTabBesideTenTabs)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SwitchBetweenOpenTabs)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenTopicOnANewTabBesideTenTabs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SwitchBetweenOpenTabs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // One input through the whole page pipeline: parsing, every preparation step (with a search term
 // taken from the input), the renderer pass, setHtml and QTextDocument's layout 900 px wide.
 //
@@ -48,8 +51,9 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t *data, std::size_t s
     std::mt19937 random(seed);
     if (random() % 2 == 0 || maxSize < 64)
         return LLVMFuzzerMutate(data, size, maxSize);
-    static const char *const elements[] = {"div", "span", "table><tr><td", "ul><li", "b", "a href=\"1\"", "font", "p",
-                                           "blockquote", "svg", "math", "select><option", "dl><dt", "em", "object"};
+    static const char *const elements[] = {"div",    "span", "table><tr><td", "ul><li", "b",    "a href=\"1\"",
+                                           "font",   "p",    "blockquote",    "svg",    "math", "select><option",
+                                           "dl><dt", "em",   "object"};
     const auto &shapes = qly::shapes::all();
     QByteArray made;
     const std::size_t bytes = 64 + random() % (maxSize - 63);

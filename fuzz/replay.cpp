@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Replays inputs through the same entry point as the fuzzer, with the ordinary build: every file
 // named, and every file inside every folder named. Exits with 0 when all of them went through.
 //
@@ -29,7 +32,8 @@ bool replay(const QString &path)
     }
     const QByteArray bytes = file.readAll();
     std::fprintf(stderr, "replaying %s (%lld bytes)\n", qPrintable(path), static_cast<long long>(bytes.size()));
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                           static_cast<std::size_t>(bytes.size()));
     return true;
 }
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 // Page bodies of hostile shapes at any size: the inputs that once froze or crashed the page
@@ -48,20 +51,33 @@ inline const std::vector<Shape> &all()
         {"formatting reopened in every paragraph", nullptr,
          [](qsizetype n) { return numbered(QStringLiteral("<p><b id=\"%1\">x</p>"), n); }},
         {"spacer runs", nullptr, [](qsizetype n) { return repeated(QStringLiteral("<b>a</b>&nbsp;<i>b</i>"), n); }},
-        {"a term matching everywhere", "aa", [](qsizetype n) { return QStringLiteral("<p>") + QString(n, QLatin1Char('a')) + QStringLiteral("</p>"); }},
-        {"words matching everywhere", "le", [](qsizetype n) { return QStringLiteral("<p>") + repeated(QStringLiteral("le "), n) + QStringLiteral("</p>"); }},
+        {"a term matching everywhere", "aa",
+         [](qsizetype n) { return QStringLiteral("<p>") + QString(n, QLatin1Char('a')) + QStringLiteral("</p>"); }},
+        {"words matching everywhere", "le",
+         [](qsizetype n) {
+             return QStringLiteral("<p>") + repeated(QStringLiteral("le "), n) + QStringLiteral("</p>");
+         }},
         {"many data attributes on siblings", nullptr,
-         [](qsizetype n) { return numbered(QStringLiteral("<span data-a%1=\"1\" data-b%1=\"2\" data-c%1=\"3\">t</span>"), n); }},
+         [](qsizetype n) {
+             return numbered(QStringLiteral("<span data-a%1=\"1\" data-b%1=\"2\" data-c%1=\"3\">t</span>"), n);
+         }},
         {"many attributes on one element", nullptr,
-         [](qsizetype n) { return QStringLiteral("<p ") + numbered(QStringLiteral("data-x%1=\"v\" "), n) + QStringLiteral(">t</p>"); }},
+         [](qsizetype n) {
+             return QStringLiteral("<p ") + numbered(QStringLiteral("data-x%1=\"v\" "), n) + QStringLiteral(">t</p>");
+         }},
         {"many attributes in a tag the text ends inside", nullptr,
          [](qsizetype n) { return QStringLiteral("<p ") + numbered(QStringLiteral("data-x%1=\"v\" "), n); }},
         {"text without a break", nullptr, [](qsizetype n) { return QString(n, QChar(0x2039)); }},
         {"broken closing tags", nullptr, [](qsizetype n) { return repeated(QStringLiteral("<i>b</i</b>&nbsp;"), n); }},
         {"markup the tokenizer reads as text", nullptr,
-         [](qsizetype n) { return repeated(QStringLiteral("<!--><div><b\u00a0>x</b\u00a0><noscript><svg><style><p>"), n); }},
+         [](qsizetype n) {
+             return repeated(QStringLiteral("<!--><div><b\u00a0>x</b\u00a0><noscript><svg><style><p>"), n);
+         }},
         {"one long word in a table", "ab",
-         [](qsizetype n) { return QStringLiteral("<table><tr><td>") + repeated(QStringLiteral("ab"), n) + QStringLiteral("</td></tr></table>"); }},
+         [](qsizetype n) {
+             return QStringLiteral("<table><tr><td>") + repeated(QStringLiteral("ab"), n) +
+                    QStringLiteral("</td></tr></table>");
+         }},
     };
     return list;
 }

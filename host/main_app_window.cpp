@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "main_app_window.h"
 #include "qt_plugins.h"
 #include "ui_main_app_window.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "qt_plugins.h"
 #include "app/utils/env.h"
 #include "app/utils/logger.h"
@@ -24,8 +27,12 @@ QString QtDeviceInfoPlugin::model() const
 
 PackageInfo QtPackageInfoPlugin::packageInfo() const
 {
-    return {QCoreApplication::applicationName(), QCoreApplication::organizationDomain(),
-            QCoreApplication::applicationVersion(), m_buildNumber, QString(), QString()};
+    return {QCoreApplication::applicationName(),
+            QCoreApplication::organizationDomain(),
+            QCoreApplication::applicationVersion(),
+            m_buildNumber,
+            QString(),
+            QString()};
 }
 
 QString QtClipboardPlugin::text() const
@@ -97,8 +104,8 @@ QString QtPreferencesPlugin::defaultFile()
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // Where QSettings keeps the user's settings of the application on a freedesktop system,
     // found without opening them (opening reads the whole file).
-    const QString path =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + organization;
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                         organization;
     return application.isEmpty() ? path + QStringLiteral(".conf")
                                  : path + QLatin1Char('/') + application + QStringLiteral(".conf");
 #else
@@ -145,8 +152,7 @@ void QtPreferencesPlugin::load(const QString &path)
     const QStringList keys = m_settings->allKeys();
     if (keys.size() > maximumKeys) {
         startOver(QStringLiteral(".too-large"),
-                  QStringLiteral("Your preferences file had grown far too large to read (%1 entries)")
-                      .arg(keys.size()));
+                  QStringLiteral("Your preferences file had grown far too large to read (%1 entries)").arg(keys.size()));
         return;
     }
     for (const QString &key : keys)
@@ -160,7 +166,8 @@ bool QtPreferencesPlugin::setAside(const QString &path, const QString &suffix, c
         aside += QLatin1Char('-') + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     if (!QFile::rename(path, aside)) {
         logWarning(QStringLiteral("%1: %2 could not be moved aside either; the preferences start from their defaults "
-                                  "and are not saved this time").arg(why, path));
+                                  "and are not saved this time")
+                       .arg(why, path));
         m_notice = why + QStringLiteral("; the preferences start from their defaults and are not saved this time.");
         m_readOnly = true;
         return false;

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 # What `cmake --install` puts under the prefix, and the Debian package CPack makes of it:
 #   bin/quillory                                     the program
 #   lib/quillory/libApp.so                           its library

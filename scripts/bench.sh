@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 # Builds and runs every benchmark, offscreen, and prints their medians. Not part of the test
 # command: the first run also makes the 250 MB scale database and its search index under
 # build/bench/scale (about a minute), which later runs reuse.

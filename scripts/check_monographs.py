@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 """Checks the monograph data files in content/monographs/ against their shared format.
 
 Usage: scripts/check_monographs.py [file.json ...]   (default: every file in content/monographs/)

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 # Draws the graph of the feature targets, as CMake sees them, into docs/feature_graph.svg (and
 # its source, docs/feature_graph.dot). An arrow reads "uses"; a solid arrow also passes the used
 # feature's headers on (EXPOSES), a dashed one keeps them to the feature (USES).

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 # Builds the page pipeline's libFuzzer target with clang, AddressSanitizer, UBSan and the leak
 # checker into ./build-fuzz and fuzzes it, starting from a copy of fuzz/corpus.
 #

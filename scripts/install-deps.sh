@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 # Brings every build, test and run dependency onto a Debian 12 machine.
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail

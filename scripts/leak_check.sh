@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 # Builds the workspace benchmark with AddressSanitizer into ./build-asan (or $1) and runs its
 # memory benchmarks: ten tabs opened and closed, then the leak checker is asked, while the
 # workspace still runs, for anything they left unreachable ("leak_check_failed=0" when nothing),

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 # Installs what is missing, builds, and launches Quillory.
 #
 # When the build's publisher or translation address is a loopback port (the default), the local

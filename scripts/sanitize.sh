@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 # Builds into ./build-asan with AddressSanitizer and UBSan and runs the given test executables
 # (default: the provider container tests).
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 # Runs a command as the unprivileged user "nobody" when started as root, so that tests of file
 # permissions mean something; otherwise (or when nobody may not run it) runs it as it is.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Quillory developers
+
 # Installs the build into a temporary prefix and starts the program from there; then builds the
 # Debian package, checks its file list and dependencies, and starts the program it holds.
 # usage: install_test.sh BUILD_DIR

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app.h"
 #include "platform/plugins.h"
 #include "app/features/annotations/mark_keeper.h"
@@ -163,7 +166,8 @@ QCoro::Task<> App::run(QPointer<AppView> view, Options options)
     // A restore of a damaged file at start: the reader is told what was kept, long enough to read.
     if (const QString notice = container.read(localDbProvider)->startNotice(); !notice.isEmpty())
         container.read(eventBusProvider)
-            ->emit(NavigationEvent::snackBar(std::make_shared<const Snackbar>(notice, std::nullopt, std::chrono::seconds(20))));
+            ->emit(NavigationEvent::snackBar(
+                std::make_shared<const Snackbar>(notice, std::nullopt, std::chrono::seconds(20))));
     // Once the workspace shows: the search index is checked, and built where it is missing, a
     // batch at a time between the reader's own queries.
     spawn(container.read(searchIndexProvider)->prepare());
@@ -292,7 +296,8 @@ void AppRoot::installMenus()
     edit->addSeparator();
     QAction *find = entry(edit, QStringLiteral("&Find in Page..."), QStringLiteral("Ctrl+F"), typeid(FindInPageIntent));
     QAction *next = entry(edit, QStringLiteral("Find &Next"), QStringLiteral("F3"), typeid(FindNextIntent));
-    QAction *previous = entry(edit, QStringLiteral("Find Pre&vious"), QStringLiteral("Shift+F3"), typeid(FindPreviousIntent));
+    QAction *previous = entry(edit, QStringLiteral("Find Pre&vious"), QStringLiteral("Shift+F3"),
+                              typeid(FindPreviousIntent));
     connect(edit, &QMenu::aboutToShow, edit, [pages, copy, find, next, previous] {
         for (QAction *action : {copy, find, next, previous})
             action->setEnabled(pages->current() != nullptr);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <exception>
@@ -71,8 +74,10 @@ private:
 };
 
 template <typename T>
-struct IsAsyncValue : std::false_type {};
+struct IsAsyncValue : std::false_type {
+};
 template <typename T>
-struct IsAsyncValue<AsyncValue<T>> : std::true_type {};
+struct IsAsyncValue<AsyncValue<T>> : std::true_type {
+};
 
 } // namespace qly

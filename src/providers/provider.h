@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "async_value.h"
@@ -257,8 +260,7 @@ public:
     bool isAutoDispose() const override { return AutoDispose; }
 
     Override overrideWith(Creator create) const { return Override{this, std::any(std::move(create))}; }
-    Override overrideWithValue(State value) const
-        requires(!ProviderTraits<T>::isAsync)
+    Override overrideWithValue(State value) const requires(!ProviderTraits<T>::isAsync)
     {
         return overrideWith([value](Ref &) { return value; });
     }

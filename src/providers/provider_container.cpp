@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "provider.h"
 #include "provider_container_p.h"
 
@@ -353,8 +356,7 @@ std::any ProviderContainer::readAny(const ProviderBase &provider) const
     return state;
 }
 
-Subscription ProviderContainer::listenAny(const ProviderBase &provider,
-                                          std::function<void(const std::any &)> listener,
+Subscription ProviderContainer::listenAny(const ProviderBase &provider, std::function<void(const std::any &)> listener,
                                           bool fireImmediately) const
 {
     detail::Node &node = m_core->ensureBuilt(provider);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 // Internal bookkeeping of the provider container; not part of the public interface.
@@ -29,8 +32,8 @@ struct Node {
     Identity id;
     std::shared_ptr<const ProviderBase> provider;
     std::any state;
-    std::exception_ptr error;     // creation failure, rethrown on every read
-    std::shared_ptr<Ref> ref;      // the ref of the current build
+    std::exception_ptr error; // creation failure, rethrown on every read
+    std::shared_ptr<Ref> ref; // the ref of the current build
     std::vector<std::function<void()>> disposers;
     std::set<Node *> dependencies; // what this node watches
     std::set<Node *> dependents;   // who watches this node

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 // Every coroutine of the program is a QCoro::Task: it starts at once and resumes on the UI

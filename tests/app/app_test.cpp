@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/app.h"
 #include "app/app_view.h"
 #include "app/features/annotations/annotations_service.h"
@@ -111,7 +114,6 @@ TEST(Startup, TheSplashShowsForASecondThenTheRootWithTheCopiedDatabase)
     launch.view.grab().save("startup_home.png");
 }
 
-
 TEST(Startup, AGarbageDatabaseShowsTheErrorScreenAndIsKept)
 {
     test::LogCapture log;
@@ -170,7 +172,8 @@ TEST(Startup, ADamagedDatabaseIsRestoredWithTheReadersRowsAndTheReaderIsTold)
     EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << "every line of it shows";
     launch.view.grab().save("startup_restored.png");
 
-    const auto notes = test::await(root->container().read(localDbProvider)->rawQuery("SELECT text FROM xenon_note ORDER BY id"));
+    const auto notes = test::await(
+        root->container().read(localDbProvider)->rawQuery("SELECT text FROM xenon_note ORDER BY id"));
     ASSERT_EQ(notes.size(), 2);
     EXPECT_EQ(notes[1]["text"].toString(), "Ask about dosage");
     const QStringList aside = QDir(launch.home.path() + "/data/QLY").entryList({"radon0.12.damaged-*"}, QDir::Files);
@@ -190,7 +193,8 @@ BodyMarker highlighting(const QString &words)
     return [words](const QString &stored, qint64 id) -> std::optional<QString> {
         HtmlDocument document = HtmlDocument::parse(stored);
         const qsizetype at = textStreamOf(*document.body()).text.indexOf(words);
-        if (at < 0) return std::nullopt;
+        if (at < 0)
+            return std::nullopt;
         wrapTextRange(*document.body(), at, at + words.size(), [id] {
             auto mark = HtmlNode::element("span");
             mark->setAttribute("class", markClass(AnnotationType::highlight));
@@ -205,14 +209,12 @@ BodyMarker highlighting(const QString &words)
 QList<qint64> topicPagesHolding(const QString &path, const QByteArray &text)
 {
     sqlite3 *db = nullptr;
-    test::checkSqlite(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
-                      "open");
+    test::checkSqlite(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), "open");
     sqlite3_stmt *statement = nullptr;
-    test::checkSqlite(
-        db,
-        sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'xenon_data' AND pagetype = 'leaf'",
-                           -1, &statement, nullptr),
-        "dbstat");
+    test::checkSqlite(db,
+                      sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'xenon_data' AND pagetype = 'leaf'",
+                                         -1, &statement, nullptr),
+                      "dbstat");
     QSet<qint64> leaves;
     while (sqlite3_step(statement) == SQLITE_ROW)
         leaves.insert(sqlite3_column_int64(statement, 0));
@@ -223,7 +225,8 @@ QList<qint64> topicPagesHolding(const QString &path, const QByteArray &text)
     const QByteArray bytes = file.readAll();
     QList<qint64> pages;
     for (qsizetype at = bytes.indexOf(text); at >= 0; at = bytes.indexOf(text, at + 1))
-        if (const qint64 page = at / 4096 + 1; leaves.contains(page) && !pages.contains(page)) pages << page;
+        if (const qint64 page = at / 4096 + 1; leaves.contains(page) && !pages.contains(page))
+            pages << page;
     return pages;
 }
 
@@ -240,8 +243,7 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
     test::LogCapture log;
     Launch launch;
     const QString path = launch.databasePath();
-    auto db =
-        test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", launch.home.path() + "/data");
+    auto db = test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", launch.home.path() + "/data");
     const auto titleOf = [&](qint64 id) {
         return test::await(db->rawQuery("SELECT title FROM xenon_data WHERE id = ?", {id}))
             .value(0)
@@ -269,10 +271,9 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
         }
     }
     ASSERT_TRUE(onDamagedPage && corrected);
-    test::await(
-        db->rawQuery("UPDATE xenon_data SET body = body || '<p>Steeping it overnight doubles the yield.</p>' "
-                     "WHERE id = ?",
-                     {corrected}));
+    test::await(db->rawQuery("UPDATE xenon_data SET body = body || '<p>Steeping it overnight doubles the yield.</p>' "
+                             "WHERE id = ?",
+                             {corrected}));
     constexpr qint64 added = 990001; // by an update since: not in the shipped content
     test::await(db->rawQuery("INSERT INTO xenon_data (id, parent, title, body) VALUES (?, 0, 'Moringa Leaf Tea', "
                              "'<p>Moringa leaves are dried and steeped.</p>')",
@@ -327,10 +328,9 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
     AppRoot *root = launch.rootAs<AppRoot>();
     ASSERT_TRUE(test::waitUntil([&] { return root->routeStack()->snackbars()->current() != nullptr; }));
     const QString told = root->routeStack()->snackbars()->current()->text();
-    EXPECT_TRUE(told.startsWith(
-        "The encyclopedia file was damaged and has been restored. Kept: 0 notes, 0 bookmarks, "
-        "4 highlights. 3 highlights could not be put back on the restored pages and stay in "
-        "your list of marks."))
+    EXPECT_TRUE(told.startsWith("The encyclopedia file was damaged and has been restored. Kept: 0 notes, 0 bookmarks, "
+                                "4 highlights. 3 highlights could not be put back on the restored pages and stay in "
+                                "your list of marks."))
         << told;
     EXPECT_FALSE(told.contains("no longer drawn")) << told;
 
@@ -350,10 +350,7 @@ TEST(Startup, ARestoreOfADamagedFilePutsTheReadersHighlightsBack)
     EXPECT_FALSE(bodyOf(onDamagedPage).contains("data-annotation")) << "its old text could not be read";
     EXPECT_FALSE(bodyOf(corrected).contains("data-annotation")) << "its words are not in the shipped text";
     EXPECT_TRUE(test::await(restored->rawQuery("SELECT id FROM xenon_data WHERE id = ?", {added})).isEmpty());
-    EXPECT_EQ(test::await(restored->rawQuery("PRAGMA integrity_check"))
-                  .value(0)
-                  .value("integrity_check")
-                  .toString(),
+    EXPECT_EQ(test::await(restored->rawQuery("PRAGMA integrity_check")).value(0).value("integrity_check").toString(),
               "ok");
 }
 
@@ -377,10 +374,12 @@ TEST(Startup, DamageFoundWhileReadingIsToldAndTheNextStartRestoresTheFile)
         qint64 leaf = 0;
         {
             sqlite3 *db = nullptr;
-            test::checkSqlite(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), "open");
+            test::checkSqlite(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                              "open");
             sqlite3_stmt *s = nullptr;
-            const QByteArray sql = QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'xenon_data' AND pagetype = 'leaf' "
-                                                  "ORDER BY abs(pageno - %1) LIMIT 1")
+            const QByteArray sql = QStringLiteral(
+                                       "SELECT pageno FROM dbstat WHERE name = 'xenon_data' AND pagetype = 'leaf' "
+                                       "ORDER BY abs(pageno - %1) LIMIT 1")
                                        .arg(QFileInfo(path).size() / 2 / 4096 + 1)
                                        .toUtf8();
             test::checkSqlite(db, sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr), "find a page of topics");
@@ -400,7 +399,10 @@ TEST(Startup, DamageFoundWhileReadingIsToldAndTheNextStartRestoresTheFile)
         file.close();
         QFile closed(path + ".closed");
         ASSERT_TRUE(closed.open(QIODevice::WriteOnly));
-        closed.write(QString("%1 %2").arg(QFileInfo(path).size()).arg(QFileInfo(path).lastModified().toMSecsSinceEpoch()).toUtf8());
+        closed.write(QString("%1 %2")
+                         .arg(QFileInfo(path).size())
+                         .arg(QFileInfo(path).lastModified().toMSecsSinceEpoch())
+                         .toUtf8());
         closed.close();
 
         launch.start();
@@ -438,7 +440,8 @@ TEST(Startup, DamageFoundWhileReadingIsToldAndTheNextStartRestoresTheFile)
                                 "0 highlights."))
         << told;
     auto db = root->container().read(localDbProvider);
-    EXPECT_EQ(test::await(db->rawQuery("SELECT text FROM xenon_note")).value(0).value("text").toString(), "Steep it longer");
+    EXPECT_EQ(test::await(db->rawQuery("SELECT text FROM xenon_note")).value(0).value("text").toString(),
+              "Steep it longer");
     EXPECT_EQ(test::await(db->rawQuery("PRAGMA integrity_check")).value(0).value("integrity_check").toString(), "ok");
 }
 
@@ -480,9 +483,9 @@ TEST(Startup, TheRootShowsSnackbarsFromTheBusAndATapOutsideControlsDropsFocus)
 TEST(Breakpoints, WidthsFallIntoTheNamedRangesAndTheWidthTests)
 {
     const std::pair<int, std::optional<QString>> cases[] = {
-        {0, "MOBILE"},     {500, "MOBILE"},   {501, "TABLET"},       {900, "TABLET"},
-        {901, "DESKTOP"},  {1200, "DESKTOP"}, {1201, std::nullopt},  {1500, std::nullopt},
-        {1920, std::nullopt}, {1921, "4K"},   {5000, "4K"},
+        {0, "MOBILE"},        {500, "MOBILE"},   {501, "TABLET"},      {900, "TABLET"},
+        {901, "DESKTOP"},     {1200, "DESKTOP"}, {1201, std::nullopt}, {1500, std::nullopt},
+        {1920, std::nullopt}, {1921, "4K"},      {5000, "4K"},
     };
     for (const auto &[width, name] : cases)
         EXPECT_EQ(breakpointFor(width), name) << width;
@@ -556,17 +559,20 @@ TEST(Startup, TheThemeChosenInTheSettingsShowsAtOnce)
     ASSERT_TRUE(test::waitUntil([&] { return (after = themeBox()) != nullptr; })) << "the Settings panel shows again";
     EXPECT_EQ(after->currentText(), "Dark");
     EXPECT_EQ(home->state().navigationRailIndex, 6);
-    EXPECT_LT(root->grab().toImage().pixelColor(root->width() - 3, root->height() - 3).lightness(), 80) << "a dark window";
+    EXPECT_LT(root->grab().toImage().pixelColor(root->width() - 3, root->height() - 3).lightness(), 80)
+        << "a dark window";
 
     // The topic's tab is still open, and its page is dark.
     DesktopHtmlView *page = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (TopicView *view : root->findChildren<TopicView *>())
-            if (view->controller().topicId() == 30279 && view->htmlView() && view->htmlView()->page() &&
-                !view->htmlView()->page()->renderedHtml().isEmpty())
-                page = view->htmlView()->page();
-        return page != nullptr;
-    }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (TopicView *view : root->findChildren<TopicView *>())
+                if (view->controller().topicId() == 30279 && view->htmlView() && view->htmlView()->page() &&
+                    !view->htmlView()->page()->renderedHtml().isEmpty())
+                    page = view->htmlView()->page();
+            return page != nullptr;
+        },
+        10000));
     EXPECT_EQ(page->browser()->palette().color(QPalette::Base), AppTheme::darkScheme().surface);
     // The navigator's pictures are drawn in the dark theme's colours, no light box.
     home->tabController()->animateTo(0);
@@ -603,5 +609,6 @@ TEST(Startup, TheThemeChosenInTheSettingsShowsAtOnce)
             EXPECT_GT(picture->grab().toImage().pixelColor(4, picture->height() / 2).lightness(), 180);
         }
     EXPECT_GE(shown, 1);
-    EXPECT_GT(root->grab().toImage().pixelColor(root->width() - 3, root->height() - 3).lightness(), 180) << "light again";
+    EXPECT_GT(root->grab().toImage().pixelColor(root->width() - 3, root->height() - 3).lightness(), 180)
+        << "light again";
 }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/shared/services/api_client.h"
 #include "app/utils/env.h"
 #include "support/workspace_screen.h"

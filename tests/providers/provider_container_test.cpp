@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "providers/provider.h"
 #include "support/test_support.h"
 
@@ -37,11 +40,14 @@ TEST(ProviderContainer, PlainProviderIsCreatedLazilyOnceAndDisposedWithTheContai
 {
     int builds = 0;
     int disposals = 0;
-    const Provider<Counter> counter{"counter", [&](Ref &ref) {
-                                        ++builds;
-                                        ref.onDispose([&] { ++disposals; });
-                                        return std::make_shared<Counter>();
-                                    }};
+    const Provider<Counter> counter{
+        "counter",
+        [&](Ref &ref) {
+            ++builds;
+            ref.onDispose([&] { ++disposals; });
+            return std::make_shared<Counter>();
+        },
+    };
     {
         ProviderContainer container;
         EXPECT_FALSE(container.exists(counter));
@@ -183,7 +189,8 @@ TEST(ProviderContainer, AsyncProviderGoesFromLoadingToDataOrError)
     }};
     ProviderContainer container;
     std::vector<AsyncValue<int>> states;
-    Subscription ok = container.listen(slowDouble(21), [&](const AsyncValue<int> &v) { states.push_back(v); }, true);
+    Subscription ok = container.listen(
+        slowDouble(21), [&](const AsyncValue<int> &v) { states.push_back(v); }, true);
     ASSERT_TRUE(states.front().isLoading());
     ASSERT_TRUE(test::waitUntil([&] { return states.size() == 2; }));
     EXPECT_EQ(states.back().value(), 42);
@@ -246,8 +253,7 @@ TEST(ProviderContainer, OverridesReplaceProvidersAndWholeFamilies)
     const Provider<Counter> real{[](Ref &) { return std::make_shared<Counter>(Counter{1}); }};
     const Family<int, Counter> family{[](Ref &, const int &k) { return std::make_shared<Counter>(Counter{k}); }};
     auto fake = std::make_shared<Counter>(Counter{99});
-    ProviderContainer container({real.overrideWithValue(fake),
-                                 family.overrideWith([](Ref &, const int &k) {
+    ProviderContainer container({real.overrideWithValue(fake), family.overrideWith([](Ref &, const int &k) {
                                      return std::make_shared<Counter>(Counter{-k});
                                  })});
     EXPECT_EQ(container.read(real), fake);
@@ -260,11 +266,14 @@ TEST(ProviderContainer, OverridesReplaceProvidersAndWholeFamilies)
 TEST(ProviderContainer, ObserversSeeAddUpdateDisposeAndFailure)
 {
     bool fail = true;
-    const AutoDisposeProvider<Counter> flaky{"flaky", [&](Ref &) {
-                                                 if (fail)
-                                                     throw std::runtime_error("boom");
-                                                 return std::make_shared<Counter>();
-                                             }};
+    const AutoDisposeProvider<Counter> flaky{
+        "flaky",
+        [&](Ref &) {
+            if (fail)
+                throw std::runtime_error("boom");
+            return std::make_shared<Counter>();
+        },
+    };
     auto observer = std::make_shared<RecordingObserver>();
     ProviderContainer container({}, {observer});
 
@@ -279,20 +288,22 @@ TEST(ProviderContainer, ObserversSeeAddUpdateDisposeAndFailure)
         container.invalidate(flaky);
     }
     test::settle();
-    EXPECT_EQ(observer->events, (QStringList{"fail flaky", "add flaky", "update flaky", "update flaky",
-                                             "dispose flaky"}));
+    EXPECT_EQ(observer->events,
+              (QStringList{"fail flaky", "add flaky", "update flaky", "update flaky", "dispose flaky"}));
 }
 
 TEST(ProviderContainer, LoggerObserverLogsFailedCreationAndAsyncErrors)
 {
     test::LogCapture log;
-    const Provider<Counter> broken{"brokenProvider", [](Ref &) -> std::shared_ptr<Counter> {
-                                       throw std::runtime_error("cannot build");
-                                   }};
-    const Provider<AsyncValue<int>> failing{"failingProvider", [](Ref &) -> QCoro::Task<int> {
-                                                co_await QCoro::sleepFor(1ms);
-                                                throw std::runtime_error("async failure");
-                                            }};
+    const Provider<Counter> broken{"brokenProvider",
+                                   [](Ref &) -> std::shared_ptr<Counter> { throw std::runtime_error("cannot build"); }};
+    const Provider<AsyncValue<int>> failing{
+        "failingProvider",
+        [](Ref &) -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(1ms);
+            throw std::runtime_error("async failure");
+        },
+    };
     ProviderContainer container({}, {std::make_shared<LoggerObserver>()});
     EXPECT_THROW(container.read(broken), std::runtime_error);
     Subscription sub = container.listen(failing, [](const auto &) {});
@@ -340,9 +351,8 @@ TEST(ProviderContainer, FutureYieldsTheSettledValueOrFailsWhenTheContainerGoesFi
         co_return 7;
     }};
     const Provider<AsyncValue<int>> broken{[](Ref &) -> QCoro::Task<int> { throw std::runtime_error("no value"); }};
-    const Provider<AsyncValue<int>> failsToBuild{[](Ref &) -> QCoro::Task<int> {
-        throw std::logic_error("built wrongly");
-    }};
+    const Provider<AsyncValue<int>> failsToBuild{
+        [](Ref &) -> QCoro::Task<int> { throw std::logic_error("built wrongly"); }};
 
     {
         ProviderContainer container;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 // What the content tests share: read-only access to a database the content builder wrote, and
@@ -63,7 +66,10 @@ public:
         const auto r = rows(sql, values);
         return r.isEmpty() ? QString() : r.front().value(0);
     }
-    QString bodyOf(qint64 id) const { return value(QStringLiteral("SELECT body FROM xenon_data WHERE id = ?"), {QString::number(id)}); }
+    QString bodyOf(qint64 id) const
+    {
+        return value(QStringLiteral("SELECT body FROM xenon_data WHERE id = ?"), {QString::number(id)});
+    }
     QString bodyTitled(const QString &title) const
     {
         return value(QStringLiteral("SELECT body FROM xenon_data WHERE title = ?"), {title});
@@ -73,7 +79,9 @@ public:
     {
         QList<qint64> ids;
         for (const QStringList &r :
-             rows(QStringLiteral("SELECT DISTINCT data_id FROM xenon_index WHERE title = ? COLLATE NOCASE ORDER BY data_id"), {title}))
+             rows(QStringLiteral(
+                      "SELECT DISTINCT data_id FROM xenon_index WHERE title = ? COLLATE NOCASE ORDER BY data_id"),
+                  {title}))
             ids << r[0].toLongLong();
         return ids;
     }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/utils/env.h"
@@ -30,8 +33,8 @@ inline Override closedServices()
     const ApiConfig built = Environment::fromBuild().apiConfig();
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
     return environmentProvider.overrideWithValue(std::make_shared<Environment>(
-        ApiConfig(base + QStringLiteral("/api/"), base + QStringLiteral("/language/translate/v2"), built.translateApiKey(),
-                  built.publisherDomain())));
+        ApiConfig(base + QStringLiteral("/api/"), base + QStringLiteral("/language/translate/v2"),
+                  built.translateApiKey(), built.publisherDomain())));
 }
 
 } // namespace qly::test

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 // Everything QTextDocument holds of a page, written out as text, so that two documents can be
@@ -61,7 +64,10 @@ inline QString describe(const QTextDocument &document)
                 continue;
             }
             const QTextBlock block = it.currentBlock();
-            lines << indent + QString("block state=%1 list=%2 ").arg(block.userState()).arg(block.textList() ? describeFormat(block.textList()->format()) : "-") +
+            lines << indent +
+                         QString("block state=%1 list=%2 ")
+                             .arg(block.userState())
+                             .arg(block.textList() ? describeFormat(block.textList()->format()) : "-") +
                          describeFormat(block.blockFormat()) + "| " + describeFormat(block.charFormat());
             for (auto f2 = block.begin(); !f2.atEnd(); ++f2)
                 lines << indent + "  [" + f2.fragment().text() + "] " + describeFormat(f2.fragment().charFormat());
@@ -77,7 +83,9 @@ inline QString firstDifference(const QString &a, const QString &b)
     const QStringList x = a.split('\n'), y = b.split('\n');
     for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i)
         if (x.value(i) != y.value(i))
-            return QString("line %1:\n  before: %4\n  first:  %2\n  second: %3").arg(i).arg(x.value(i), y.value(i), x.value(i - 1));
+            return QString("line %1:\n  before: %4\n  first:  %2\n  second: %3")
+                .arg(i)
+                .arg(x.value(i), y.value(i), x.value(i - 1));
     return {};
 }
 

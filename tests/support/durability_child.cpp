@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Opens a content database as the application does, stores what it is asked to, says "stored"
 // once the store has reported success, and then waits to be killed.
 //
@@ -55,9 +58,10 @@ QCoro::Task<> store(QStringList args)
         LocalDbAnnotationsServiceImpl annotations(db);
         Annotation mark{std::nullopt, QStringLiteral("Kale"), AnnotationType::bold, topic, QDateTime::currentDateTime()};
         const qint64 id = co_await annotations.addAnnotation(mark);
-        co_await db->rawQuery(QStringLiteral("UPDATE xenon_data SET body = ? WHERE id = ?"),
-                              QVariantList() << QStringLiteral("<p><span class=\"bold\" data-annotation=\"%1\">Kale</span></p>").arg(id)
-                                             << topic);
+        co_await db->rawQuery(
+            QStringLiteral("UPDATE xenon_data SET body = ? WHERE id = ?"),
+            QVariantList() << QStringLiteral("<p><span class=\"bold\" data-annotation=\"%1\">Kale</span></p>").arg(id)
+                           << topic);
     }
     std::fputs("stored\n", stdout);
     std::fflush(stdout);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "platform/plugin_registry.h"
@@ -27,7 +30,10 @@ public:
         : m_buildNumber(std::move(buildNumber)), m_version(std::move(version))
     {
     }
-    PackageInfo packageInfo() const override { return {"Quillory", "quillory.app", m_version, m_buildNumber, QString(), QString()}; }
+    PackageInfo packageInfo() const override
+    {
+        return {"Quillory", "quillory.app", m_version, m_buildNumber, QString(), QString()};
+    }
 
 private:
     QString m_buildNumber;

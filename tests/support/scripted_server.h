@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QAbstractHttpServer>
@@ -55,17 +58,22 @@ protected:
         for (int bit = 0; bit < 8; ++bit)
             if (m == (1 << bit))
                 method = methods[bit + 1 < 8 ? bit + 1 : 0];
-        received << Received{method, request.url().path() + (request.url().hasQuery() ? "?" + request.url().query() : QString()),
-                             request.headers(), request.body()};
+        received << Received{
+            method, request.url().path() + (request.url().hasQuery() ? "?" + request.url().query() : QString()),
+            request.headers(), request.body()};
         if (reset)
             socket->abort();
         else if (bodies.contains(request.url().path()))
             makeResponder(request, socket).write(bodies.value(request.url().path()), "application/json");
         else
-            makeResponder(request, socket).write(body, contentType, static_cast<QHttpServerResponder::StatusCode>(status));
+            makeResponder(request, socket)
+                .write(body, contentType, static_cast<QHttpServerResponder::StatusCode>(status));
         return true;
     }
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override { handleRequest(request, socket); }
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        handleRequest(request, socket);
+    }
 };
 
 } // namespace qly::test

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QDir>
@@ -28,7 +31,8 @@ struct SmallDisk {
             return;
         }
         if (::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, options.toUtf8().constData()) != 0)
-            why = QStringLiteral("a small file system could not be mounted: ") + QString::fromLocal8Bit(std::strerror(errno));
+            why = QStringLiteral("a small file system could not be mounted: ") +
+                  QString::fromLocal8Bit(std::strerror(errno));
     }
     explicit SmallDisk(int megabytes) : SmallDisk(QStringLiteral("size=%1m").arg(megabytes)) {}
     ~SmallDisk()
@@ -40,7 +44,10 @@ struct SmallDisk {
     SmallDisk &operator=(const SmallDisk &) = delete;
 
     QString path(const QString &name) const { return dir.filePath(name); }
-    bool remount(const QString &options) const { return QProcess::execute("mount", {"-o", "remount," + options, dir.path()}) == 0; }
+    bool remount(const QString &options) const
+    {
+        return QProcess::execute("mount", {"-o", "remount," + options, dir.path()}) == 0;
+    }
     // Fills what room there is with one file, "filler", leaving `spare` bytes of it free again.
     bool fill(qint64 spare = 0) const
     {

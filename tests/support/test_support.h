@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/utils/exception.h"
@@ -90,12 +93,12 @@ public:
         QString decorated;
     };
 
-    explicit LogCapture(int threshold = LogLevel::warning)
-        : m_previousThreshold(AppLogger::instance().threshold())
+    explicit LogCapture(int threshold = LogLevel::warning) : m_previousThreshold(AppLogger::instance().threshold())
     {
         AppLogger::instance().setThreshold(threshold);
-        m_previous = AppLogger::instance().setSink(
-            [this](const LogRecord &record, const QString &decorated) { lines.push_back({record, decorated}); });
+        m_previous = AppLogger::instance().setSink([this](const LogRecord &record, const QString &decorated) {
+            lines.push_back({record, decorated});
+        });
     }
     ~LogCapture()
     {

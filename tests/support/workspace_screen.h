@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/features/home/home_view.h"
@@ -9,7 +12,8 @@ namespace qly::test {
 // The workspace screen over the shipped content, at the root of a route stack as the application
 // shows it.
 struct ShippedWorkspace : ShippedContent {
-    explicit ShippedWorkspace(QSize size = {1280, 800}, std::vector<Override> extra = {}) : ShippedContent(std::move(extra))
+    explicit ShippedWorkspace(QSize size = {1280, 800}, std::vector<Override> extra = {})
+        : ShippedContent(std::move(extra))
     {
         routeStack.setHome(view = new HomeView(container));
         routeStack.resize(size);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // The food figures of the shipped content database as a careful reader checks them: each food on
 // the topic of its own plant, topics of one plant linked, and numbers that say what they measure.
 
@@ -27,7 +30,8 @@ public:
     // The topic holding a food of the Indian tables, by its food code.
     QString holderOfFood(const QString &code) const
     {
-        const auto r = rows(QStringLiteral("SELECT id FROM xenon_data WHERE body LIKE '%Food code %1 of the Indian%'").arg(code));
+        const auto r = rows(
+            QStringLiteral("SELECT id FROM xenon_data WHERE body LIKE '%Food code %1 of the Indian%'").arg(code));
         EXPECT_EQ(r.size(), 1) << code.toStdString();
         return r.isEmpty() ? QString() : r.front().value(0);
     }
@@ -76,13 +80,13 @@ TEST(FoodPlacement, EachFoodOfTheTablesStandsOnTheTopicOfItsOwnPlant)
         const char *plant;
         const char *notThere;
     } cases[] = {
-        {"G031", "Piper nigrum", "genus Capsicum"},      // black pepper, not the sweet and hot peppers
-        {"K001", nullptr, "mixed drink made of liquor"}, // palm toddy, not a hot toddy
-        {"C024", "Brassica oleracea gongylodes", nullptr}, // knol-khol is kohlrabi...
-        {"D053", "Brassica oleracea gongylodes", "Cabbage"}, // ... not cabbage
+        {"G031", "Piper nigrum", "genus Capsicum"},                 // black pepper, not the sweet and hot peppers
+        {"K001", nullptr, "mixed drink made of liquor"},            // palm toddy, not a hot toddy
+        {"C024", "Brassica oleracea gongylodes", nullptr},          // knol-khol is kohlrabi...
+        {"D053", "Brassica oleracea gongylodes", "Cabbage"},        // ... not cabbage
         {"G014", "Zingiber officinale", "Dried ground gingerroot"}, // fresh ginger is not the powder
-        {"F019", nullptr, "sweet potato"},                // a wild yam (Dioscorea), not the sweet potato called yam
-        {"E051", "Pyrus communis", "Prunus persica"},     // the pear the tables name as the peach
+        {"F019", nullptr, "sweet potato"},               // a wild yam (Dioscorea), not the sweet potato called yam
+        {"E051", "Pyrus communis", "Prunus persica"},    // the pear the tables name as the peach
         {"D036", "Brassica oleracea botrytis", nullptr}, // cauliflower, not cabbage
         {"C027", "Brassica rapa chinensis", nullptr},    // pak choi ("var. Chinensis")
     };
@@ -94,8 +98,8 @@ TEST(FoodPlacement, EachFoodOfTheTablesStandsOnTheTopicOfItsOwnPlant)
         const QString plantTopic = description(db.value("SELECT body FROM xenon_data WHERE id = " + parent));
         const QString both = own + plantTopic + db.title(holder) + db.title(parent);
         if (c.plant) {
-            EXPECT_TRUE(both.contains(c.plant)) << c.code << " on " << db.title(holder).toStdString() << " under "
-                                                << db.title(parent).toStdString();
+            EXPECT_TRUE(both.contains(c.plant))
+                << c.code << " on " << db.title(holder).toStdString() << " under " << db.title(parent).toStdString();
         }
         if (c.notThere) {
             EXPECT_FALSE(both.contains(c.notThere)) << c.code << " on " << db.title(holder).toStdString();
@@ -114,7 +118,8 @@ TEST(FoodPlacement, TopicsOfOnePlantLinkEachOtherAndTheTopicWithTheFigures)
     Content db;
     auto holdsFigures = [&](const QString &id) {
         const QString body = db.value("SELECT body FROM xenon_data WHERE id = " + id);
-        return body.contains("Food code ") || body.contains("USDA National Nutrient Database for Standard Reference, release 24, taken");
+        return body.contains("Food code ") ||
+               body.contains("USDA National Nutrient Database for Standard Reference, release 24, taken");
     };
     // "Figures: Cloves": the spice's topic leads to the tables' cloves.
     const QString cloves = db.holderOfFood("G023");
@@ -125,7 +130,8 @@ TEST(FoodPlacement, TopicsOfOnePlantLinkEachOtherAndTheTopicWithTheFigures)
     EXPECT_TRUE(named.contains(QStringLiteral("<a href=\"%1\">").arg(cloves))) << named.toStdString();
     // Every list of the same plant: its links resolve, they go both ways, and "Figures" names
     // only topics that hold figures.
-    const QRegularExpression list(QStringLiteral("<p class=\"zmrsubsubheading\">Of the same plant</p>((?:<p class=\"zmrbullet1\">.*?</p>)+)"));
+    const QRegularExpression list(
+        QStringLiteral("<p class=\"zmrsubsubheading\">Of the same plant</p>((?:<p class=\"zmrbullet1\">.*?</p>)+)"));
     const QRegularExpression href(QStringLiteral("<a href=\"(\\d+)\">"));
     QHash<QString, QSet<QString>> linked;
     int figureLines = 0;
@@ -144,7 +150,8 @@ TEST(FoodPlacement, TopicsOfOnePlantLinkEachOtherAndTheTopicWithTheFigures)
     for (auto it = linked.constBegin(); it != linked.constEnd(); ++it)
         for (const QString &other : it.value()) {
             EXPECT_FALSE(db.title(other).isEmpty()) << it.key().toStdString() << " -> " << other.toStdString();
-            EXPECT_TRUE(linked.value(other).contains(it.key())) << it.key().toStdString() << " -> " << other.toStdString();
+            EXPECT_TRUE(linked.value(other).contains(it.key()))
+                << it.key().toStdString() << " -> " << other.toStdString();
         }
     const QString ginger = db.body("Ginger (spice)");
     EXPECT_TRUE(ginger.contains(QStringLiteral("<a href=\"%1\">").arg(db.holderOfFood("G014"))))
@@ -156,7 +163,8 @@ TEST(FoodPlacement, TheMedicinalPlantsListReachesTheFiguresOfItsPlants)
     Content db;
     const QString list = db.body("Medicinal Plants");
     ASSERT_FALSE(list.isEmpty());
-    const QRegularExpression entry(QStringLiteral("<span class=\"bullet_green\">&nbsp;</span><a href=\"(\\d+)\">([^<]+)</a>(.*?)</p>"));
+    const QRegularExpression entry(
+        QStringLiteral("<span class=\"bullet_green\">&nbsp;</span><a href=\"(\\d+)\">([^<]+)</a>(.*?)</p>"));
     const QRegularExpression href(QStringLiteral("<a href=\"(\\d+)\">"));
     QHash<QString, QStringList> reached; // plant title -> topics with figures it leads to
     for (auto it = entry.globalMatch(list); it.hasNext();) {
@@ -166,7 +174,8 @@ TEST(FoodPlacement, TheMedicinalPlantsListReachesTheFiguresOfItsPlants)
             targets << h.next().captured(1);
         for (const QString &id : targets) {
             const QString body = db.value("SELECT body FROM xenon_data WHERE id = " + id);
-            if (body.contains("Food code ") || body.contains("USDA National Nutrient Database for Standard Reference, release 24, taken"))
+            if (body.contains("Food code ") ||
+                body.contains("USDA National Nutrient Database for Standard Reference, release 24, taken"))
                 reached[m.captured(2)] << id;
         }
     }
@@ -180,7 +189,8 @@ TEST(HonestNumbers, VitaminAIsInRetinolActivityEquivalentsAndNeverBesideTheUpper
 {
     Content db;
     int rows = 0;
-    for (const QStringList &page : db.rows("SELECT title, body FROM xenon_data WHERE body LIKE '%<table class=\"composition\">%'"))
+    for (const QStringList &page :
+         db.rows("SELECT title, body FROM xenon_data WHERE body LIKE '%<table class=\"composition\">%'"))
         for (const auto &[name, amount] : figureRows(page[1])) {
             if (!name.startsWith("Vitamin A"))
                 continue;
@@ -219,12 +229,14 @@ TEST(HonestNumbers, EveryFigureHasAtMostThreeSignificantFiguresInTheSourcesUnit)
         return text.size();
     };
     int checked = 0;
-    for (const QStringList &page : db.rows("SELECT title, body FROM xenon_data WHERE body LIKE '%<table class=\"composition\">%'"))
+    for (const QStringList &page :
+         db.rows("SELECT title, body FROM xenon_data WHERE body LIKE '%<table class=\"composition\">%'"))
         for (const auto &[name, amount] : figureRows(page[1])) {
             const auto m = number.match(amount);
             if (!m.hasMatch())
                 continue; // a heading row or an intake per kg
-            EXPECT_LE(significant(m.captured(1)), 3) << page[0].toStdString() << ": " << name.toStdString() << " " << amount.toStdString();
+            EXPECT_LE(significant(m.captured(1)), 3)
+                << page[0].toStdString() << ": " << name.toStdString() << " " << amount.toStdString();
             if (const auto kcal = energy.match(amount); kcal.hasMatch()) {
                 EXPECT_LE(significant(kcal.captured(1)), 3) << page[0].toStdString() << ": " << amount.toStdString();
             }
@@ -233,9 +245,12 @@ TEST(HonestNumbers, EveryFigureHasAtMostThreeSignificantFiguresInTheSourcesUnit)
     EXPECT_GT(checked, 35000);
     // The tables' own display units, where picking a unit by the largest value went wrong before.
     const QString drumstick = db.value("SELECT body FROM xenon_data WHERE id = " + db.holderOfFood("C019"));
-    const std::pair<const char *, const char *> units[] = {
-        {"Ash", "mg"}, {"Zinc (Zn)", "\u00b5g"}, {"Iron (Fe)", "mg"}, {"Moisture", "g"}, {"Vitamins (total by weight)", "mg"},
-        {"Ergocalciferol (D2)", "\u00b5g"}};
+    const std::pair<const char *, const char *> units[] = {{"Ash", "mg"},
+                                                           {"Zinc (Zn)", "\u00b5g"},
+                                                           {"Iron (Fe)", "mg"},
+                                                           {"Moisture", "g"},
+                                                           {"Vitamins (total by weight)", "mg"},
+                                                           {"Ergocalciferol (D2)", "\u00b5g"}};
     QHash<QString, QString> shown;
     for (const auto &[name, amount] : figureRows(drumstick))
         shown.insert(name, amount.section("&nbsp;", 1, 1));
@@ -254,7 +269,8 @@ TEST(HonestNumbers, TotalsStandAboveTheirPartsAndDoubtfulValuesAreFlagged)
     } nesting[] = {
         {"<b>Dietary Fiber (total)</b>", "&nbsp;&nbsp;&nbsp;Insoluble Dietary Fiber</td>"},
         {"<b>Vitamins (total by weight)</b>", "&nbsp;&nbsp;&nbsp;Vitamin A (retinol activity equivalents)</td>"},
-        {"<b>Vitamin D (total)</b></td><td>14.3&nbsp;\u00b5g", "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Ergocalciferol (D2)</td><td>14.3&nbsp;\u00b5g"},
+        {"<b>Vitamin D (total)</b></td><td>14.3&nbsp;\u00b5g",
+         "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Ergocalciferol (D2)</td><td>14.3&nbsp;\u00b5g"},
         {"<b>Carotenes (total)</b>", "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;\u03b2-Carotene</td>"},
     };
     for (const auto &c : nesting) {
@@ -268,7 +284,8 @@ TEST(HonestNumbers, TotalsStandAboveTheirPartsAndDoubtfulValuesAreFlagged)
         const QString body = plain(db.value("SELECT body FROM xenon_data WHERE id = " + db.holderOfFood(oil)));
         ASSERT_FALSE(body.isEmpty()) << oil;
         EXPECT_TRUE(body.contains("<tr><td>Total Fat</td><td>100&nbsp;g&nbsp;\u2020</td>")) << oil;
-        EXPECT_TRUE(body.contains("Doubtful as the tables give it: Total Fat (more than 100 g in 100 g of food)")) << oil;
+        EXPECT_TRUE(body.contains("Doubtful as the tables give it: Total Fat (more than 100 g in 100 g of food)"))
+            << oil;
     }
     // So is it among the richest plant foods of its nutrient.
     EXPECT_EQ(db.value("SELECT count(*) FROM xenon_data WHERE body LIKE '%Corn Oil</a></td><td>100&nbsp;g&nbsp;†</td>%' "
@@ -289,7 +306,8 @@ TEST(HonestNumbers, PlantVitaminDSaysWhatItMeasures)
 {
     Content db;
     int pages = 0;
-    for (const QStringList &page : db.rows("SELECT title, body FROM xenon_data WHERE body LIKE '%Ergocalciferol (D2)</td>%'")) {
+    for (const QStringList &page :
+         db.rows("SELECT title, body FROM xenon_data WHERE body LIKE '%Ergocalciferol (D2)</td>%'")) {
         EXPECT_TRUE(page[1].contains("the vitamin D figure is ergocalciferol (vitamin D2)")) << page[0].toStdString();
         ++pages;
     }
@@ -321,9 +339,11 @@ TEST(UsdaFoods, SpicesShowTheirFiguresPerTeaspoonAndSayWhereTheyComeFrom)
     for (const auto &s : spices) {
         const QString body = db.body(s.title);
         ASSERT_FALSE(body.isEmpty()) << s.title;
-        EXPECT_TRUE(body.contains(QStringLiteral("food number %1 of the USDA National Nutrient Database").arg(s.number))) << s.title;
+        EXPECT_TRUE(body.contains(QStringLiteral("food number %1 of the USDA National Nutrient Database").arg(s.number)))
+            << s.title;
         EXPECT_TRUE(body.contains("<th>" + QString(s.measure))) << s.title;
-        EXPECT_TRUE(body.contains("<a href=\"reference:4\">USDA National Nutrient Database, release 24</a>")) << s.title;
+        EXPECT_TRUE(body.contains("<a href=\"reference:4\">USDA National Nutrient Database, release 24</a>"))
+            << s.title;
         const QString usda = body.mid(body.indexOf("In the USDA National Nutrient Database"));
         const qsizetype vitaminA = usda.indexOf("<td>Vitamin A (retinol activity equivalents)</td>");
         const bool unitsOnly = usda.contains("vitamin A only in international units");
@@ -334,8 +354,10 @@ TEST(UsdaFoods, SpicesShowTheirFiguresPerTeaspoonAndSayWhereTheyComeFrom)
         }
     }
     const QString cinnamon = db.body("Cinnamon");
-    EXPECT_TRUE(cinnamon.contains("<tr><td>Iron</td><td>8.32&nbsp;mg</td><td>0.216&nbsp;mg</td></tr>")) << "8.32 mg x 2.6 g / 100 g";
+    EXPECT_TRUE(cinnamon.contains("<tr><td>Iron</td><td>8.32&nbsp;mg</td><td>0.216&nbsp;mg</td></tr>"))
+        << "8.32 mg x 2.6 g / 100 g";
     EXPECT_TRUE(cinnamon.contains("<tr><td>Vitamin A (retinol activity equivalents)</td><td>14.8&nbsp;\u00b5g RAE</td>"))
         << "112 / 12 + (1 + 129) / 24";
-    EXPECT_FALSE(cinnamon.contains("IU</td>") && cinnamon.contains("295&nbsp;IU")) << "no vitamin A in international units";
+    EXPECT_FALSE(cinnamon.contains("IU</td>") && cinnamon.contains("295&nbsp;IU"))
+        << "no vitamin A in international units";
 }

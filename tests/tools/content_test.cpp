@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/navigator/navigator_data.h"
 #include "support/fake_plugins.h"
 #include "support/built_content.h"
@@ -40,17 +43,18 @@ QString tablesDirectory()
 TEST(ContentDatabase, HasTheFiveRootsAndEveryTopicHangsFromOne)
 {
     Content db(assetPath("radon0.12"));
-    const std::pair<const char *, const char *> rootsTable[] = {
-        {"830", "Nutrients & other Substances"}, {"6", "Plant Foods"}, {"3245", "The Human Body and its Ailments"},
-        {"5229", "Toxins"}, {"6309", "Biochemical Pathways"}};
+    const std::pair<const char *, const char *> rootsTable[] = {{"830", "Nutrients & other Substances"},
+                                                                {"6", "Plant Foods"},
+                                                                {"3245", "The Human Body and its Ailments"},
+                                                                {"5229", "Toxins"},
+                                                                {"6309", "Biochemical Pathways"}};
     for (const auto &[id, title] : rootsTable)
         EXPECT_EQ(db.value(QByteArray("SELECT title FROM xenon_data WHERE parent = 0 AND id = ") + id), title);
     EXPECT_EQ(db.value("SELECT count(*) FROM xenon_data WHERE parent = 0"), "5");
     EXPECT_GE(db.value("SELECT count(*) FROM xenon_data").toInt(), 4000);
-    const QString unreachable = db.value(
-        "WITH RECURSIVE reach(id) AS (SELECT id FROM xenon_data WHERE parent = 0 "
-        "UNION SELECT d.id FROM xenon_data d JOIN reach r ON d.parent = r.id) "
-        "SELECT count(*) FROM xenon_data WHERE id NOT IN (SELECT id FROM reach)");
+    const QString unreachable = db.value("WITH RECURSIVE reach(id) AS (SELECT id FROM xenon_data WHERE parent = 0 "
+                                         "UNION SELECT d.id FROM xenon_data d JOIN reach r ON d.parent = r.id) "
+                                         "SELECT count(*) FROM xenon_data WHERE id NOT IN (SELECT id FROM reach)");
     EXPECT_EQ(unreachable, "0");
     for (const char *root : {"830", "6", "3245", "5229"})
         EXPECT_GE(db.value(QByteArray("SELECT count(*) FROM xenon_data WHERE parent = ") + root).toInt(), 4) << root;
@@ -111,7 +115,8 @@ TEST(ContentDatabase, BodiesFollowTheContentConventions)
     EXPECT_GT(pictures, 20);
     EXPECT_GT(referenceLinks, 1000);
     for (const QStringList &row : db.rows("SELECT body FROM xenon_data WHERE body LIKE '%<img src=\"Images/%'"))
-        for (auto it = QRegularExpression(QStringLiteral(R"re(src="Images/([^"]+)")re")).globalMatch(row[0]); it.hasNext();)
+        for (auto it = QRegularExpression(QStringLiteral(R"re(src="Images/([^"]+)")re")).globalMatch(row[0]);
+             it.hasNext();)
             EXPECT_TRUE(QFile::exists(assetPath("Images/" + it.next().captured(1))));
 }
 
@@ -123,17 +128,19 @@ TEST(ContentDatabase, IndexesTitlesAndSynonyms)
               "0");
     EXPECT_GT(db.value("SELECT count(*) FROM xenon_index").toInt(), db.value("SELECT count(*) FROM xenon_data").toInt());
     // A synonym leads to its topic: "veggie" is also known as vegetable.
-    EXPECT_EQ(db.value("SELECT d.title FROM xenon_index i JOIN xenon_data d ON d.id = i.data_id WHERE i.title = 'Veggie'"),
-              "Vegetable (food)");
+    EXPECT_EQ(
+        db.value("SELECT d.title FROM xenon_index i JOIN xenon_data d ON d.id = i.data_id WHERE i.title = 'Veggie'"),
+        "Vegetable (food)");
 }
 
 TEST(ContentBuilder, IsDeterministic)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("again.db");
-    const BuilderRun run = runBuilder({"--monographs", qly::test::sourceDirectory() + "/content/monographs",
-                                       "--usda", qly::test::sourceDirectory() + "/third_party/usda/usda_sr24", "/usr/share/wordnet",
-                                       "/usr/share/dictd/gcide.index", "/usr/share/dictd/gcide.dict.dz", tablesDirectory(),
+    const BuilderRun run = runBuilder({"--monographs", qly::test::sourceDirectory() + "/content/monographs", "--usda",
+                                       qly::test::sourceDirectory() + "/third_party/usda/usda_sr24",
+                                       "/usr/share/wordnet", "/usr/share/dictd/gcide.index",
+                                       "/usr/share/dictd/gcide.dict.dz", tablesDirectory(),
                                        qly::test::sourceDirectory() + "/assets/content_schema.sql", out});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("index rows")) << run.output.toStdString();
@@ -170,7 +177,8 @@ TEST(ContentBuilder, MissingSourcesFailNamingTheFileAndMalformedEntriesAreCounte
     index.open(QIODevice::WriteOnly);
     index.write("vitamin n 1 0 1 0 15089258  \n");
     index.close();
-    const QByteArray entry = "Vitamin \\Vi\"ta*min\\, n. [L. vita life.]\n   A substance needed in the diet.\n   [1913 Webster]\n";
+    const QByteArray entry =
+        "Vitamin \\Vi\"ta*min\\, n. [L. vita life.]\n   A substance needed in the diet.\n   [1913 Webster]\n";
     QFile gzIndex(dir.filePath("g.index"));
     gzIndex.open(QIODevice::WriteOnly);
     gzIndex.write("vitamin\tA\tBV\nbroken line\n");
@@ -183,37 +191,44 @@ TEST(ContentBuilder, MissingSourcesFailNamingTheFileAndMalformedEntriesAreCounte
     const QString tables = dir.filePath("tables");
     writeFile(tables + "/columns/index.csv", "code,name,tags\nenerc,Energy,\nvitc,Ascorbic acids (C),\nfe,Iron (Fe),\n");
     writeFile(tables + "/groups/index.csv", "code,group,entries,tags\nE,Fruits,1,\nO,Animal Meat,1,\n");
-    writeFile(tables + "/compositions/index.csv",
-              "\"Food Code; code\",\"Food Name; name\",\"Scientific Name; scie\",\"Local Name; lang\",\"Food Group; grup\","
-              "\"No. of Regions; regn\",\"Tags; tags\",\"Energy; enerc\",\"Energy; enerc_e\",\"Ascorbic acids (C); vitc\","
-              "\"Ascorbic acids (C); vitc_e\",\"Iron (Fe); fe\",\"Iron (Fe); fe_e\"\n"
-              "\"E021\",\"Goosberry\",\"Emblica officinalis\",\"H. Amla; Zz. Nothing; Mal., Tam. Nellikka.\",\"Fruits\",5,\"veg\","
-              "240,12,0.25201,0.0418,0.00045,0\n"
-              "\"O001\",\"Beef\",\"\",\"\",\"Animal Meat\",1,\"nonveg\",1000,0,0,0,n/a,0\n");
+    writeFile(
+        tables + "/compositions/index.csv",
+        "\"Food Code; code\",\"Food Name; name\",\"Scientific Name; scie\",\"Local Name; lang\",\"Food Group; grup\","
+        "\"No. of Regions; regn\",\"Tags; tags\",\"Energy; enerc\",\"Energy; enerc_e\",\"Ascorbic acids (C); vitc\","
+        "\"Ascorbic acids (C); vitc_e\",\"Iron (Fe); fe\",\"Iron (Fe); fe_e\"\n"
+        "\"E021\",\"Goosberry\",\"Emblica officinalis\",\"H. Amla; Zz. Nothing; Mal., Tam. Nellikka.\",\"Fruits\",5,\"veg\","
+        "240,12,0.25201,0.0418,0.00045,0\n"
+        "\"O001\",\"Beef\",\"\",\"\",\"Animal Meat\",1,\"nonveg\",1000,0,0,0,n/a,0\n");
     writeFile(tables + "/nutrients/corpus.js", "const vitamin_c = \"Vitamin C is measured \\\"as is\\\".\";\n");
     writeFile(tables + "/intakes/index.csv", "code,whorda,usrdam\nvitc,,90e-3\n");
     writeFile(tables + "/abbreviations/index.csv", "abbr,full\nRDA,Recommended dietary allowances\n");
     writeFile(tables + "/representations/index.csv",
               "code,type,factor,unit\nenerc,energy,1,kJ\nvitc,mass,1000,mg\nfe,mass,1000000,ug\n");
     writeFile(tables + "/hierarchy/index.csv", "code,parents,ancestry,children\nenerc,,,\nvitc,,,\nfe,,,\n");
-    run = runBuilder({dir.filePath("wn"), dir.filePath("g.index"), dir.filePath("g.dict.dz"), tables, schema, dir.filePath("small.db")});
+    run = runBuilder({dir.filePath("wn"), dir.filePath("g.index"), dir.filePath("g.dict.dz"), tables, schema,
+                      dir.filePath("small.db")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("skipped: 2 WordNet entries, 1 GCIDE entries")) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("skipped: 1 table values")) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("1 unknown language codes")) << run.output.toStdString();
     Content small(dir.filePath("small.db"));
     EXPECT_EQ(small.value("SELECT title FROM xenon_data WHERE parent = 830 ORDER BY id"), "Vitamin");
-    EXPECT_TRUE(small.value("SELECT body FROM xenon_data WHERE title = 'Vitamin'").contains("A substance needed in the diet."));
+    EXPECT_TRUE(
+        small.value("SELECT body FROM xenon_data WHERE title = 'Vitamin'").contains("A substance needed in the diet."));
     const QString fruit = small.value("SELECT body FROM xenon_data WHERE title = 'Indian Gooseberry'");
     EXPECT_TRUE(fruit.contains("<i>Emblica officinalis</i>")) << fruit.toStdString();
-    EXPECT_TRUE(fruit.contains("252&nbsp;mg</td><td>41.8</td>")) << "three significant figures: " << fruit.toStdString();
+    EXPECT_TRUE(fruit.contains("252&nbsp;mg</td><td>41.8</td>"))
+        << "three significant figures: " << fruit.toStdString();
     EXPECT_TRUE(fruit.contains("450&nbsp;\u00b5g</td><td></td>")) << "no deviation shown for a single value";
-    EXPECT_TRUE(fruit.contains("<td><b>Malayalam</b></td><td>Nellikka</td>") && fruit.contains("<td><b>Tamil</b></td><td>Nellikka</td>"));
+    EXPECT_TRUE(fruit.contains("<td><b>Malayalam</b></td><td>Nellikka</td>") &&
+                fruit.contains("<td><b>Tamil</b></td><td>Nellikka</td>"));
     EXPECT_FALSE(small.value("SELECT count(*) FROM xenon_data WHERE title = 'Beef'").toInt()) << "plant foods only";
-    EXPECT_EQ(small.value("SELECT d.title FROM xenon_index i JOIN xenon_data d ON d.id = i.data_id WHERE i.title = 'Amla'"),
-              "Indian Gooseberry");
+    EXPECT_EQ(
+        small.value("SELECT d.title FROM xenon_index i JOIN xenon_data d ON d.id = i.data_id WHERE i.title = 'Amla'"),
+        "Indian Gooseberry");
     const QString vitaminC = small.value("SELECT body FROM xenon_data WHERE title = 'Vitamin C'");
-    EXPECT_TRUE(vitaminC.contains("Vitamin C is measured \"as is\".") || vitaminC.contains("Vitamin C is measured &quot;as is&quot;."))
+    EXPECT_TRUE(vitaminC.contains("Vitamin C is measured \"as is\".") ||
+                vitaminC.contains("Vitamin C is measured &quot;as is&quot;."))
         << vitaminC.toStdString();
     EXPECT_TRUE(vitaminC.contains("90&nbsp;mg</td>")) << "the intake in the column's unit";
 }
@@ -227,7 +242,8 @@ TEST(Pictures, NavigatorPicturesHaveTheirSizesAndLabelsStandInTheirRegions)
         EXPECT_EQ(image.size(), QSize(picture.width, picture.height)) << picture.imageName;
         for (const auto &region : picture.regions) {
             // The label's pale yellow box fills the region: sample a point just inside a corner.
-            const QPoint inside((region.corners[0] + region.corners[4]) / 2, (region.corners[1] + region.corners[5]) / 2);
+            const QPoint inside((region.corners[0] + region.corners[4]) / 2,
+                                (region.corners[1] + region.corners[5]) / 2);
             const QColor centre = image.pixelColor(inside);
             EXPECT_NE(centre, QColor(0xfb, 0xf8, 0xef)) << picture.imageName << " " << region.searchTerm;
         }
@@ -262,7 +278,8 @@ TEST(ContentDatabase, NoSpaceStandsBetweenTwoTagsOutsideASpacerElement)
     Content db(assetPath("radon0.12"));
     const QRegularExpression spacer(QStringLiteral(R"re(^<(\w+)[^>]*>&nbsp;</\1>$)re"));
     int checked = 0;
-    for (const QStringList &row : db.rows("SELECT id, body FROM xenon_data UNION ALL SELECT id, body FROM xenon_reference")) {
+    for (const QStringList &row :
+         db.rows("SELECT id, body FROM xenon_data UNION ALL SELECT id, body FROM xenon_reference")) {
         const QString &body = row[1];
         for (qsizetype at = body.indexOf(">&nbsp;<"); at >= 0; at = body.indexOf(">&nbsp;<", at + 1)) {
             const qsizetype start = body.lastIndexOf(QLatin1Char('<'), at);
@@ -403,17 +420,21 @@ TEST(FoodComposition, EveryPlantFoodIsInOneTopicWithEveryAmountOfTheSource)
         QHash<QString, std::tuple<double, QString, QString>> shown; // name -> amount, unit, deviation
         for (auto it = amountRow.globalMatch(body); it.hasNext();) {
             const auto m = it.next();
-            const QString name = unescaped(m.captured(1)).remove(QRegularExpression(QStringLiteral(" \\(total(?: by weight)?\\)$")));
+            const QString name =
+                unescaped(m.captured(1)).remove(QRegularExpression(QStringLiteral(" \\(total(?: by weight)?\\)$")));
             shown.insert(name, {m.captured(2).toDouble(), m.captured(3), m.captured(5)});
         }
         for (auto it = tables.columnNames.constBegin(); it != tables.columnNames.constEnd(); ++it) {
             // Vitamin A stands in retinol activity equivalents: retinol and a twelfth of the
             // beta-carotene equivalents, with no deviation of its own.
             const bool vitaminA = it.key() == "vita";
-            const double value = vitaminA ? food.values.value("retol") + food.values.value("cartbeq") / 12 : food.values.value(it.key());
-            const auto row = shown.constFind(vitaminA ? QStringLiteral("Vitamin A (retinol activity equivalents)") : it.value());
+            const double value = vitaminA ? food.values.value("retol") + food.values.value("cartbeq") / 12
+                                          : food.values.value(it.key());
+            const auto row = shown.constFind(vitaminA ? QStringLiteral("Vitamin A (retinol activity equivalents)")
+                                                      : it.value());
             if (value == 0) {
-                EXPECT_TRUE(row == shown.constEnd()) << food.code.toStdString() << " shows " << it.value().toStdString();
+                EXPECT_TRUE(row == shown.constEnd())
+                    << food.code.toStdString() << " shows " << it.value().toStdString();
                 continue;
             }
             if (row == shown.constEnd()) {
@@ -424,14 +445,15 @@ TEST(FoodComposition, EveryPlantFoodIsInOneTopicWithEveryAmountOfTheSource)
             EXPECT_EQ(unit, vitaminA ? QStringLiteral("\u00b5g") : tables.units.value(it.key()))
                 << food.code.toStdString() << " " << it.value().toStdString() << ": the tables' own unit";
             EXPECT_TRUE(sameAmount(amount * unitFactor(unit), value))
-                << food.code.toStdString() << " " << it.value().toStdString() << ": " << amount << " " << unit.toStdString()
-                << " for " << value;
+                << food.code.toStdString() << " " << it.value().toStdString() << ": " << amount << " "
+                << unit.toStdString() << " for " << value;
             const double sd = vitaminA ? 0 : food.deviations.value(it.key());
             if (sd == 0) {
                 EXPECT_TRUE(deviation.isEmpty()) << food.code.toStdString() << " " << it.value().toStdString();
             } else {
                 EXPECT_TRUE(sameAmount(deviation.toDouble() * unitFactor(unit), sd))
-                    << food.code.toStdString() << " " << it.value().toStdString() << " \u00b1 " << deviation.toStdString();
+                    << food.code.toStdString() << " " << it.value().toStdString() << " \u00b1 "
+                    << deviation.toStdString();
                 ++deviations;
             }
             ++amounts;
@@ -455,24 +477,47 @@ TEST(FoodComposition, EveryUsdaSpiceShowsEveryAmountOfTheDatabase)
     const QString dir = qly::test::sourceDirectory() + "/third_party/usda/usda_sr24";
     // The database's units by nutrient; shown apart or left out: vitamin A in international units
     // (replaced by retinol activity equivalents), alcohol and caffeine.
-    const QSet<QString> micrograms{"Selenium", "Fluoride", "Retinol", "Alpha-carotene", "Beta-carotene", "Beta-cryptoxanthin", "Lycopene",
-                                   "Lutein+Zeaxanthin", "Folate", "B12 (Cyanocobalamin)", "Vitamin K"};
-    const QSet<QString> milligrams{"Calcium", "Copper", "Iron", "Magnesium", "Manganese", "Phosphorus", "Potassium", "Sodium",
-                                   "Zinc", "B1 (Thiamine)", "B2 (Riboflavin)", "B3 (Niacin)", "B5 (Pantothenic Acid)",
-                                   "B6 (Pyridoxine)", "Vitamin C", "Vitamin E", "Beta Tocopherol", "Gamma Tocopherol",
-                                   "Delta Tocopherol", "Choline", "Cholesterol", "Phytosterol"};
+    const QSet<QString> micrograms{
+        "Selenium", "Fluoride",          "Retinol", "Alpha-carotene",       "Beta-carotene", "Beta-cryptoxanthin",
+        "Lycopene", "Lutein+Zeaxanthin", "Folate",  "B12 (Cyanocobalamin)", "Vitamin K"};
+    const QSet<QString> milligrams{"Calcium",
+                                   "Copper",
+                                   "Iron",
+                                   "Magnesium",
+                                   "Manganese",
+                                   "Phosphorus",
+                                   "Potassium",
+                                   "Sodium",
+                                   "Zinc",
+                                   "B1 (Thiamine)",
+                                   "B2 (Riboflavin)",
+                                   "B3 (Niacin)",
+                                   "B5 (Pantothenic Acid)",
+                                   "B6 (Pyridoxine)",
+                                   "Vitamin C",
+                                   "Vitamin E",
+                                   "Beta Tocopherol",
+                                   "Gamma Tocopherol",
+                                   "Delta Tocopherol",
+                                   "Choline",
+                                   "Cholesterol",
+                                   "Phytosterol"};
     auto unitOf = [&](const QString &name) {
-        return name == "Energy" ? QStringLiteral("kcal") : name == "Vitamin D" ? QStringLiteral("IU")
-               : micrograms.contains(name) ? QStringLiteral("\u00b5g") : milligrams.contains(name) ? QStringLiteral("mg")
-                                                                                               : QStringLiteral("g");
+        return name == "Energy"            ? QStringLiteral("kcal")
+               : name == "Vitamin D"       ? QStringLiteral("IU")
+               : micrograms.contains(name) ? QStringLiteral("\u00b5g")
+               : milligrams.contains(name) ? QStringLiteral("mg")
+                                           : QStringLiteral("g");
     };
     const QRegularExpression section(QStringLiteral("food number (\\d{5}) of the USDA National Nutrient Database"));
     const QRegularExpression measureHeading(QStringLiteral("<th>Per [^<]*\\(([0-9.]+)&nbsp;g\\)</th>"));
     const QRegularExpression row(QStringLiteral(
         "<tr><td>([^<]+)</td><td>([0-9.]+)&nbsp;(kcal|g|mg|\u00b5g|IU)( RAE)?</td>(?:<td>([0-9.]+)&nbsp;[^<]+</td>)?</tr>"));
     int foods = 0, amounts = 0;
-    for (const QStringList &page : db.rows("SELECT title, body FROM xenon_data WHERE body LIKE '%of the USDA National Nutrient Database%'")) {
-        const QStringList parts = page[1].split("<p class=\"zmrsubsubheading\">In the USDA National Nutrient Database</p>");
+    for (const QStringList &page :
+         db.rows("SELECT title, body FROM xenon_data WHERE body LIKE '%of the USDA National Nutrient Database%'")) {
+        const QStringList parts = page[1].split(
+            "<p class=\"zmrsubsubheading\">In the USDA National Nutrient Database</p>");
         for (const QString &part : parts.mid(1)) {
             const QString uid = section.match(part).captured(1);
             ASSERT_FALSE(uid.isEmpty()) << page[0].toStdString();
@@ -503,11 +548,13 @@ TEST(FoodComposition, EveryUsdaSpiceShowsEveryAmountOfTheDatabase)
                 const auto m = it.next();
                 if (!m.captured(4).isEmpty()) {
                     EXPECT_EQ(m.captured(1), "Vitamin A (retinol activity equivalents)");
-                    EXPECT_TRUE(sameAmount(m.captured(2).toDouble(), rae)) << uid.toStdString() << " RAE " << m.captured(2).toStdString();
+                    EXPECT_TRUE(sameAmount(m.captured(2).toDouble(), rae))
+                        << uid.toStdString() << " RAE " << m.captured(2).toStdString();
                     raeShown = true;
                     continue;
                 }
-                shown.emplace_back(m.captured(2).toDouble(), m.captured(3), m.captured(5).isEmpty() ? -1 : m.captured(5).toDouble());
+                shown.emplace_back(m.captured(2).toDouble(), m.captured(3),
+                                   m.captured(5).isEmpty() ? -1 : m.captured(5).toDouble());
             }
             EXPECT_EQ(raeShown, rae > 0) << uid.toStdString();
             int expected = 0;
@@ -527,7 +574,8 @@ TEST(FoodComposition, EveryUsdaSpiceShowsEveryAmountOfTheDatabase)
                 shown.erase(match);
                 ++amounts;
             }
-            EXPECT_TRUE(shown.empty()) << uid.toStdString() << ": " << shown.size() << " amounts the file does not hold";
+            EXPECT_TRUE(shown.empty()) << uid.toStdString() << ": " << shown.size()
+                                       << " amounts the file does not hold";
             EXPECT_GT(expected, 10) << uid.toStdString();
             ++foods;
         }
@@ -565,9 +613,11 @@ TEST(FoodComposition, NutrientAndToxinTopicsRankThePlantFoodsAsTheSourceDoes)
     for (const auto &c : cases) {
         const auto rows = db.rows(QByteArray("SELECT id, body FROM xenon_data WHERE title = '") + c.title + "'");
         ASSERT_EQ(rows.size(), 1) << c.title;
-        const QString root = db.value(QByteArray("WITH RECURSIVE up(id, parent) AS (SELECT id, parent FROM xenon_data WHERE id = ") +
-                                      rows[0][0].toUtf8() + " UNION SELECT d.id, d.parent FROM xenon_data d JOIN up ON d.id = up.parent) "
-                                      "SELECT id FROM up WHERE parent = 0");
+        const QString root = db.value(
+            QByteArray("WITH RECURSIVE up(id, parent) AS (SELECT id, parent FROM xenon_data WHERE id = ") +
+            rows[0][0].toUtf8() +
+            " UNION SELECT d.id, d.parent FROM xenon_data d JOIN up ON d.id = up.parent) "
+            "SELECT id FROM up WHERE parent = 0");
         EXPECT_EQ(root, c.root) << c.title;
         const QString &body = rows[0][1];
         const qsizetype at = body.indexOf(QString(">") + c.heading + "</p>");
@@ -615,7 +665,9 @@ TEST(FoodComposition, TheIndexFindsEveryFoodByItsBotanicalAndLocalNames)
         // "H. Adrak; Mal., Tam. Inji.": every name after its language codes.
         QString local = food.local.section('[', 0, 0);
         for (QString part : local.split(';', Qt::SkipEmptyParts)) {
-            part = part.trimmed().remove(QRegularExpression("^([A-Z][a-z]*\\.\\s*,?\\s*)+")).remove(QRegularExpression("\\.+$"));
+            part = part.trimmed()
+                       .remove(QRegularExpression("^([A-Z][a-z]*\\.\\s*,?\\s*)+"))
+                       .remove(QRegularExpression("\\.+$"));
             for (QString name : part.split(QRegularExpression("[,/]"), Qt::SkipEmptyParts)) {
                 name = name.simplified().remove(QRegularExpression("\\s*\\([^)]*\\)$"));
                 if (name.size() < 2)
@@ -626,13 +678,16 @@ TEST(FoodComposition, TheIndexFindsEveryFoodByItsBotanicalAndLocalNames)
         }
     }
     EXPECT_GT(names, 4000);
-    const std::pair<const char *, const char *> known[] = {
-        {"Amla", "Indian Gooseberry"}, {"Adrak", "Common Ginger"}, {"Emblica officinalis", "Indian Gooseberry"},
-        {"Goosberry", "Indian Gooseberry"}};
+    const std::pair<const char *, const char *> known[] = {{"Amla", "Indian Gooseberry"},
+                                                           {"Adrak", "Common Ginger"},
+                                                           {"Emblica officinalis", "Indian Gooseberry"},
+                                                           {"Goosberry", "Indian Gooseberry"}};
     for (const auto &[name, title] : known)
-        EXPECT_EQ(db.value(QByteArray("SELECT d.title FROM xenon_index i JOIN xenon_data d ON d.id = i.data_id WHERE i.title = '") +
-                           name + "' ORDER BY d.id LIMIT 1"),
-                  title)
+        EXPECT_EQ(
+            db.value(QByteArray(
+                         "SELECT d.title FROM xenon_index i JOIN xenon_data d ON d.id = i.data_id WHERE i.title = '") +
+                     name + "' ORDER BY d.id LIMIT 1"),
+            title)
             << name;
 }
 
@@ -647,10 +702,8 @@ TEST(ContentDatabase, TheDictionarysWrongChoicesAreMended)
         const char *title;
         const char *absent;
     } senses[] = {
-        {"Kwashiorkor", "An affection of the skin"},
-        {"Garlic Mustard", "Allium"},
-        {"Garlic Mustard", "jig or farce"},
-        {"Garlic", "jig or farce"},
+        {"Kwashiorkor", "An affection of the skin"}, {"Garlic Mustard", "Allium"},
+        {"Garlic Mustard", "jig or farce"},          {"Garlic", "jig or farce"},
         {"Iron", "to rule with a rod of iron"},
     };
     for (const auto &c : senses) {
@@ -658,7 +711,8 @@ TEST(ContentDatabase, TheDictionarysWrongChoicesAreMended)
         EXPECT_FALSE(body(c.title).contains(c.absent)) << c.title << ": " << c.absent;
     }
     EXPECT_TRUE(body("Garlic").contains("A plant of the genus Allium")) << "the botanical sense stays";
-    EXPECT_TRUE(body("Apple (edible fruit)").contains("The fleshy pome or fruit")) << "an unmarked sense sharing WordNet's words stays";
+    EXPECT_TRUE(body("Apple (edible fruit)").contains("The fleshy pome or fruit"))
+        << "an unmarked sense sharing WordNet's words stays";
     // No citation or fragment stands as a definition; no note stops mid-sentence.
     EXPECT_EQ(db.value("SELECT count(*) FROM xenon_data WHERE body LIKE '%Quoted by %'"), "0");
     const QRegularExpression fragment(QStringLiteral("<p>(?:\\([^)]*\\) )?(\\S+ ?\\S*)\\.<a href=\"#ref\\d+\">"));
@@ -667,7 +721,8 @@ TEST(ContentDatabase, TheDictionarysWrongChoicesAreMended)
     for (const QStringList &row : db.rows("SELECT title, body FROM xenon_data")) {
         const qsizetype historical = row[1].indexOf("<p class=\"zmrsubsubheading\">Historical definition</p>");
         if (historical >= 0) {
-            const QString kept = row[1].mid(historical).section("<div", 0, 0).section("<p class=\"zmrsubsubheading\">", 1, 1);
+            const QString kept =
+                row[1].mid(historical).section("<div", 0, 0).section("<p class=\"zmrsubsubheading\">", 1, 1);
             const auto m = fragment.match(kept);
             EXPECT_FALSE(m.hasMatch()) << row[0].toStdString() << ": " << m.captured(0).toStdString();
         }
@@ -684,19 +739,33 @@ TEST(ContentDatabase, TheDictionarysWrongChoicesAreMended)
                               "Vegetable (plant)", "Coriander (herb)", "Coriander (plant)"})
         EXPECT_EQ(db.value(QByteArray("SELECT count(*) FROM xenon_data WHERE title = '") + title + "'"), "1") << title;
     // The Nutrients part holds dietary minerals, not the rocks of geology.
-    const QString nutrients = "WITH RECURSIVE down(id) AS (SELECT 830 UNION SELECT d.id FROM xenon_data d JOIN down ON d.parent = down.id) ";
+    const QString nutrients =
+        "WITH RECURSIVE down(id) AS (SELECT 830 UNION SELECT d.id FROM xenon_data d JOIN down ON d.parent = down.id) ";
     for (const char *rock : {"Mineral", "Ader Wax", "Amblygonite", "Asphalt"})
-        EXPECT_EQ(db.value((nutrients + "SELECT count(*) FROM xenon_data WHERE id IN down AND title = '" + rock + "'").toUtf8()), "0")
+        EXPECT_EQ(
+            db.value(
+                (nutrients + "SELECT count(*) FROM xenon_data WHERE id IN down AND title = '" + rock + "'").toUtf8()),
+            "0")
             << rock;
-    for (const char *nutrient : {"Iron", "Calcium", "Zinc", "Magnesium", "Potassium", "Selenium", "Vitamin C", "Vitamin A",
-                                 "Beta-Carotene", "Lycopene", "Quercetin", "Phytate", "Minerals and Trace Elements"})
-        EXPECT_EQ(db.value((nutrients + "SELECT count(*) FROM xenon_data WHERE id IN down AND title = '" + nutrient + "'").toUtf8()), "1")
+    for (const char *nutrient :
+         {"Iron", "Calcium", "Zinc", "Magnesium", "Potassium", "Selenium", "Vitamin C", "Vitamin A", "Beta-Carotene",
+          "Lycopene", "Quercetin", "Phytate", "Minerals and Trace Elements"})
+        EXPECT_EQ(
+            db.value((nutrients + "SELECT count(*) FROM xenon_data WHERE id IN down AND title = '" + nutrient + "'")
+                         .toUtf8()),
+            "1")
             << nutrient;
     EXPECT_LT(db.value("SELECT count(*) FROM xenon_data WHERE title LIKE '%iron%'").toInt(), 10) << "no rocks and ores";
     // The common medicinal plants each have a topic among the plant foods, found by their name.
-    const QString plants = "WITH RECURSIVE down(id) AS (SELECT 6 UNION SELECT d.id FROM xenon_data d JOIN down ON d.parent = down.id) ";
-    for (const char *plant : {"Garlic", "Turmeric", "Ginger", "Ginseng", "Echinacea", "Chamomile", "Peppermint", "Aloe Vera",
-                              "Neem", "Fenugreek", "Valerian", "Feverfew", "Ginkgo", "Cardamom", "Psyllium", "Lavender"})
-        EXPECT_GE(db.value((plants + "SELECT count(*) FROM xenon_index WHERE data_id IN down AND title = '" + plant + "'").toUtf8()).toInt(), 1)
+    const QString plants =
+        "WITH RECURSIVE down(id) AS (SELECT 6 UNION SELECT d.id FROM xenon_data d JOIN down ON d.parent = down.id) ";
+    for (const char *plant :
+         {"Garlic", "Turmeric", "Ginger", "Ginseng", "Echinacea", "Chamomile", "Peppermint", "Aloe Vera", "Neem",
+          "Fenugreek", "Valerian", "Feverfew", "Ginkgo", "Cardamom", "Psyllium", "Lavender"})
+        EXPECT_GE(
+            db.value((plants + "SELECT count(*) FROM xenon_index WHERE data_id IN down AND title = '" + plant + "'")
+                         .toUtf8())
+                .toInt(),
+            1)
             << plant;
 }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // The user manual's pictures, the small content pictures and the bullet pictures.
 
 #include "painter.h"
@@ -34,8 +37,10 @@ QPainterPath leafPath(const QRectF &r)
     const QPointF tip(r.right(), r.top());
     const QPointF base(r.left() + r.width() * 0.25, r.bottom() - r.height() * 0.25);
     leaf.moveTo(base);
-    leaf.cubicTo(QPointF(r.left() + r.width() * 0.1, r.top() + r.height() * 0.35), QPointF(r.left() + r.width() * 0.55, r.top()), tip);
-    leaf.cubicTo(QPointF(r.right(), r.top() + r.height() * 0.45), QPointF(r.left() + r.width() * 0.65, r.bottom() - r.height() * 0.1), base);
+    leaf.cubicTo(QPointF(r.left() + r.width() * 0.1, r.top() + r.height() * 0.35),
+                 QPointF(r.left() + r.width() * 0.55, r.top()), tip);
+    leaf.cubicTo(QPointF(r.right(), r.top() + r.height() * 0.45),
+                 QPointF(r.left() + r.width() * 0.65, r.bottom() - r.height() * 0.1), base);
     return leaf;
 }
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Draws the application's pictures.
 //
 // usage: asset_painter ASSET_DIR          the pictures of the asset folder
@@ -28,7 +31,8 @@ int main(int argc, char **argv)
         return 0;
     }
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: asset_painter ASSET_DIR | asset_painter --bullets SOURCE | asset_painter --icons DIR\n");
+        std::fprintf(stderr,
+                     "usage: asset_painter ASSET_DIR | asset_painter --bullets SOURCE | asset_painter --icons DIR\n");
         return 2;
     }
     const QString dir = args[0];

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // The navigator's pictures: a schematic figure of each body system with its regions labelled.
 
 #include "painter.h"
@@ -88,15 +91,21 @@ Figure drawFigure(QPainter &p, QRectF area, bool armsOut)
     p.save();
     p.setPen(limbPen);
     // Legs.
-    p.drawLine(QPointF(cx - f.unit * 0.45, f.torso.bottom() - f.unit * 0.2), QPointF(cx - f.unit * 0.6, box.bottom() - f.unit * 0.2));
-    p.drawLine(QPointF(cx + f.unit * 0.45, f.torso.bottom() - f.unit * 0.2), QPointF(cx + f.unit * 0.6, box.bottom() - f.unit * 0.2));
+    p.drawLine(QPointF(cx - f.unit * 0.45, f.torso.bottom() - f.unit * 0.2),
+               QPointF(cx - f.unit * 0.6, box.bottom() - f.unit * 0.2));
+    p.drawLine(QPointF(cx + f.unit * 0.45, f.torso.bottom() - f.unit * 0.2),
+               QPointF(cx + f.unit * 0.6, box.bottom() - f.unit * 0.2));
     // Arms.
     if (armsOut) {
-        p.drawLine(QPointF(cx - f.unit * 0.8, f.torso.top() + f.unit * 0.4), QPointF(box.left() + f.unit * 0.3, f.torso.top() + f.unit * 0.3));
-        p.drawLine(QPointF(cx + f.unit * 0.8, f.torso.top() + f.unit * 0.4), QPointF(box.right() - f.unit * 0.3, f.torso.top() + f.unit * 0.3));
+        p.drawLine(QPointF(cx - f.unit * 0.8, f.torso.top() + f.unit * 0.4),
+                   QPointF(box.left() + f.unit * 0.3, f.torso.top() + f.unit * 0.3));
+        p.drawLine(QPointF(cx + f.unit * 0.8, f.torso.top() + f.unit * 0.4),
+                   QPointF(box.right() - f.unit * 0.3, f.torso.top() + f.unit * 0.3));
     } else {
-        p.drawLine(QPointF(cx - f.unit * 0.95, f.torso.top() + f.unit * 0.35), QPointF(cx - f.unit * 1.35, f.torso.bottom() + f.unit * 0.6));
-        p.drawLine(QPointF(cx + f.unit * 0.95, f.torso.top() + f.unit * 0.35), QPointF(cx + f.unit * 1.35, f.torso.bottom() + f.unit * 0.6));
+        p.drawLine(QPointF(cx - f.unit * 0.95, f.torso.top() + f.unit * 0.35),
+                   QPointF(cx - f.unit * 1.35, f.torso.bottom() + f.unit * 0.6));
+        p.drawLine(QPointF(cx + f.unit * 0.95, f.torso.top() + f.unit * 0.35),
+                   QPointF(cx + f.unit * 1.35, f.torso.bottom() + f.unit * 0.6));
     }
     p.restore();
     // Torso, neck, head.
@@ -136,7 +145,9 @@ void drawSystem(QPainter &p, const Figure &f, int imageId)
         p.drawEllipse(QRectF(cx + u * 0.05, t.top() + u * 0.2, u * 0.8, u * 0.7));
         for (int i = 0; i < 3; ++i)
             for (int side = -1; side <= 1; side += 2)
-                p.drawRoundedRect(QRectF(cx + side * u * 0.05 - (side < 0 ? u * 0.45 : 0), t.top() + u * (1.1 + i * 0.45), u * 0.45, u * 0.38), 4, 4);
+                p.drawRoundedRect(QRectF(cx + side * u * 0.05 - (side < 0 ? u * 0.45 : 0),
+                                         t.top() + u * (1.1 + i * 0.45), u * 0.45, u * 0.38),
+                                  4, 4);
         break;
     }
     case 3: { // respiratory
@@ -246,7 +257,8 @@ void drawRegion(QPainter &p, const Region &region, const QPointF &towards)
     const double dx = towards.x() - centre.x();
     const double side = dx > 0 ? box.right() : box.left();
     if (std::abs(dx) > box.width() / 2 + 8)
-        p.drawLine(QPointF(side, centre.y()), QPointF(side + (dx > 0 ? 1 : -1) * std::min(std::abs(dx) * 0.35, 60.0), centre.y()));
+        p.drawLine(QPointF(side, centre.y()),
+                   QPointF(side + (dx > 0 ? 1 : -1) * std::min(std::abs(dx) * 0.35, 60.0), centre.y()));
     p.setPen(QPen(QColor(0x6b, 0x5f, 0x00), 1.5));
     p.setBrush(QColor(0xf8, 0xe4, 0x67, 150));
     p.drawPolygon(polygon);

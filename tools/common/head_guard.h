@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 // A TCP server for the local API servers that looks at each connection's request head before the
@@ -89,9 +92,11 @@ private:
         else if (length > m_maxBody)
             refuse(socket, 413, "Content Too Large", m_tooLarge);
         else if (!isOwnLoopbackHost(request.field("host"), serverPort()))
-            refuse(socket, 421, "Misdirected Request", QStringLiteral("This server answers only under its own loopback address"));
+            refuse(socket, 421, "Misdirected Request",
+                   QStringLiteral("This server answers only under its own loopback address"));
         else if (!fromReadersProgram(request.field("auth"), request.field("source"), m_source))
-            refuse(socket, 401, "Unauthorized", QStringLiteral("This request does not say which reader's program sent it"));
+            refuse(socket, 401, "Unauthorized",
+                   QStringLiteral("This request does not say which reader's program sent it"));
         else
             handOver(socket);
     }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
 // The Builder's set-up and the topic tree it makes from WordNet, GCIDE and the catalogue.
 
 #include "builder.h"
@@ -19,7 +20,8 @@ QString escape(const QString &text)
 // "edible fruit" -> "Edible Fruit"; small words stay small, existing capitals stay.
 QString titleCase(const QString &text)
 {
-    static const QSet<QString> small{"a", "an", "and", "as", "at", "by", "for", "from", "in", "of", "on", "or", "the", "to", "with"};
+    static const QSet<QString> small{"a",  "an", "and", "as", "at",  "by", "for", "from",
+                                     "in", "of", "on",  "or", "the", "to", "with"};
     QStringList words = text.split(QLatin1Char(' '));
     for (int i = 0; i < words.size(); ++i) {
         QString &w = words[i];
@@ -178,7 +180,8 @@ std::vector<qint64> Builder::groupMembers(qint64 group) const
     return it == m_groups.end() ? std::vector<qint64>() : it->second.members;
 }
 
-Topic &Builder::add(qint64 id, qint64 parent, const QString &title, const Synset *synset, int depth, const QString &picture)
+Topic &Builder::add(qint64 id, qint64 parent, const QString &title, const Synset *synset, int depth,
+                    const QString &picture)
 {
     Topic topic;
     topic.id = id;
@@ -380,8 +383,9 @@ QStringList Builder::qualifiers(qint64 id, const std::vector<qint64> &twins) con
 {
     const Topic &t = m_topics.at(id);
     const Topic *parent = m_topics.count(t.parent) ? &m_topics.at(t.parent) : nullptr;
-    const QString parentTitle = !parent || parent->parent == 0 ? QString()
-                                : (parent->baseTitle.isEmpty() ? parent->title : parent->baseTitle).toLower();
+    const QString parentTitle = !parent || parent->parent == 0
+                                    ? QString()
+                                    : (parent->baseTitle.isEmpty() ? parent->title : parent->baseTitle).toLower();
     QStringList list;
     if (t.synset && t.synset->lexFile == QLatin1String("noun.plant"))
         list << QStringLiteral("plant");
@@ -393,7 +397,8 @@ QStringList Builder::qualifiers(qint64 id, const std::vector<qint64> &twins) con
     QString synonym;
     if (t.synset)
         for (int i = 1; i < t.synset->words.size() && synonym.isEmpty(); ++i)
-            if (t.synset->words[i].compare(t.title, Qt::CaseInsensitive) != 0 && !t.synset->words[i].contains(QLatin1Char(' ')))
+            if (t.synset->words[i].compare(t.title, Qt::CaseInsensitive) != 0 &&
+                !t.synset->words[i].contains(QLatin1Char(' ')))
                 synonym = t.synset->words[i];
     list << synonym;
     if (const IfctFood *food = m_foodOf.value(id); food && !t.synset)
@@ -402,11 +407,13 @@ QStringList Builder::qualifiers(qint64 id, const std::vector<qint64> &twins) con
         return list;
     auto firstWord = [&](const std::vector<quint32> &offsets) {
         for (quint32 offset : offsets)
-            if (const Synset *other = m_wordnet.find(offset); other && other->words.front().compare(t.title, Qt::CaseInsensitive) != 0)
+            if (const Synset *other = m_wordnet.find(offset);
+                other && other->words.front().compare(t.title, Qt::CaseInsensitive) != 0)
                 return other->words.front().toLower();
         return QString();
     };
-    list << t.synset->lexFile.section(QLatin1Char('.'), 1) << firstWord(t.synset->hypernyms) << firstWord(t.synset->wholes);
+    list << t.synset->lexFile.section(QLatin1Char('.'), 1) << firstWord(t.synset->hypernyms)
+         << firstWord(t.synset->wholes);
     QStringList others;
     for (qint64 twin : twins)
         if (twin != id && m_topics.at(twin).synset)

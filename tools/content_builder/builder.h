@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
 // The content builder's Builder: it places the topics of every source in the tree, writes their
 // bodies and the database. Its stages live in builder.cpp (the tree from the sources),
 // builder_foods.cpp (the food tables' topics and sections), builder_bodies.cpp (the topics' HTML)
@@ -39,7 +40,7 @@
 
 namespace builder {
 
-constexpr int maxDepth = 5;        // levels below a category
+constexpr int maxDepth = 5; // levels below a category
 constexpr qint64 firstTopicId = 40000;
 constexpr qint64 wordnetReference = 1;
 constexpr qint64 websterReference = 2;
@@ -191,7 +192,7 @@ private:
     std::vector<qint64> m_order;
     QHash<qint64, qint64> m_rootOf;
     QSet<qint64> m_madeParts;
-    QSet<qint64> m_later;                // held back for the first update
+    QSet<qint64> m_later;                    // held back for the first update
     std::map<qint64, QString> m_shippedBody; // the shipped edition where it differs
     QHash<qint64, std::vector<const NavigatorPart *>> m_navigatorLabels;
     QHash<quint32, qint64> m_topicOfSynset;
@@ -204,20 +205,20 @@ private:
     std::map<qint64, Group> m_groups;
     QSet<qint64> m_madeNutrients;
     qint64 m_mineralsGroup = 0;
-    QHash<QString, qint64> m_nutrientTopic;                // column -> topic
-    QHash<qint64, std::vector<QString>> m_columnsOfTopic;  // topic -> columns
-    QMap<qint64, const IfctFood *> m_foodOf;               // topic -> the food it shows
-    QHash<QString, qint64> m_topicOfFood, m_groupOfFood;   // food code -> topic, group topic
+    QHash<QString, qint64> m_nutrientTopic;               // column -> topic
+    QHash<qint64, std::vector<QString>> m_columnsOfTopic; // topic -> columns
+    QMap<qint64, const IfctFood *> m_foodOf;              // topic -> the food it shows
+    QHash<QString, qint64> m_topicOfFood, m_groupOfFood;  // food code -> topic, group topic
     QHash<QString, Unit> m_units;
     const NutrientScheme &m_scheme;
     const Usda *m_usda;
-    QHash<QString, quint32> m_plantOfFood; // food code -> the plant synset of its botanical name
+    QHash<QString, quint32> m_plantOfFood;                // food code -> the plant synset of its botanical name
     QMap<qint64, std::vector<const UsdaFood *>> m_usdaOf; // topic -> the USDA foods it shows
-    std::map<quint32, std::vector<qint64>> m_samePlant;    // plant synset -> its topics
-    std::map<QString, std::vector<qint64>> m_sameName;     // title without its qualifier -> topics
+    std::map<quint32, std::vector<qint64>> m_samePlant;   // plant synset -> its topics
+    std::map<QString, std::vector<qint64>> m_sameName;    // title without its qualifier -> topics
     int m_sameNameGroups = 0;
-    QHash<qint64, quint32> m_plantOfTopic;                 // topics that share their plant with others
-    QHash<qint64, quint32> m_plantOfUsdaTopic;             // a USDA food's own topic -> its plant
+    QHash<qint64, quint32> m_plantOfTopic;     // topics that share their plant with others
+    QHash<qint64, quint32> m_plantOfUsdaTopic; // a USDA food's own topic -> its plant
     qint64 m_usdaGroup = 0;
     struct {
         int botanical = 0, foodSense = 0, plantName = 0, ownTopic = 0, refused = 0;
@@ -231,7 +232,7 @@ private:
     int m_values = 0;
     int m_twins = 0;
     int m_numberedTwins = 0;
-    QSet<qint64> m_ailmentSenses; // topics in an ailment's place given its medical sense
+    QSet<qint64> m_ailmentSenses;      // topics in an ailment's place given its medical sense
     std::vector<quint32> m_plantParts; // reached from the Human Body tree, filed with the plants
     qint64 m_plantPartsGroup = 0;
     QHash<qint64, const GcideEntry *> m_dictionaryTopics;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
 // The HTML bodies of the topics.
 
 #include "builder.h"
@@ -13,7 +14,8 @@ QString Builder::groupBody(const Topic &topic)
     const qint64 source = topic.id == m_usdaGroup ? usdaReference : tables ? tablesReference : wordnetReference;
     QString html;
     for (int i = 0; i < group.introduction.size(); ++i)
-        html += i == 0 ? QStringLiteral("<p><img src=\"Images/%1\"/>%2%3</p>").arg(topic.picture, escape(group.introduction[i]), tables ? citation(1) : QString())
+        html += i == 0 ? QStringLiteral("<p><img src=\"Images/%1\"/>%2%3</p>")
+                             .arg(topic.picture, escape(group.introduction[i]), tables ? citation(1) : QString())
                        : QStringLiteral("<p>%1</p>").arg(escape(group.introduction[i]));
     html += QStringLiteral("<p class=\"zmrsubsubheading\">%1</p>").arg(escape(group.heading));
     for (qint64 member : group.members) {
@@ -22,8 +24,10 @@ QString Builder::groupBody(const Topic &topic)
         if (plants)
             for (qint64 holder : figuresOf(member))
                 figures << link(holder);
-        html += bullet("bullet_green", figures.isEmpty() ? link(member)
-                                                         : QStringLiteral("%1 (figures: %2)").arg(link(member), figures.join(QStringLiteral(", "))));
+        html += bullet("bullet_green",
+                       figures.isEmpty()
+                           ? link(member)
+                           : QStringLiteral("%1 (figures: %2)").arg(link(member), figures.join(QStringLiteral(", "))));
     }
     html += referenceBlock({source});
     return html;
@@ -53,7 +57,8 @@ QString Builder::foodBody(const Topic &topic)
     english.removeIf([&](const QString &n) { return n.compare(topic.title, Qt::CaseInsensitive) == 0; });
     QString html;
     if (!english.isEmpty())
-        html += QStringLiteral("<div class=\"zmralsoknown\"><b>Also known as:</b> %1</div>").arg(escape(english.join(QStringLiteral(", "))));
+        html += QStringLiteral("<div class=\"zmralsoknown\"><b>Also known as:</b> %1</div>")
+                    .arg(escape(english.join(QStringLiteral(", "))));
     html += foodSection(topic, food, 1, true);
     if (!m_groups.count(topic.parent))
         html += QStringLiteral("<p>The plant: %1.</p>").arg(link(topic.parent));
@@ -86,7 +91,8 @@ QString Builder::dictionaryBody(const Topic &topic, const GcideEntry &entry)
     QString html;
     const QStringList senses = m_senseChooser.ownSenses(entry, wanted ? wanted->field : QString());
     for (int i = 0; i < senses.size(); ++i)
-        html += i == 0 ? QStringLiteral("<p><img src=\"Images/%1\"/>%2%3</p>").arg(topic.picture, escape(sentence(senses[i])), citation(1))
+        html += i == 0 ? QStringLiteral("<p><img src=\"Images/%1\"/>%2%3</p>")
+                             .arg(topic.picture, escape(sentence(senses[i])), citation(1))
                        : QStringLiteral("<p>%1%2</p>").arg(escape(sentence(senses[i])), citation(1));
     html += QStringLiteral("<p>%1 is a kind of %2.</p>").arg(escape(topic.title), link(topic.parent));
     if (const QString origin = wholeOrigin(entry.etymology); !origin.isEmpty())
@@ -101,7 +107,8 @@ QString Builder::dictionaryBody(const Topic &topic, const GcideEntry &entry)
 // A nerve the navigator names and WordNet lacks: what WordNet says of nerves.
 QString Builder::madePartBody(const Topic &topic)
 {
-    const Synset *nerve = m_wordnet.find(m_topics.at(topic.parent).synset ? m_topics.at(topic.parent).synset->offset : 0);
+    const Synset *nerve = m_wordnet.find(m_topics.at(topic.parent).synset ? m_topics.at(topic.parent).synset->offset
+                                                                          : 0);
     QString html = QStringLiteral("<p>A nerve of the human body.</p>");
     if (nerve)
         html += QStringLiteral("<p>%1 is a kind of %2: %3<a href=\"#ref1\">[1]</a></p>")
@@ -172,16 +179,18 @@ QString Builder::pathwayBody(const Topic &topic, const QString &leftOut, const Q
         if (!synset) {
             // Not in WordNet: the older dictionary may know it, else the step is only named.
             const GcideEntry *older = m_gcide.nounEntry(step);
-            html += bullet("bullet_green", older ? QStringLiteral("<b>%1</b>: %2<a href=\"#ref2\">[2]</a>")
-                                                       .arg(escape(titleCase(step)), escape(sentence(older->senses.front())))
-                                                 : QStringLiteral("<b>%1</b>").arg(escape(titleCase(step))));
+            html += bullet("bullet_green",
+                           older ? QStringLiteral("<b>%1</b>: %2<a href=\"#ref2\">[2]</a>")
+                                       .arg(escape(titleCase(step)), escape(sentence(older->senses.front())))
+                                 : QStringLiteral("<b>%1</b>").arg(escape(titleCase(step))));
             ++m_skippedSteps;
             continue;
         }
         const qint64 target = m_topicOfSynset.value(synset->offset);
         const QString name = target ? link(target) : escape(titleCase(step));
-        html += bullet("bullet_green", QStringLiteral("<b>%1</b>: %2<a href=\"#ref1\">[1]</a>")
-                                           .arg(name, escape(sentence(synset->definition))));
+        html += bullet(
+            "bullet_green",
+            QStringLiteral("<b>%1</b>: %2<a href=\"#ref1\">[1]</a>").arg(name, escape(sentence(synset->definition))));
         if (const GcideEntry *older = m_gcide.nounEntry(step); older && !webster) {
             html += QStringLiteral("<p class=\"listcross\"><span class=\"inner_bullet\">&nbsp;</span>%1"
                                    "<a href=\"#ref2\">[2]</a></p>")
@@ -207,7 +216,8 @@ QString Builder::referenceBlock(const std::vector<qint64> &ids)
         for (const Reference &r : m_references)
             if (r.id == ids[i])
                 ref = &r;
-        html += QStringLiteral("<li><a id=\"ref%1\" href=\"%2\">%3</a></li>").arg(i + 1).arg(ids[i]).arg(escape(ref->title));
+        html +=
+            QStringLiteral("<li><a id=\"ref%1\" href=\"%2\">%3</a></li>").arg(i + 1).arg(ids[i]).arg(escape(ref->title));
     }
     QStringList sources;
     if (std::find(ids.begin(), ids.end(), wordnetReference) != ids.end())
@@ -216,11 +226,13 @@ QString Builder::referenceBlock(const std::vector<qint64> &ids)
         sources << QStringLiteral("of the figures: <a href=\"reference:%1\">Indian Food Composition Tables 2017</a>")
                        .arg(tablesReference);
     if (std::find(ids.begin(), ids.end(), usdaReference) != ids.end())
-        sources << QStringLiteral("of the %1figures: <a href=\"reference:%2\">USDA National Nutrient Database, release 24</a>")
+        sources << QStringLiteral(
+                       "of the %1figures: <a href=\"reference:%2\">USDA National Nutrient Database, release 24</a>")
                        .arg(std::find(ids.begin(), ids.end(), tablesReference) != ids.end() ? "spice\u2019s " : "")
                        .arg(usdaReference);
     html += sources.isEmpty() ? QStringLiteral("</ol></div>")
-                              : QStringLiteral("</ol><p class=\"reference\">Source %1.</p></div>").arg(sources.join(QStringLiteral("; ")));
+                              : QStringLiteral("</ol><p class=\"reference\">Source %1.</p></div>")
+                                    .arg(sources.join(QStringLiteral("; ")));
     return html;
 }
 
@@ -256,7 +268,9 @@ QString Builder::bodyOf(Topic &topic)
         html += QStringLiteral("<p>%1</p>").arg(definition);
     if (m_groups.count(topic.parent))
         html += QStringLiteral("<p>%1 is among the %2.</p>").arg(escape(topic.title), link(topic.parent));
-    else if (const Synset *kind = m_ailmentSenses.contains(topic.id) && !s.hypernyms.empty() ? m_wordnet.find(s.hypernyms.front()) : nullptr)
+    else if (const Synset *kind = m_ailmentSenses.contains(topic.id) && !s.hypernyms.empty()
+                                      ? m_wordnet.find(s.hypernyms.front())
+                                      : nullptr)
         html += QStringLiteral("<p>%1 is listed under %2; WordNet counts it a kind of %3.</p>")
                     .arg(escape(topic.title), link(topic.parent), escape(kind->words.front()));
     else if (topic.parent && m_topics.count(topic.parent))
@@ -276,7 +290,8 @@ QString Builder::bodyOf(Topic &topic)
             html += QStringLiteral("<p>%1%2</p>").arg(escape(sentence(senses[i])), citation(n));
         if (const QString origin = wholeOrigin(entry->etymology); !origin.isEmpty())
             html += QStringLiteral("<div class=\"sidenote\">Origin of the word: %1</div>").arg(escape(origin));
-        if (const QString note = entry->notes.isEmpty() ? QString() : completeSentences(entry->notes.front()); !note.isEmpty())
+        if (const QString note = entry->notes.isEmpty() ? QString() : completeSentences(entry->notes.front());
+            !note.isEmpty())
             html += QStringLiteral("<div class=\"sidenote\">Note: %1</div>").arg(escape(note));
     }
     if (!s.examples.isEmpty()) {

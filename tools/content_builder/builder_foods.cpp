@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
 // The food tables' and the USDA database's topics, and the sections that show their figures.
 
 #include "builder.h"
@@ -12,7 +13,8 @@ Section Builder::sectionOf(const QString &column)
             return entry.section;
     if (column.size() > 1 && column[0] == QLatin1Char('f') && column[1].isDigit())
         return Section::fattyAcids;
-    fail(QStringLiteral("the food composition tables have a column \"%1\" that no section of a food's topic holds").arg(column));
+    fail(QStringLiteral("the food composition tables have a column \"%1\" that no section of a food's topic holds")
+             .arg(column));
 }
 
 // The topic a section's heading links to.
@@ -52,7 +54,7 @@ void Builder::placeNutrients()
         }
         const Section section = sectionOf(entry.column);
         const bool poison = toxicElements().contains(entry.column);
-        const Synset *synset = entry.synset ? m_wordnet.find(entry.synset)
+        const Synset *synset = entry.synset            ? m_wordnet.find(entry.synset)
                                : entry.lemma.isEmpty() ? nullptr
                                                        : senseOf(entry.lemma, {"noun.substance", "noun.food"});
         qint64 topic = synset ? m_topicOfSynset.value(synset->offset) : 0;
@@ -115,9 +117,11 @@ qint64 Builder::plantTopicOfFood(const IfctFood &food)
                     continue;
                 const bool fits = lexFile == QLatin1String("noun.food")
                                       ? matcher.foodSenseFits(*synset, genus)
-                                      : genus.isEmpty() || std::any_of(synset->words.begin(), synset->words.end(), [&](const QString &w) {
-                                            return w.startsWith(genus + QLatin1Char(' '));
-                                        });
+                                      : genus.isEmpty() ||
+                                            std::any_of(synset->words.begin(), synset->words.end(),
+                                                        [&](const QString &w) {
+                                                            return w.startsWith(genus + QLatin1Char(' '));
+                                                        });
                 if (!fits) {
                     ++m_placement.refused;
                     continue;
@@ -241,7 +245,8 @@ void Builder::placeUsdaFoods()
                 m_plantOfUsdaTopic.insert(topic, plantOffset);
         }
         m_usdaOf[topic].push_back(&food);
-        if (std::find(m_groups[group].members.begin(), m_groups[group].members.end(), topic) == m_groups[group].members.end())
+        if (std::find(m_groups[group].members.begin(), m_groups[group].members.end(), topic) ==
+            m_groups[group].members.end())
             m_groups[group].members.push_back(topic);
     }
 }
@@ -336,16 +341,20 @@ QString Builder::sameNameBlock(const Topic &topic)
     const auto found = m_sameName.find(baseOf(topic.title));
     if (found == m_sameName.end() || found->second.size() < 2)
         return {};
-    const std::vector<qint64> *plant = m_plantOfTopic.contains(topic.id) ? &m_samePlant.at(m_plantOfTopic.value(topic.id)) : nullptr;
+    const std::vector<qint64> *plant = m_plantOfTopic.contains(topic.id)
+                                           ? &m_samePlant.at(m_plantOfTopic.value(topic.id))
+                                           : nullptr;
     std::vector<qint64> others;
     for (qint64 id : found->second)
         if (id != topic.id && id != topic.parent && m_topics.at(id).parent != topic.id &&
             !(plant && std::find(plant->begin(), plant->end(), id) != plant->end()))
             others.push_back(id);
-    std::sort(others.begin(), others.end(), [&](qint64 a, qint64 b) { return m_topics.at(a).title < m_topics.at(b).title; });
+    std::sort(others.begin(), others.end(),
+              [&](qint64 a, qint64 b) { return m_topics.at(a).title < m_topics.at(b).title; });
     if (others.empty())
         return {};
-    QString html = QStringLiteral("<p class=\"zmrsubsubheading\">Other topics named %1</p>").arg(escape(titleCaseWords(found->first)));
+    QString html = QStringLiteral("<p class=\"zmrsubsubheading\">Other topics named %1</p>")
+                       .arg(escape(titleCaseWords(found->first)));
     for (qint64 id : others)
         html += bullet("bullet_green", link(id));
     ++m_sameNameGroups;
@@ -393,7 +402,8 @@ QString Builder::usdaSection(const UsdaFood &food, int citationNumber)
     QString measureName;
     if (measure)
         measureName = QStringLiteral("%1 %2 (%3&nbsp;g)")
-                          .arg(significantFigures(measure->amount), escape(measure->name), significantFigures(measure->grams));
+                          .arg(significantFigures(measure->amount), escape(measure->name),
+                               significantFigures(measure->grams));
     QString section, rows;
     auto flush = [&] {
         if (rows.isEmpty())
@@ -420,14 +430,14 @@ QString Builder::usdaSection(const UsdaFood &food, int citationNumber)
             section = n.section;
         }
         if (n.name == QLatin1String("Retinol"))
-            row(QStringLiteral("Vitamin A (retinol activity equivalents)"), usdaRetinolActivity(food), QStringLiteral("\u00b5g RAE"));
+            row(QStringLiteral("Vitamin A (retinol activity equivalents)"), usdaRetinolActivity(food),
+                QStringLiteral("\u00b5g RAE"));
         if (food.values.contains(n.name))
             row(n.label, food.values.value(n.name).toDouble(), n.unit);
     }
     flush();
-    const bool carotenoids = std::any_of(std::begin(provitamins), std::end(provitamins), [&](const char *name) {
-        return food.values.contains(QLatin1String(name));
-    });
+    const bool carotenoids = std::any_of(std::begin(provitamins), std::end(provitamins),
+                                         [&](const char *name) { return food.values.contains(QLatin1String(name)); });
     if (!carotenoids && food.vitaminAUnits.toDouble() > 0)
         html += QStringLiteral("<div class=\"sidenote\">The database gives this food\u2019s vitamin A only in "
                                "international units (%1&nbsp;IU per 100 g), which count carotenoids at an older "
@@ -492,7 +502,8 @@ QString Builder::foodSection(const Topic &topic, const IfctFood &food, int citat
         html += QStringLiteral("<p class=\"zmrsubsubheading\">Names in the languages of India</p>");
         html += QStringLiteral("<table class=\"local-names\" cellspacing=\"0\" cellpadding=\"3\" border=\"0\"><tbody>");
         for (const LocalName &name : names)
-            html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(escape(name.language), escape(name.names));
+            html +=
+                QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(escape(name.language), escape(name.names));
         html += QStringLiteral("</tbody></table>");
     }
     html += QStringLiteral("<p class=\"zmrsubsubheading\">Composition per 100 g of edible portion</p>");
@@ -511,7 +522,8 @@ QString Builder::foodSection(const Topic &topic, const IfctFood &food, int citat
             if (amount.isEmpty())
                 continue;
             const qint64 nutrient = m_nutrientTopic.value(code);
-            const QString columnName = vitaminA ? QStringLiteral("Vitamin A (retinol activity equivalents)") : this->columnName(code);
+            const QString columnName = vitaminA ? QStringLiteral("Vitamin A (retinol activity equivalents)")
+                                                : this->columnName(code);
             QString name = nutrient && nutrient != topic.id ? link(nutrient, columnName) : escape(columnName);
             const QStringList parts = m_scheme.children(code);
             const bool total = std::any_of(parts.begin(), parts.end(), [&](const QString &c) {
@@ -519,7 +531,9 @@ QString Builder::foodSection(const Topic &topic, const IfctFood &food, int citat
             });
             if (total) {
                 // The tables sum vitamin A into it as the weight of its carotene equivalents.
-                name = QStringLiteral("<b>%1 (%2)</b>").arg(name, code == QLatin1String("vit") ? QStringLiteral("total by weight") : QStringLiteral("total"));
+                name = QStringLiteral("<b>%1 (%2)</b>")
+                           .arg(name, code == QLatin1String("vit") ? QStringLiteral("total by weight")
+                                                                   : QStringLiteral("total"));
                 totals = true;
             }
             for (int i = 0; i < depth; ++i)
@@ -558,7 +572,8 @@ QString Builder::foodSection(const Topic &topic, const IfctFood &food, int citat
                             : QString());
     if (food.values.value(QStringLiteral("vita")).toDouble() > 0)
         html += QStringLiteral("<div class=\"sidenote\">%1</div>").arg(vitaminANote());
-    if (food.values.value(QStringLiteral("ergcal")).toDouble() > 0 || food.values.value(QStringLiteral("vitd")).toDouble() > 0)
+    if (food.values.value(QStringLiteral("ergcal")).toDouble() > 0 ||
+        food.values.value(QStringLiteral("vitd")).toDouble() > 0)
         html += QStringLiteral("<div class=\"sidenote\">%1</div>").arg(vitaminDNote());
     return html;
 }
@@ -646,18 +661,23 @@ QString Builder::nutrientSection(const Topic &topic, int citationNumber)
             html += QStringLiteral("<p>%1%2</p>").arg(escape(note), citation(citationNumber));
             QStringList used;
             for (auto it = m_tables.abbreviations().constBegin(); it != m_tables.abbreviations().constEnd(); ++it)
-                if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(it.key()))).match(note).hasMatch())
+                if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(it.key())))
+                        .match(note)
+                        .hasMatch())
                     used << QStringLiteral("%1: %2").arg(escape(it.key()), escape(it.value()));
             if (!used.isEmpty())
                 html += QStringLiteral("<p class=\"data\">%1.</p>").arg(used.join(QStringLiteral("; ")));
             break;
         }
-    auto holds = [&](const char *column) { return std::find(columns.begin(), columns.end(), QLatin1String(column)) != columns.end(); };
+    auto holds = [&](const char *column) {
+        return std::find(columns.begin(), columns.end(), QLatin1String(column)) != columns.end();
+    };
     if (holds("vita") || holds("retol"))
         html += QStringLiteral("<div class=\"sidenote\">%1</div>").arg(vitaminANote());
     if (holds("vitd") || holds("ergcal"))
         html += QStringLiteral("<div class=\"sidenote\">%1</div>").arg(vitaminDNote());
-    const bool poison = std::any_of(columns.begin(), columns.end(), [](const QString &c) { return toxicElements().contains(c); });
+    const bool poison = std::any_of(columns.begin(), columns.end(),
+                                    [](const QString &c) { return toxicElements().contains(c); });
     for (const QString &column : columns) {
         QString columnName;
         for (const IfctColumn &c : m_tables.columns())
@@ -667,9 +687,10 @@ QString Builder::nutrientSection(const Topic &topic, int citationNumber)
         std::vector<std::pair<double, const IfctFood *>> ranked;
         for (auto it = m_foodOf.constBegin(); it != m_foodOf.constEnd(); ++it) {
             const IfctFood &food = *it.value();
-            const double v = vitaminA ? retinolActivityMicrograms(food.values.value(QStringLiteral("retol")).toDouble(),
-                                                                  food.values.value(QStringLiteral("cartbeq")).toDouble())
-                                      : food.values.value(column).toDouble();
+            const double v = vitaminA
+                                 ? retinolActivityMicrograms(food.values.value(QStringLiteral("retol")).toDouble(),
+                                                             food.values.value(QStringLiteral("cartbeq")).toDouble())
+                                 : food.values.value(column).toDouble();
             if (v > 0)
                 ranked.emplace_back(v, &food);
         }
@@ -677,7 +698,8 @@ QString Builder::nutrientSection(const Topic &topic, int citationNumber)
             return a.first != b.first ? a.first > b.first : a.second->code < b.second->code;
         });
         if (!ranked.empty()) {
-            QString heading = poison ? QStringLiteral("Plant foods with the highest measured amounts") : QStringLiteral("Richest plant foods");
+            QString heading = poison ? QStringLiteral("Plant foods with the highest measured amounts")
+                                     : QStringLiteral("Richest plant foods");
             if (vitaminA)
                 heading += QStringLiteral(": vitamin A in retinol activity equivalents");
             else if (columns.size() > 1)
@@ -715,7 +737,8 @@ QString Builder::nutrientSection(const Topic &topic, int citationNumber)
                     continue;
                 }
                 html += QStringLiteral("<tr><td>%1</td><td>%2%3</td></tr>")
-                            .arg(escape(intake.label), amountText(column, intake.grams) + (vitaminA ? QStringLiteral(" RAE") : QString()),
+                            .arg(escape(intake.label),
+                                 amountText(column, intake.grams) + (vitaminA ? QStringLiteral(" RAE") : QString()),
                                  intake.perKilogram ? QStringLiteral(" per kg of body weight") : QString());
             }
             html += QStringLiteral("</tbody></table>");

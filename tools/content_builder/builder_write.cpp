@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
 // The database, the publisher's update set and the summary the build prints.
 
 #include "builder.h"
@@ -25,7 +26,8 @@ void Builder::write(sqlite3 *db)
     sqlite3_stmt *topic = nullptr, *index = nullptr, *ref = nullptr;
     auto prepare = [db](const char *sql, sqlite3_stmt **statement) {
         if (sqlite3_prepare_v2(db, sql, -1, statement, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("SQL failed: %1 (%2)").arg(QString::fromUtf8(sqlite3_errmsg(db)), QString::fromUtf8(sql)));
+            fail(QStringLiteral("SQL failed: %1 (%2)")
+                     .arg(QString::fromUtf8(sqlite3_errmsg(db)), QString::fromUtf8(sql)));
     };
     prepare("INSERT INTO xenon_data (id, parent, title, body) VALUES (?, ?, ?, ?)", &topic);
     prepare("INSERT INTO xenon_index (data_id, title) VALUES (?, ?)", &index);
@@ -64,7 +66,10 @@ void Builder::write(sqlite3 *db)
     sqlite3_finalize(topic);
     sqlite3_finalize(index);
     sqlite3_finalize(ref);
-    exec(db, QStringLiteral("INSERT INTO xenon_config (key, val) VALUES ('updatekey', %1)").arg(sqlText(shippedKey)).toUtf8().constData());
+    exec(db, QStringLiteral("INSERT INTO xenon_config (key, val) VALUES ('updatekey', %1)")
+                 .arg(sqlText(shippedKey))
+                 .toUtf8()
+                 .constData());
     exec(db, "COMMIT");
 }
 
@@ -127,7 +132,9 @@ QJsonDocument Builder::updateSet() const
                         .arg(t.parent)
                         .arg(sqlText(t.title), sqlText(t.body));
         for (const QString &entry : indexEntries(t))
-            extended << QStringLiteral("INSERT INTO xenon_index (data_id, title) VALUES (%1, %2)").arg(t.id).arg(sqlText(entry));
+            extended << QStringLiteral("INSERT INTO xenon_index (data_id, title) VALUES (%1, %2)")
+                            .arg(t.id)
+                            .arg(sqlText(entry));
     }
     extended << setBody(pathwaysRoot, m_topics.at(pathwaysRoot).body);
     auto step = [](const QString &from, const QString &to, const QStringList &data) {
@@ -151,34 +158,39 @@ void Builder::printSummary() const
     std::printf("  plant foods of the tables %lld (%d amounts), twins told apart %d (by a number %d)\n",
                 static_cast<long long>(m_foodOf.size()), m_values, m_twins, m_numberedTwins);
     const SenseTally &senses = m_senseChooser.tally();
-    std::printf("  1913 senses: %d read, %d kept; dropped: %d of another field, %d sharing no word with WordNet's gloss or beside one of the topic's field, "
-                "%d of another sense of the word, %d repeated, %d obsolete, %d fragments, %d stubs, %d bare quotations\n",
-                senses.total() + m_gcide.quotations(), senses.kept, senses.otherField, senses.unrelated, senses.otherSense,
-                senses.repeated, senses.obsolete, senses.fragment, senses.stub, senses.quotation + m_gcide.quotations());
+    std::printf(
+        "  1913 senses: %d read, %d kept; dropped: %d of another field, %d sharing no word with WordNet's gloss or beside one of the topic's field, "
+        "%d of another sense of the word, %d repeated, %d obsolete, %d fragments, %d stubs, %d bare quotations\n",
+        senses.total() + m_gcide.quotations(), senses.kept, senses.otherField, senses.unrelated, senses.otherSense,
+        senses.repeated, senses.obsolete, senses.fragment, senses.stub, senses.quotation + m_gcide.quotations());
     std::printf("  1913 text: %d Greek words in Greek letters, %d sentences left out for a character the source lost, "
                 "%d head-line inflections kept out of the definitions\n",
                 m_gcide.text().greekWords(), m_gcide.text().droppedSentences(), m_gcide.fragments());
     const ScopeTally &scope = m_scope.tally();
-    std::printf("  left out: %d alcoholic drinks, %d of animals only, %d obscene words; %d plant parts filed with the plants, "
-                "%d ailments given their medical sense; %d obscene synonyms left out of the index\n",
-                scope.alcoholic, scope.animalOnly, scope.obscene, scope.plantAnatomy, static_cast<int>(m_ailmentSenses.size()),
-                static_cast<int>(m_obsceneSynonyms.size()));
-    std::printf("  skipped: %d WordNet entries, %d GCIDE entries, %d missing synsets, %d pathway steps without a definition\n",
-                m_wordnet.skipped(), m_gcide.skipped(), m_missingSynsets, m_skippedSteps);
+    std::printf(
+        "  left out: %d alcoholic drinks, %d of animals only, %d obscene words; %d plant parts filed with the plants, "
+        "%d ailments given their medical sense; %d obscene synonyms left out of the index\n",
+        scope.alcoholic, scope.animalOnly, scope.obscene, scope.plantAnatomy, static_cast<int>(m_ailmentSenses.size()),
+        static_cast<int>(m_obsceneSynonyms.size()));
+    std::printf(
+        "  skipped: %d WordNet entries, %d GCIDE entries, %d missing synsets, %d pathway steps without a definition\n",
+        m_wordnet.skipped(), m_gcide.skipped(), m_missingSynsets, m_skippedSteps);
     std::printf("  skipped: %d table values, %d nutrients without a column, %d unknown language codes\n",
                 m_tables.skipped(), m_missingColumns, m_unknownLanguages);
     std::printf("  monographs %d, ailment sections %d, compound rows %d\n", m_monographs.monographCount(),
                 m_monographs.ailmentSections(), m_monographs.compoundRows());
-    std::printf("  food placement: kept %d by botanical name, %d by the name's food sense, %d by the name's plant sense, "
-                "%d under their group with no topic of their plant; dropped %d senses of another plant or a drink\n",
-                m_placement.botanical, m_placement.foodSense, m_placement.plantName, m_placement.ownTopic, m_placement.refused);
+    std::printf(
+        "  food placement: kept %d by botanical name, %d by the name's food sense, %d by the name's plant sense, "
+        "%d under their group with no topic of their plant; dropped %d senses of another plant or a drink\n",
+        m_placement.botanical, m_placement.foodSense, m_placement.plantName, m_placement.ownTopic, m_placement.refused);
     std::printf("  USDA spices and herbs %d (%d amounts, %d values skipped): %d on their plant's topic, %d on topics "
                 "of their own; %d plants with linked topics\n",
                 m_usda ? int(m_usda->foods().size()) : 0, m_usdaValues, m_usda ? m_usda->skipped() : 0,
                 m_placement.usdaOnPlant, m_placement.usdaOwn, m_placement.plantGroups);
     std::printf("  %d topics lead to the others of their name\n", m_sameNameGroups);
     std::printf("  figures: three significant figures in the tables' own units, vitamin A in retinol activity "
-                "equivalents; %d values flagged as doubtful\n", m_doubtful);
+                "equivalents; %d values flagged as doubtful\n",
+                m_doubtful);
 }
 
 } // namespace builder

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QString>
@@ -11,8 +14,8 @@ namespace builder {
 struct RootEntry {
     qint64 id;
     QString title;
-    QString picture;          // the small picture of the root's topics, under Images/
-    QStringList introduction; // paragraphs of the root's own page
+    QString picture;                 // the small picture of the root's topics, under Images/
+    QStringList introduction;        // paragraphs of the root's own page
     std::vector<quint32> categories; // WordNet synsets whose subtrees fill the root
 };
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "foods.h"
 
 #include <QRegularExpression>
@@ -57,7 +60,7 @@ QStringList PlantMatcher::botanicalKeys(const QString &scientific)
         if (word.endsWith(QLatin1Char('.')) || word == QLatin1String("x"))
             continue;
         if (!words.isEmpty() && word.front().isUpper() && !afterRank)
-            break; // an authority's name
+            break;                                          // an authority's name
         words << (words.isEmpty() ? word : word.toLower()); // "var. Chinensis" is an epithet all the same
         afterRank = false;
     }
@@ -171,7 +174,8 @@ const Synset *PlantMatcher::plantOf(const Synset &synset) const
     for (const Synset *candidate : candidates) {
         int score = 0;
         for (const QString &name : candidate->words) {
-            if (!namedGenus.isEmpty() && name.section(QLatin1Char(' '), 0, 0) == namedGenus && name.contains(QLatin1Char(' ')))
+            if (!namedGenus.isEmpty() && name.section(QLatin1Char(' '), 0, 0) == namedGenus &&
+                name.contains(QLatin1Char(' ')))
                 score = std::max(score, 3);
             // "the common ginger plant", "a clove tree"
             if (name.contains(QLatin1Char(' ')) && containsWords(synset.definition, name))

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "gcide.h"
 
 #include <QFile>
@@ -237,7 +240,8 @@ const std::vector<GcideEntry> &Gcide::nounEntries(const QString &word)
             if (auto m = subsense.match(l); m.hasMatch()) {
                 // "1. (Bot.) (a) ..." keeps the field of its sense.
                 QString field;
-                if (const auto f = entryField.match(current); f.hasMatch() && current.trimmed().size() == f.capturedLength())
+                if (const auto f = entryField.match(current);
+                    f.hasMatch() && current.trimmed().size() == f.capturedLength())
                     field = f.captured(0);
                 flush();
                 current = field + m.captured(2);

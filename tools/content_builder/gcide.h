@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QByteArray>
@@ -32,12 +35,12 @@ QString greekWord(const QString &word);
 // One sense block of a GCIDE entry, cleaned for display.
 struct GcideEntry {
     QString headword;
-    QString etymology;        // the bracketed origin, when the entry has one
-    QString field;            // the field the whole entry is labelled with ("Bot."), if any
-    QStringList senses;       // numbered definitions, markup removed
-    QList<bool> obsolete;     // per sense: the dictionary marks it obsolete
-    QStringList notes;        // usage notes
-    QStringList authorities;  // authors quoted in the entry ("Milton")
+    QString etymology;       // the bracketed origin, when the entry has one
+    QString field;           // the field the whole entry is labelled with ("Bot."), if any
+    QStringList senses;      // numbered definitions, markup removed
+    QList<bool> obsolete;    // per sense: the dictionary marks it obsolete
+    QStringList notes;       // usage notes
+    QStringList authorities; // authors quoted in the entry ("Milton")
 };
 
 // The GNU Collaborative International Dictionary of English, read from its dictd files.

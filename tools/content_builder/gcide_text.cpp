@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "gcide.h"
 
 #include <QHash>
@@ -17,21 +20,22 @@ namespace {
 const QHash<QString, QString> &namedCodes()
 {
     static const QHash<QString, QString> codes{
-        {"ae", "æ"}, {"AE", "Æ"}, {"oe", "œ"}, {"OE", "Œ"}, {"imac", "ī"}, {"aum", "ä"}, {"eth", "ð"}, {"Edh", "Ð"},
-        {"th", "th"}, {"thorn", "þ"}, {"add", "ä"}, {"asl", "a"}, {"udd", "u"}, {"yogh", "ȝ"}, {"root", "√"},
-        {"cuberoot", "∛"}, {"deg", "°"}, {"sect", "§"}, {"para", "¶"}, {"dag", "†"}, {"dagger", "†"}, {"middot", "·"},
-        {"times", "×"}, {"divby", "÷"}, {"div", "÷"}, {"rarr", "→"}, {"flat", "♭"}, {"sharp", "♯"}, {"sec", "″"},
-        {"bprime", "′"}, {"ldqo", "“"}, {"rdqo", "”"}, {"rsquo", "’"}, {"schwa", "ə"}, {"filig", "ﬁ"}, {"fllig", "ﬂ"},
-        {"ffllig", "ﬄ"}, {"cacute", "ć"}, {"ccaron", "č"}, {"zdot", "ż"}, {"dsdot", "ḍ"}, {"lsdot", "ḷ"},
-        {"mtil", "m̃"}, {"tsdo", "ṭ"}, {"asper", "῾"}, {"spasp", "῾"}, {"sigmat", "ς"}, {"digamma", "ϝ"},
-        {"frac12", "½"}, {"frac14", "¼"}, {"frac34", "¾"}, {"frac13", "⅓"}, {"frac23", "⅔"}, {"frac18", "⅛"},
-        {"frac38", "⅜"}, {"frac58", "⅝"}, {"frac78", "⅞"}, {"frac15", "⅕"}, {"frac16", "⅙"},
-        {"alpha", "α"}, {"beta", "β"}, {"gamma", "γ"}, {"Gamma", "Γ"}, {"delta", "δ"}, {"Delta", "Δ"},
-        {"epsilon", "ε"}, {"zeta", "ζ"}, {"eta", "η"}, {"theta", "θ"}, {"Theta", "Θ"}, {"iota", "ι"},
-        {"kappa", "κ"}, {"lambda", "λ"}, {"Lambda", "Λ"}, {"mu", "μ"}, {"MU", "Μ"}, {"nu", "ν"}, {"xi", "ξ"},
-        {"omicron", "ο"}, {"pi", "π"}, {"Pi", "Π"}, {"rho", "ρ"}, {"RHO", "Ρ"}, {"sigma", "σ"}, {"Sigma", "Σ"},
-        {"tau", "τ"}, {"Tau", "Τ"}, {"upsilon", "υ"}, {"phi", "φ"}, {"chi", "χ"}, {"Chi", "Χ"}, {"psi", "ψ"},
-        {"omega", "ω"}, {"Omega", "Ω"},
+        {"ae", "æ"},      {"AE", "Æ"},     {"oe", "œ"},     {"OE", "Œ"},       {"imac", "ī"},   {"aum", "ä"},
+        {"eth", "ð"},     {"Edh", "Ð"},    {"th", "th"},    {"thorn", "þ"},    {"add", "ä"},    {"asl", "a"},
+        {"udd", "u"},     {"yogh", "ȝ"},   {"root", "√"},   {"cuberoot", "∛"}, {"deg", "°"},    {"sect", "§"},
+        {"para", "¶"},    {"dag", "†"},    {"dagger", "†"}, {"middot", "·"},   {"times", "×"},  {"divby", "÷"},
+        {"div", "÷"},     {"rarr", "→"},   {"flat", "♭"},   {"sharp", "♯"},    {"sec", "″"},    {"bprime", "′"},
+        {"ldqo", "“"},    {"rdqo", "”"},   {"rsquo", "’"},  {"schwa", "ə"},    {"filig", "ﬁ"},  {"fllig", "ﬂ"},
+        {"ffllig", "ﬄ"},  {"cacute", "ć"}, {"ccaron", "č"}, {"zdot", "ż"},     {"dsdot", "ḍ"},  {"lsdot", "ḷ"},
+        {"mtil", "m̃"},    {"tsdo", "ṭ"},   {"asper", "῾"},  {"spasp", "῾"},    {"sigmat", "ς"}, {"digamma", "ϝ"},
+        {"frac12", "½"},  {"frac14", "¼"}, {"frac34", "¾"}, {"frac13", "⅓"},   {"frac23", "⅔"}, {"frac18", "⅛"},
+        {"frac38", "⅜"},  {"frac58", "⅝"}, {"frac78", "⅞"}, {"frac15", "⅕"},   {"frac16", "⅙"}, {"alpha", "α"},
+        {"beta", "β"},    {"gamma", "γ"},  {"Gamma", "Γ"},  {"delta", "δ"},    {"Delta", "Δ"},  {"epsilon", "ε"},
+        {"zeta", "ζ"},    {"eta", "η"},    {"theta", "θ"},  {"Theta", "Θ"},    {"iota", "ι"},   {"kappa", "κ"},
+        {"lambda", "λ"},  {"Lambda", "Λ"}, {"mu", "μ"},     {"MU", "Μ"},       {"nu", "ν"},     {"xi", "ξ"},
+        {"omicron", "ο"}, {"pi", "π"},     {"Pi", "Π"},     {"rho", "ρ"},      {"RHO", "Ρ"},    {"sigma", "σ"},
+        {"Sigma", "Σ"},   {"tau", "τ"},    {"Tau", "Τ"},    {"upsilon", "υ"},  {"phi", "φ"},    {"chi", "χ"},
+        {"Chi", "Χ"},     {"psi", "ψ"},    {"omega", "ω"},  {"Omega", "Ω"},
     };
     return codes;
 }
@@ -42,8 +46,8 @@ const QHash<QString, QString> &namedCodes()
 QString markedLetter(const QString &code)
 {
     static const QHash<QChar, QString> before{
-        {'\'', "\u0301"}, {'`', "\u0300"}, {'^', "\u0302"}, {'~', "\u0303"}, {'=', "\u0304"}, {'"', "\u0308"},
-        {',', "\u0327"}, {'*', "\u030a"}, {'-', "\u0331"},
+        {'\'', "\u0301"}, {'`', "\u0300"}, {'^', "\u0302"}, {'~', "\u0303"}, {'=', "\u0304"},
+        {'"', "\u0308"},  {',', "\u0327"}, {'*', "\u030a"}, {'-', "\u0331"},
     };
     static const QRegularExpression letters(QStringLiteral("^[A-Za-z]{1,2}$"));
     if (code.size() >= 2 && code.endsWith(QLatin1Char('^')) && letters.match(code.chopped(1)).hasMatch()) {
@@ -56,7 +60,8 @@ QString markedLetter(const QString &code)
     const QString base = code.mid(1);
     if (code[0] == QLatin1Char('.')) {
         const bool vowel = QStringLiteral("aeiouyAEIOUY").contains(base[0]);
-        return QString(base + (vowel ? QStringLiteral("\u0307") : QStringLiteral("\u0323"))).normalized(QString::NormalizationForm_C);
+        return QString(base + (vowel ? QStringLiteral("\u0307") : QStringLiteral("\u0323")))
+            .normalized(QString::NormalizationForm_C);
     }
     if (!before.contains(code[0]))
         return {};
@@ -181,7 +186,8 @@ QString GcideText::decode(QString text)
     text.remove(longLabel);
     // Codes first: their marks would read as Greek.
     static const QRegularExpression bracket(QStringLiteral("\\[([^\\[\\]\\s]{1,12})\\]"));
-    static const QRegularExpression label(QStringLiteral("^(?:[A-Z][A-Za-z]*\\.?(?:[A-Z][a-z]*\\.)*|[a-z]+\\.|[A-Z][A-Za-z0-9]{1,5}|\\d+[a-z]?|[A-Za-z]+\\?|Obs\\.[A-Z0-9]*)$"));
+    static const QRegularExpression label(QStringLiteral(
+        "^(?:[A-Z][A-Za-z]*\\.?(?:[A-Z][a-z]*\\.)*|[a-z]+\\.|[A-Z][A-Za-z0-9]{1,5}|\\d+[a-z]?|[A-Za-z]+\\?|Obs\\.[A-Z0-9]*)$"));
     static const QRegularExpression word(QStringLiteral("^[a-z]+$"));
     static const QRegularExpression literal(QStringLiteral("^(?:[.,;:!?-]{1,2}|[A-Z][a-z]?=\\d+(?:\\.\\d+)?)$"));
     QString out;
@@ -210,7 +216,8 @@ QString GcideText::decode(QString text)
     out += text.mid(last);
     text = out;
     // Sources of a sense and editors' notes in brackets with spaces ("[1913 Webster]").
-    static const QRegularExpression source(QStringLiteral("\\[(?:1913 Webster|Webster 1913 Suppl\\.|WordNet 1\\.5|Century Dict\\.|Chambers 1728|Note:)[^\\]]*\\]"));
+    static const QRegularExpression source(QStringLiteral(
+        "\\[(?:1913 Webster|Webster 1913 Suppl\\.|WordNet 1\\.5|Century Dict\\.|Chambers 1728|Note:)[^\\]]*\\]"));
     text.remove(source);
     text.remove(QLatin1Char('{'));
     text.remove(QLatin1Char('}'));
@@ -228,8 +235,10 @@ QString GcideText::decode(QString text)
             trailing.prepend(w.back());
             w.chop(1);
         }
-        const bool accented = w.contains(QLatin1Char('`')) || w.contains(QLatin1Char('^')) || w.contains(QLatin1Char('~'));
-        const bool breathing = (w.startsWith(QLatin1Char('\'')) || w.startsWith(QLatin1Char('"'))) && previous == QLatin1String("Gr.");
+        const bool accented = w.contains(QLatin1Char('`')) || w.contains(QLatin1Char('^')) ||
+                              w.contains(QLatin1Char('~'));
+        const bool breathing = (w.startsWith(QLatin1Char('\'')) || w.startsWith(QLatin1Char('"'))) &&
+                               previous == QLatin1String("Gr.");
         QString replacement = m.captured(1);
         if (accented || breathing) {
             if (const QString greek = greekWord(w); !greek.isEmpty()) {

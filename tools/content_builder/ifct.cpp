@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "ifct.h"
 
 #include <QFile>
@@ -89,10 +92,10 @@ namespace {
 const QHash<QString, QString> &languages()
 {
     static const QHash<QString, QString> map{
-        {"A", "Assamese"},  {"B", "Bengali"},   {"E", "English"},  {"G", "Gujarati"}, {"H", "Hindi"},
-        {"Kan", "Kannada"}, {"K", "Kannada"},   {"Kash", "Kashmiri"}, {"Kh", "Khasi"}, {"Kon", "Konkani"},
-        {"Mal", "Malayalam"}, {"M", "Manipuri"}, {"Mar", "Marathi"}, {"N", "Nepali"},  {"O", "Odia"},
-        {"P", "Punjabi"},   {"S", "Sanskrit"},  {"Tam", "Tamil"},  {"Tel", "Telugu"}, {"U", "Urdu"},
+        {"A", "Assamese"},         {"B", "Bengali"},  {"E", "English"},     {"G", "Gujarati"}, {"H", "Hindi"},
+        {"Kan", "Kannada"},        {"K", "Kannada"},  {"Kash", "Kashmiri"}, {"Kh", "Khasi"},   {"Kon", "Konkani"},
+        {"Mal", "Malayalam"},      {"M", "Manipuri"}, {"Mar", "Marathi"},   {"N", "Nepali"},   {"O", "Odia"},
+        {"P", "Punjabi"},          {"S", "Sanskrit"}, {"Tam", "Tamil"},     {"Tel", "Telugu"}, {"U", "Urdu"},
         {"Common", "Common name"},
     };
     return map;
@@ -113,8 +116,7 @@ bool readFile(const QString &path, QByteArray *out, QString *error)
 
 QList<LocalName> parseLocalNames(const QString &text, int *unknownCodes)
 {
-    static const QRegularExpression entry(
-        QStringLiteral("^((?:[A-Z][a-z]*\\.\\s*,\\s*)*[A-Z][a-z]*\\.)\\s*(\\S.*)$"));
+    static const QRegularExpression entry(QStringLiteral("^((?:[A-Z][a-z]*\\.\\s*,\\s*)*[A-Z][a-z]*\\.)\\s*(\\S.*)$"));
     QList<LocalName> result;
     QString source = text.trimmed();
     if (const qsizetype bracket = source.indexOf(QLatin1Char('[')); bracket >= 0)
@@ -203,7 +205,9 @@ bool Ifct::load(const QString &dir, QString *error)
     for (const QStringList &row : rows.mid(1)) {
         if (row.size() != codes.size()) {
             *error = QStringLiteral("%1: the row \"%2\" has %3 fields, the header %4")
-                         .arg(compositions, row.value(0)).arg(row.size()).arg(codes.size());
+                         .arg(compositions, row.value(0))
+                         .arg(row.size())
+                         .arg(codes.size());
             return false;
         }
         IfctFood food;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Builds the content database from WordNet 3.0, GCIDE and the Indian Food Composition Tables 2017.
 //
 // usage: content_builder [--monographs DIR] [--usda USDA_DIR] WORDNET_DIR GCIDE_INDEX GCIDE_DATA IFCT_DIR SCHEMA_SQL OUTPUT [UPDATE_SET]
@@ -81,8 +84,10 @@ int main(int argc, char **argv)
         argc -= 2;
     }
     if (argc != 7 && argc != 8) {
-        std::fprintf(stderr, "usage: content_builder [--monographs DIR] [--usda USDA_DIR] WORDNET_DIR GCIDE_INDEX GCIDE_DATA IFCT_DIR SCHEMA_SQL OUTPUT [UPDATE_SET]\n"
-                             "       content_builder --scale SOURCE_DB OUTPUT [TOPICS [MEGABYTES]]\n");
+        std::fprintf(
+            stderr,
+            "usage: content_builder [--monographs DIR] [--usda USDA_DIR] WORDNET_DIR GCIDE_INDEX GCIDE_DATA IFCT_DIR SCHEMA_SQL OUTPUT [UPDATE_SET]\n"
+            "       content_builder --scale SOURCE_DB OUTPUT [TOPICS [MEGABYTES]]\n");
         return 2;
     }
     const QString wordnetDir = QString::fromLocal8Bit(argv[1]);
@@ -108,12 +113,14 @@ int main(int argc, char **argv)
     if (!usdaDir.isEmpty() && !usda.load(usdaDir, &error))
         fail(error);
 
-    Builder builder(wordnet, gcide, tables, std::move(senses), scheme, usdaDir.isEmpty() ? nullptr : &usda, std::move(monographs));
+    Builder builder(wordnet, gcide, tables, std::move(senses), scheme, usdaDir.isEmpty() ? nullptr : &usda,
+                    std::move(monographs));
     builder.build();
     if (!gcide.text().unknownCodes().isEmpty()) {
         QStringList codes(gcide.text().unknownCodes().begin(), gcide.text().unknownCodes().end());
         codes.sort();
-        fail(QStringLiteral("GCIDE has letter codes the builder cannot write: [%1]").arg(codes.join(QStringLiteral("], ["))));
+        fail(QStringLiteral("GCIDE has letter codes the builder cannot write: [%1]")
+                 .arg(codes.join(QStringLiteral("], ["))));
     }
 
     const QString output = QString::fromLocal8Bit(argv[6]);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "monographs.h"
 #include "builder.h"
 
@@ -20,12 +23,11 @@ namespace builder {
 
 namespace {
 
-
 const QStringList &fileKeys()
 {
-    static const QStringList keys{"common_name", "index_names", "botanical_name", "family", "other_names",
-                                  "parts_used", "traditional_uses", "evidence", "safety", "avoid", "interactions",
-                                  "preparations", "ailments", "compounds", "sources"};
+    static const QStringList keys{"common_name",  "index_names",      "botanical_name", "family",    "other_names",
+                                  "parts_used",   "traditional_uses", "evidence",       "safety",    "avoid",
+                                  "interactions", "preparations",     "ailments",       "compounds", "sources"};
     return keys;
 }
 
@@ -59,7 +61,8 @@ const std::vector<AilmentEntry> &ailments()
 // "st. john's wort" -> "St. John's Wort"; small joining words stay small.
 QString capitalised(const QString &text)
 {
-    static const QSet<QString> small{"a", "an", "and", "as", "at", "by", "for", "from", "in", "of", "on", "or", "the", "to", "with"};
+    static const QSet<QString> small{"a",  "an", "and", "as", "at",  "by", "for", "from",
+                                     "in", "of", "on",  "or", "the", "to", "with"};
     QStringList words = text.split(QLatin1Char(' '));
     for (int i = 0; i < words.size(); ++i)
         if (!words[i].isEmpty() && (i == 0 || !small.contains(words[i])))
@@ -109,7 +112,8 @@ QString botanicalHtml(const QString &botanical)
             ++seen;
     const QString named = words.mid(0, italic).join(QLatin1Char(' '));
     const QString author = words.mid(italic).join(QLatin1Char(' '));
-    return QStringLiteral("<i>%1</i>").arg(escape(named)) + (author.isEmpty() ? QString() : QLatin1Char(' ') + escape(author));
+    return QStringLiteral("<i>%1</i>").arg(escape(named)) +
+           (author.isEmpty() ? QString() : QLatin1Char(' ') + escape(author));
 }
 
 // "adrak (Hindi)" -> "adrak": the name without the language it is given in.
@@ -136,7 +140,8 @@ QString bullets(const QString &kind, const QStringList &sentences)
     return html;
 }
 
-const QString referencesStart = QStringLiteral("<div class=\"ref-container\"><p class=\"zmrsubsubheading\">References</p><ol>");
+const QString referencesStart = QStringLiteral(
+    "<div class=\"ref-container\"><p class=\"zmrsubsubheading\">References</p><ol>");
 
 // Where a section goes that belongs before the page's references: before them, or at the end.
 qsizetype beforeReferences(const QString &body)
@@ -194,7 +199,8 @@ public:
         QStringList result;
         for (const QJsonValue &item : v.toArray()) {
             if (!item.isString() || item.toString().trimmed().isEmpty()) {
-                *m_error = QStringLiteral("\"%1\" holds an entry that is not a text, or an empty one").arg(QLatin1String(key));
+                *m_error =
+                    QStringLiteral("\"%1\" holds an entry that is not a text, or an empty one").arg(QLatin1String(key));
                 return {};
             }
             result << item.toString().trimmed();
@@ -211,9 +217,10 @@ private:
 
 bool evidenceOf(const QString &word, Evidence *evidence)
 {
-    static const std::pair<const char *, Evidence> words[] = {
-        {"traditional", Evidence::traditional}, {"limited", Evidence::limited}, {"some", Evidence::some},
-        {"not-shown", Evidence::notShown}};
+    static const std::pair<const char *, Evidence> words[] = {{"traditional", Evidence::traditional},
+                                                              {"limited", Evidence::limited},
+                                                              {"some", Evidence::some},
+                                                              {"not-shown", Evidence::notShown}};
     for (const auto &[name, value] : words)
         if (word == QLatin1String(name)) {
             *evidence = value;
@@ -301,14 +308,16 @@ Monograph parseMonograph(const QByteArray &json, const QString &file, QString *e
         const QJsonObject a = item.toObject();
         if (!item.isObject() || a.size() != 3 || !a.value("ailment").isString() || !a.value("line").isString() ||
             !a.value("evidence").isString() || a.value("line").toString().trimmed().isEmpty()) {
-            *error = QStringLiteral("each entry of \"ailments\" needs exactly \"ailment\", \"line\" and \"evidence\", as texts");
+            *error = QStringLiteral(
+                "each entry of \"ailments\" needs exactly \"ailment\", \"line\" and \"evidence\", as texts");
             return {};
         }
         MonographAilment ailment;
         ailment.key = a.value("ailment").toString();
         ailment.line = a.value("line").toString().trimmed();
         if (!ailmentKeys().contains(ailment.key)) {
-            *error = QStringLiteral("unknown ailment \"%1\" (known: %2)").arg(ailment.key, ailmentKeys().join(QStringLiteral(", ")));
+            *error = QStringLiteral("unknown ailment \"%1\" (known: %2)")
+                         .arg(ailment.key, ailmentKeys().join(QStringLiteral(", ")));
             return {};
         }
         if (!evidenceOf(a.value("evidence").toString(), &ailment.evidence)) {
@@ -360,7 +369,8 @@ bool loadMonographs(const QString &dir, std::vector<Monograph> *monographs, QStr
         }
         const QString key = m.commonName.toLower();
         if (byName.contains(key)) {
-            *error = QStringLiteral("%1: the plant \"%2\" has a monograph already, in %3").arg(path, m.commonName, byName.value(key));
+            *error = QStringLiteral("%1: the plant \"%2\" has a monograph already, in %3")
+                         .arg(path, m.commonName, byName.value(key));
             return false;
         }
         byName.insert(key, path);
@@ -410,7 +420,8 @@ QString MonographStage::place(MonographSite &site)
                     return binomial(n) == plant && n.contains(QLatin1Char(' '));
                 });
                 if (bySpecies ? !species || !site.isPlantSense(id)
-                              : std::none_of(wanted.begin(), wanted.end(), [&](const QString &w) { return own.contains(w.toLower()); }))
+                              : std::none_of(wanted.begin(), wanted.end(),
+                                             [&](const QString &w) { return own.contains(w.toLower()); }))
                     continue;
                 int score = 0;
                 if (species)
@@ -458,10 +469,12 @@ QString MonographStage::place(MonographSite &site)
         std::vector<Food> foods;
         for (const IfctFood &food : site.tables().foods()) {
             const QString base = normalised(food.name.section(QLatin1Char(','), 0, 0));
-            bool same = !food.scientific.isEmpty() && binomial(food.scientific) == plant && plant.contains(QLatin1Char(' '));
+            bool same = !food.scientific.isEmpty() && binomial(food.scientific) == plant &&
+                        plant.contains(QLatin1Char(' '));
             for (const QString &n : QStringList{m.commonName} + m.indexNames) {
                 const QString name = normalised(n);
-                same = same || base == name || base == name + QLatin1Char('s') || base.startsWith(name + QLatin1Char(' '));
+                same = same || base == name || base == name + QLatin1Char('s') ||
+                       base.startsWith(name + QLatin1Char(' '));
             }
             if (same && site.topicOfFood(food.code))
                 foods.push_back({food.code, food.name, site.topicOfFood(food.code)});
@@ -492,7 +505,8 @@ QString MonographStage::place(MonographSite &site)
         for (const QString &wanted : a.names) {
             for (qint64 id : body) {
                 const QStringList own = site.namesOf(id);
-                if (std::any_of(own.begin(), own.end(), [&](const QString &n) { return n.compare(wanted, Qt::CaseInsensitive) == 0; })) {
+                if (std::any_of(own.begin(), own.end(),
+                                [&](const QString &n) { return n.compare(wanted, Qt::CaseInsensitive) == 0; })) {
                     found = id;
                     break;
                 }
@@ -521,7 +535,8 @@ QString MonographStage::place(MonographSite &site)
     for (auto &[name, compound] : m_compounds) {
         for (qint64 id : substances) {
             const QStringList own = site.namesOf(id);
-            if (std::any_of(own.begin(), own.end(), [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; })) {
+            if (std::any_of(own.begin(), own.end(),
+                            [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; })) {
                 compound.topic = id;
                 break;
             }
@@ -565,23 +580,26 @@ QString MonographStage::compositionSection(MonographSite &site, std::size_t inde
         QStringList links;
         for (const QString &c : m.compounds)
             links << site.linkTo(m_compounds.at(c).topic, c);
-        html += QStringLiteral("<p><b>Active compounds named by the sources:</b> %1.</p>").arg(links.join(QStringLiteral(", ")));
+        html += QStringLiteral("<p><b>Active compounds named by the sources:</b> %1.</p>")
+                    .arg(links.join(QStringLiteral(", ")));
     }
     const std::vector<Food> &foods = m_foods[index];
     if (foods.empty()) {
-        html += QStringLiteral("<p>The Indian Food Composition Tables 2017 did not analyse this plant, so this page gives "
-                               "no measured figures for it.</p>");
+        html += QStringLiteral(
+            "<p>The Indian Food Composition Tables 2017 did not analyse this plant, so this page gives "
+            "no measured figures for it.</p>");
         return html;
     }
     html += QStringLiteral("<p>The Indian Food Composition Tables 2017 analysed it as:</p>");
     for (const Food &f : foods)
         html += bullet(QStringLiteral("bullet_black"),
-                       f.topic == topic ? QStringLiteral("\u201c%1\u201d (food code %2): its composition per 100&nbsp;g is given "
-                                                         "below, under \u201cIn the Indian Food Composition Tables\u201d.")
-                                              .arg(escape(f.name), f.code)
-                                        : QStringLiteral("\u201c%1\u201d (food code %2): its composition per 100&nbsp;g is given "
-                                                         "on the page %3.")
-                                              .arg(escape(f.name), f.code, site.linkTo(f.topic)));
+                       f.topic == topic
+                           ? QStringLiteral("\u201c%1\u201d (food code %2): its composition per 100&nbsp;g is given "
+                                            "below, under \u201cIn the Indian Food Composition Tables\u201d.")
+                                 .arg(escape(f.name), f.code)
+                           : QStringLiteral("\u201c%1\u201d (food code %2): its composition per 100&nbsp;g is given "
+                                            "on the page %3.")
+                                 .arg(escape(f.name), f.code, site.linkTo(f.topic)));
     // One small table for each food, as the figures of one set of samples belong together.
     QString tables;
     for (const Food &f : foods)
@@ -597,21 +615,25 @@ QString MonographStage::compositionSection(MonographSite &site, std::size_t inde
                     continue;
                 const qint64 element = site.nutrientTopic(column.code);
                 const QString name = QString(column.name).remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)$")));
-                rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(element ? site.linkTo(element, name) : escape(name), amount);
+                rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                            .arg(element ? site.linkTo(element, name) : escape(name), amount);
             }
             if (rows.isEmpty())
                 continue;
-            tables += QStringLiteral("<p class=\"composition-section\">Toxic trace elements measured in \u201c%1\u201d</p>").arg(escape(f.name));
-            tables += QStringLiteral("<table class=\"composition\"><tbody><tr><th>Element</th><th>Per 100 g</th></tr>") + rows +
-                      QStringLiteral("</tbody></table>");
+            tables += QStringLiteral(
+                          "<p class=\"composition-section\">Toxic trace elements measured in \u201c%1\u201d</p>")
+                          .arg(escape(f.name));
+            tables += QStringLiteral("<table class=\"composition\"><tbody><tr><th>Element</th><th>Per 100 g</th></tr>") +
+                      rows + QStringLiteral("</tbody></table>");
         }
     if (tables.isEmpty()) {
         html += QStringLiteral("<p>The tables give no figure for arsenic, cadmium, lead or mercury in it.</p>");
         return html;
     }
     html += tables;
-    html += QStringLiteral("<p>Each figure is the content measured in the samples of the food that the tables analysed, "
-                           "not a safety limit and not a figure for every product: other samples may hold more or less.</p>");
+    html += QStringLiteral(
+        "<p>Each figure is the content measured in the samples of the food that the tables analysed, "
+        "not a safety limit and not a figure for every product: other samples may hold more or less.</p>");
     return html;
 }
 
@@ -636,7 +658,8 @@ QString MonographStage::monographSections(MonographSite &site, std::size_t index
         for (const IfctFood &food : site.tables().foods())
             if (food.code == f.code)
                 for (const LocalName &name : parseLocalNames(food.localNames, &unknown)) {
-                    auto it = std::find_if(local.begin(), local.end(), [&](const auto &p) { return p.first == name.language; });
+                    auto it = std::find_if(local.begin(), local.end(),
+                                           [&](const auto &p) { return p.first == name.language; });
                     if (it == local.end())
                         it = local.insert(local.end(), {name.language, {}});
                     for (const QString &single : splitNames(name.names))
@@ -647,8 +670,9 @@ QString MonographStage::monographSections(MonographSite &site, std::size_t index
         QStringList languages;
         for (const auto &[language, names] : local)
             languages << QStringLiteral("%1 <i>%2</i>").arg(escape(language), escape(names.join(QStringLiteral(", "))));
-        html += QStringLiteral("<p><b>Names in the languages of India</b> (as the Indian Food Composition Tables 2017 give "
-                               "them): %1.</p>")
+        html += QStringLiteral(
+                    "<p><b>Names in the languages of India</b> (as the Indian Food Composition Tables 2017 give "
+                    "them): %1.</p>")
                     .arg(languages.join(QStringLiteral("; ")));
     }
     html += QStringLiteral("<p><b>Parts used:</b> %1</p>").arg(escape(m.partsUsed));
@@ -659,16 +683,19 @@ QString MonographStage::monographSections(MonographSite &site, std::size_t index
         QStringList complaints;
         for (const MonographAilment &a : m.ailments) {
             const qint64 ailment = m_ailmentTopic[static_cast<std::size_t>(ailmentKeys().indexOf(a.key))];
-            complaints << QStringLiteral("%1 (%2)").arg(site.linkTo(ailment), escape(evidenceText(a.evidence).toLower()));
+            complaints << QStringLiteral("%1 (%2)").arg(site.linkTo(ailment),
+                                                        escape(evidenceText(a.evidence).toLower()));
         }
-        html += QStringLiteral("<p><b>Complaints it is used for:</b> %1.</p>").arg(complaints.join(QStringLiteral("; ")));
+        html +=
+            QStringLiteral("<p><b>Complaints it is used for:</b> %1.</p>").arg(complaints.join(QStringLiteral("; ")));
     }
     html += heading(QStringLiteral("Safety and side effects")) + bullets(QStringLiteral("bullet_red"), m.safety);
     html += heading(QStringLiteral("Who should not take it"));
     html += m.avoid.isEmpty() ? QStringLiteral("<p>The sources name no group of people who should not take it; see the "
                                                "safety notes above.</p>")
                               : bullets(QStringLiteral("bullet_red"), m.avoid);
-    html += heading(QStringLiteral("Interactions with medicines")) + bullets(QStringLiteral("bullet_red"), m.interactions);
+    html += heading(QStringLiteral("Interactions with medicines")) +
+            bullets(QStringLiteral("bullet_red"), m.interactions);
     html += heading(QStringLiteral("Preparations")) + bullets(QStringLiteral("bullet_black"), m.preparations);
     html += QStringLiteral("<p>This page gives no doses: follow the product's leaflet and ask a pharmacist.</p>");
     html += compositionSection(site, index, topic);
@@ -690,11 +717,14 @@ void MonographStage::writePlant(MonographSite &site, std::size_t index)
     QString body;
     if (owns(topic)) {
         body = QStringLiteral("<p><img src=\"Images/leaf.png\"/>%1 (%2) is one of the %3.</p>")
-                   .arg(escape(m.commonName), botanicalHtml(m.botanicalName), site.linkTo(m_medicinalPlants, QStringLiteral("medicinal plants")));
+                   .arg(escape(m.commonName), botanicalHtml(m.botanicalName),
+                        site.linkTo(m_medicinalPlants, QStringLiteral("medicinal plants")));
         body += monographSections(site, index);
-        body += QStringLiteral("<div class=\"ref-container\"><p class=\"zmrsubsubheading\">Sources</p><ol>%1</ol>"
-                               "<p class=\"reference\">Source of the monograph: the publications listed, in our own words.</p></div>")
-                    .arg(sources);
+        body +=
+            QStringLiteral(
+                "<div class=\"ref-container\"><p class=\"zmrsubsubheading\">Sources</p><ol>%1</ol>"
+                "<p class=\"reference\">Source of the monograph: the publications listed, in our own words.</p></div>")
+                .arg(sources);
     } else {
         body = site.body(topic);
         // The monograph follows the topic's opening definition, before the dictionaries' and the
@@ -702,10 +732,13 @@ void MonographStage::writePlant(MonographSite &site, std::size_t index)
         body.insert(afterOpening(body), monographSections(site, index));
         const qsizetype refs = body.indexOf(referencesStart);
         if (refs >= 0) {
-            body.replace(refs, referencesStart.size(), QString(referencesStart).replace(QStringLiteral("References"), QStringLiteral("Sources")));
+            body.replace(refs, referencesStart.size(),
+                         QString(referencesStart).replace(QStringLiteral("References"), QStringLiteral("Sources")));
             body.insert(body.indexOf(QLatin1String("</ol>"), refs), sources);
         } else {
-            body += QStringLiteral("<div class=\"ref-container\"><p class=\"zmrsubsubheading\">Sources</p><ol>%1</ol></div>").arg(sources);
+            body += QStringLiteral(
+                        "<div class=\"ref-container\"><p class=\"zmrsubsubheading\">Sources</p><ol>%1</ol></div>")
+                        .arg(sources);
         }
     }
     site.setBody(topic, body + advice(site));
@@ -730,17 +763,21 @@ void MonographStage::writeAilment(MonographSite &site, std::size_t ailment)
     if (plants.empty()) {
         section += QStringLiteral("<p>No monograph of this encyclopedia names this complaint yet.</p>");
     } else {
-        section += QStringLiteral("<p>The plants whose monographs name this complaint, each with what is said of it and "
-                                  "how strong the evidence is. A complaint that is severe, or that lasts, needs a doctor.</p>");
+        section += QStringLiteral(
+            "<p>The plants whose monographs name this complaint, each with what is said of it and "
+            "how strong the evidence is. A complaint that is severe, or that lasts, needs a doctor.</p>");
         for (const auto &[name, line] : plants)
             section += line;
     }
     ++m_ailmentSections;
     if (owns(topic)) {
-        site.setBody(topic, QStringLiteral("<p>%1 is one of the complaints for which readers look up plants.</p>")
-                                .arg(escape(site.titleOf(topic))) +
-                                section + sourcesBlock({QStringLiteral("The monographs of the plants listed, and the sources named on each.")}) +
-                                advice(site));
+        site.setBody(
+            topic,
+            QStringLiteral("<p>%1 is one of the complaints for which readers look up plants.</p>")
+                    .arg(escape(site.titleOf(topic))) +
+                section +
+                sourcesBlock({QStringLiteral("The monographs of the plants listed, and the sources named on each.")}) +
+                advice(site));
         return;
     }
     QString body = site.body(topic);
@@ -757,21 +794,24 @@ void MonographStage::writeCompound(MonographSite &site, Compound &compound)
             if (!sources.contains(escape(source)))
                 sources << escape(source);
         holders << site.linkTo(m_plantTopic[i], m_monographs[i].commonName);
-        list += bullet(QStringLiteral("bullet_green"), QStringLiteral("%1 (%2)").arg(site.linkTo(m_plantTopic[i], m_monographs[i].commonName),
-                                                                                   botanicalHtml(m_monographs[i].botanicalName)));
+        list += bullet(QStringLiteral("bullet_green"),
+                       QStringLiteral("%1 (%2)").arg(site.linkTo(m_plantTopic[i], m_monographs[i].commonName),
+                                                     botanicalHtml(m_monographs[i].botanicalName)));
     }
     QString joined = holders.join(QStringLiteral(", "));
     if (holders.size() > 1)
-        joined = holders.mid(0, holders.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + holders.back();
+        joined = holders.mid(0, holders.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+                 holders.back();
     const QString what = QStringLiteral("<p>%1<b>%2</b>: among the active compounds that the sources name for %3.</p>");
     const QString plantsHeading = heading(QStringLiteral("Plants that hold it"));
     if (owns(compound.topic)) {
-        site.setBody(compound.topic,
-                     what.arg(QStringLiteral("<img src=\"Images/nutrient.png\"/>"), escape(firstUpper(compound.name)), joined) +
-                         plantsHeading + list +
-                         QStringLiteral("<p>What is known of its effects is said, where the sources say it, in each "
-                                        "plant's monograph.</p>") +
-                         sourcesBlock(sources) + advice(site));
+        site.setBody(
+            compound.topic,
+            what.arg(QStringLiteral("<img src=\"Images/nutrient.png\"/>"), escape(firstUpper(compound.name)), joined) +
+                plantsHeading + list +
+                QStringLiteral("<p>What is known of its effects is said, where the sources say it, in each "
+                               "plant's monograph.</p>") +
+                sourcesBlock(sources) + advice(site));
         return;
     }
     QString body = site.body(compound.topic);
@@ -787,38 +827,44 @@ void MonographStage::writeAbout(MonographSite &site)
         "toxins, biochemical pathways and the human body with its ailments, and the plants people use as medicine. "
         "It is meant to inform; nothing in it replaces the advice of a doctor or a pharmacist.</p>");
     html += heading(QStringLiteral("Where its content comes from"));
-    html += bullet(QStringLiteral("bullet_green"),
-                   QStringLiteral("Definitions of words and things: %1, and the older definitions of %2.")
-                       .arg(QStringLiteral("<a href=\"reference:1\">WordNet 3.0</a>"),
-                            QStringLiteral("<a href=\"reference:2\">Webster's Revised Unabridged Dictionary (1913)</a>")));
+    html += bullet(
+        QStringLiteral("bullet_green"),
+        QStringLiteral("Definitions of words and things: %1, and the older definitions of %2.")
+            .arg(QStringLiteral("<a href=\"reference:1\">WordNet 3.0</a>"),
+                 QStringLiteral("<a href=\"reference:2\">Webster's Revised Unabridged Dictionary (1913)</a>")));
     html += bullet(QStringLiteral("bullet_green"),
                    QStringLiteral("What plant foods contain: the %1 of the National Institute of Nutrition, India; "
                                   "each figure is what the laboratory measured in the samples it analysed.")
                        .arg(QStringLiteral("<a href=\"reference:3\">Indian Food Composition Tables 2017</a>")));
-    html += bullet(QStringLiteral("bullet_green"),
-                   escape(QStringLiteral("The monographs of medicinal plants: written in plain words from public monographs, "
-                                         "named at the end of each page: the WHO monographs on selected medicinal plants, "
-                                         "the European Union herbal monographs of the European Medicines Agency (HMPC), "
-                                         "the German Commission E monographs and the fact sheets of the US National Center "
-                                         "for Complementary and Integrative Health (NCCIH).")));
+    html += bullet(
+        QStringLiteral("bullet_green"),
+        escape(QStringLiteral("The monographs of medicinal plants: written in plain words from public monographs, "
+                              "named at the end of each page: the WHO monographs on selected medicinal plants, "
+                              "the European Union herbal monographs of the European Medicines Agency (HMPC), "
+                              "the German Commission E monographs and the fact sheets of the US National Center "
+                              "for Complementary and Integrative Health (NCCIH).")));
     html += heading(QStringLiteral("What the monographs cover"));
-    html += QStringLiteral("<p>For each plant: its names and the parts used; its traditional uses, said as traditional; "
-                           "what studies show, with the strength of the evidence in words (traditional use only, "
-                           "limited evidence, some evidence, not shown to help); its safety and side effects; who should "
-                           "not take it; its interactions with medicines; how it is commonly prepared; and, where the food "
-                           "tables analysed it, what it contains, toxic trace elements included. The complaints readers "
-                           "come with list the plants whose monographs name them.</p>");
+    html += QStringLiteral(
+        "<p>For each plant: its names and the parts used; its traditional uses, said as traditional; "
+        "what studies show, with the strength of the evidence in words (traditional use only, "
+        "limited evidence, some evidence, not shown to help); its safety and side effects; who should "
+        "not take it; its interactions with medicines; how it is commonly prepared; and, where the food "
+        "tables analysed it, what it contains, toxic trace elements included. The complaints readers "
+        "come with list the plants whose monographs name them.</p>");
     html += heading(QStringLiteral("What it does not do"));
-    html += bullets(QStringLiteral("bullet_red"),
-                    {QStringLiteral("It gives no doses and no treatment plans."),
-                     QStringLiteral("It does not diagnose: a complaint that is severe, that lasts or that worries you needs a doctor."),
-                     QStringLiteral("It does not list every plant, every side effect or every interaction, and it may not "
-                                    "hold the newest studies."),
-                     QStringLiteral("A plant that is traditionally used is not thereby shown to work, or to be safe.")});
+    html += bullets(
+        QStringLiteral("bullet_red"),
+        {QStringLiteral("It gives no doses and no treatment plans."),
+         QStringLiteral(
+             "It does not diagnose: a complaint that is severe, that lasts or that worries you needs a doctor."),
+         QStringLiteral("It does not list every plant, every side effect or every interaction, and it may not "
+                        "hold the newest studies."),
+         QStringLiteral("A plant that is traditionally used is not thereby shown to work, or to be safe.")});
     html += heading(QStringLiteral("Before you take a plant as a medicine"));
-    html += QStringLiteral("<p>Ask a doctor or a pharmacist first, above all when you are pregnant or breastfeeding, "
-                           "for a child, when you take other medicines, before an operation, or when you have a long-term "
-                           "illness. Tell them which plants and supplements you take.</p>");
+    html += QStringLiteral(
+        "<p>Ask a doctor or a pharmacist first, above all when you are pregnant or breastfeeding, "
+        "for a child, when you take other medicines, before an operation, or when you have a long-term "
+        "illness. Tell them which plants and supplements you take.</p>");
     if (!m_monographs.empty()) {
         html += heading(QStringLiteral("Monographs in this edition"));
         std::vector<std::pair<QString, std::size_t>> sorted;
@@ -830,7 +876,8 @@ void MonographStage::writeAbout(MonographSite &site)
     }
     html += sourcesBlock({QStringLiteral("<a href=\"reference:1\">WordNet 3.0</a>"),
                           QStringLiteral("<a href=\"reference:2\">Webster's Revised Unabridged Dictionary (1913)</a>"),
-                          QStringLiteral("<a href=\"reference:%1\">Indian Food Composition Tables 2017</a>").arg(site.foodTablesReference()),
+                          QStringLiteral("<a href=\"reference:%1\">Indian Food Composition Tables 2017</a>")
+                              .arg(site.foodTablesReference()),
                           QStringLiteral("The public monographs named at the end of each plant's page.")});
     site.setBody(aboutTopicId, html);
 }
@@ -856,35 +903,43 @@ void MonographStage::write(MonographSite &site)
         for (qint64 plant : plants)
             links << site.linkTo(plant);
         QString body = site.body(food);
-        body.insert(afterOpening(body), QStringLiteral("<div class=\"sidenote\">The plant as a medicine, with its safety and "
-                                                       "its interactions with medicines: the monograph on %1.</div>")
-                                            .arg(links.join(QStringLiteral(", "))));
+        body.insert(afterOpening(body),
+                    QStringLiteral("<div class=\"sidenote\">The plant as a medicine, with its safety and "
+                                   "its interactions with medicines: the monograph on %1.</div>")
+                        .arg(links.join(QStringLiteral(", "))));
         site.setBody(food, body);
     }
     for (std::size_t i = 0; i < m_monographs.size(); ++i)
         for (qint64 namesake : m_namesakes[i]) {
-            if (monographsOfFood.count(namesake) || std::find(m_plantTopic.begin(), m_plantTopic.end(), namesake) != m_plantTopic.end())
+            if (monographsOfFood.count(namesake) ||
+                std::find(m_plantTopic.begin(), m_plantTopic.end(), namesake) != m_plantTopic.end())
                 continue;
             QString body = site.body(namesake);
-            body.insert(afterOpening(body), QStringLiteral("<div class=\"sidenote\">%1 as a medicine, with its safety and its "
-                                                           "interactions with medicines: the monograph on %2.</div>")
-                                                .arg(escape(m_monographs[i].commonName), site.linkTo(m_plantTopic[i])));
+            body.insert(afterOpening(body),
+                        QStringLiteral("<div class=\"sidenote\">%1 as a medicine, with its safety and its "
+                                       "interactions with medicines: the monograph on %2.</div>")
+                            .arg(escape(m_monographs[i].commonName), site.linkTo(m_plantTopic[i])));
             site.setBody(namesake, body);
         }
     for (auto &[name, compound] : m_compounds)
         writeCompound(site, compound);
     if (m_compoundGroup) {
-        QString html = QStringLiteral("<p><img src=\"Images/nutrient.png\"/>The active compounds that the sources of the "
-                                      "medicinal plants' monographs name, each with the plants that hold it.</p>") +
+        QString html = QStringLiteral(
+                           "<p><img src=\"Images/nutrient.png\"/>The active compounds that the sources of the "
+                           "medicinal plants' monographs name, each with the plants that hold it.</p>") +
                        heading(QStringLiteral("Compounds in this part"));
         for (const auto &[name, compound] : m_compounds)
             html += bullet(QStringLiteral("bullet_green"), site.linkTo(compound.topic, firstUpper(name)));
-        site.setBody(m_compoundGroup,
-                     html + sourcesBlock({QStringLiteral("The monographs of the plants, and the sources named on each.")}) + advice(site));
+        site.setBody(
+            m_compoundGroup,
+            html + sourcesBlock({QStringLiteral("The monographs of the plants, and the sources named on each.")}) +
+                advice(site));
     }
-    const QString about = QStringLiteral("<p>How these pages are written, from what sources, and what they do not replace: %1.</p>")
+    const QString about = QStringLiteral(
+                              "<p>How these pages are written, from what sources, and what they do not replace: %1.</p>")
                               .arg(site.linkTo(aboutTopicId, QStringLiteral("About this encyclopedia")));
-    QString group = owns(m_medicinalPlants) ? QStringLiteral("<p class=\"zmrsubsubheading\">Plants in this part</p>") : site.body(m_medicinalPlants);
+    QString group = owns(m_medicinalPlants) ? QStringLiteral("<p class=\"zmrsubsubheading\">Plants in this part</p>")
+                                            : site.body(m_medicinalPlants);
     if (owns(m_medicinalPlants))
         for (qint64 member : site.groupMembers(m_medicinalPlants))
             group += bullet(QStringLiteral("bullet_green"), site.linkTo(member));
@@ -896,7 +951,9 @@ void MonographStage::write(MonographSite &site)
         if (title.startsWith(m_monographs[i].commonName, Qt::CaseInsensitive))
             continue;
         const QString entry = QStringLiteral("<a href=\"%1\">%2</a>").arg(m_plantTopic[i]).arg(escape(title));
-        group.replace(entry, QStringLiteral("<a href=\"%1\">%2</a> (%3)").arg(m_plantTopic[i]).arg(escape(m_monographs[i].commonName), escape(title)));
+        group.replace(entry, QStringLiteral("<a href=\"%1\">%2</a> (%3)")
+                                 .arg(m_plantTopic[i])
+                                 .arg(escape(m_monographs[i].commonName), escape(title)));
     }
     site.setBody(m_medicinalPlants, group);
     writeAbout(site);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QByteArray>
@@ -62,7 +65,7 @@ class MonographSite {
 public:
     virtual ~MonographSite() = default;
     virtual std::vector<qint64> topicsUnder(qint64 root) const = 0; // in the order they were made
-    virtual QStringList namesOf(qint64 topic) const = 0;              // the topic's own index entries
+    virtual QStringList namesOf(qint64 topic) const = 0;            // the topic's own index entries
     virtual QString titleOf(qint64 topic) const = 0;
     virtual qint64 parentOf(qint64 topic) const = 0;
     virtual bool isPlantSense(qint64 topic) const = 0;

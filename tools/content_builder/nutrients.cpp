@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "nutrients.h"
 
 #include "ifct.h"
@@ -77,7 +80,8 @@ bool NutrientScheme::load(const QString &dir, QString *error)
     const QString representations = dir + "/representations/index.csv";
     if (!readCsvFile(representations, &rows, error))
         return false;
-    static const QHash<QString, QString> unitNames{{"g", "g"}, {"mg", "mg"}, {"ug", "\u00b5g"}, {"ng", "ng"}, {"kJ", "kJ"}};
+    static const QHash<QString, QString> unitNames{
+        {"g", "g"}, {"mg", "mg"}, {"ug", "\u00b5g"}, {"ng", "ng"}, {"kJ", "kJ"}};
     for (const QStringList &row : rows.mid(1)) {
         if (row.size() < 4 || (row[1] != QLatin1String("mass") && row[1] != QLatin1String("energy")))
             continue;

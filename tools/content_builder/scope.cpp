@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "scope.h"
 
 #include <QRegularExpression>
@@ -19,8 +22,9 @@ bool Scope::isObscene(const Synset &synset) const
 {
     // The gloss of an obscene word says so first; a gloss that only mentions obscenity
     // (coprolalia, a symptom) is no obscene word.
-    static const QRegularExpression obscene(QStringLiteral("^(?:obscene|vulgar) (?:terms?|words?|slang|expression)|^insulting terms"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression obscene(
+        QStringLiteral("^(?:obscene|vulgar) (?:terms?|words?|slang|expression)|^insulting terms"),
+        QRegularExpression::CaseInsensitiveOption);
     return std::find(synset.usages.begin(), synset.usages.end(), obscenity) != synset.usages.end() ||
            obscene.match(synset.definition).hasMatch();
 }
@@ -52,9 +56,9 @@ Placement Scope::placementOf(const Synset &synset, bool humanBody)
     static const QRegularExpression ours(QStringLiteral("\\b(embryos?|embryonic|fetus|foetus|cells?|cilia)\\b"));
     static const QRegularExpression caught(QStringLiteral("\\b(to|in) (humans?|man|people)\\b"));
     const bool animalPart = synset.lexFile == QLatin1String("noun.animal") && !ours.match(synset.definition).hasMatch();
-    const bool animalIll = synset.offset == animalDisease ||
-                           (m_wordnet.isKindOf(synset.offset, {animalDisease}) && !m_wordnet.isKindOf(synset.offset, {zoonosis}) &&
-                            !caught.match(synset.definition).hasMatch());
+    const bool animalIll = synset.offset == animalDisease || (m_wordnet.isKindOf(synset.offset, {animalDisease}) &&
+                                                              !m_wordnet.isKindOf(synset.offset, {zoonosis}) &&
+                                                              !caught.match(synset.definition).hasMatch());
     if (humanBody && (animalPart || animalIll)) {
         ++m_tally.animalOnly;
         return Placement::leaveOut;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "senses.h"
 
 #include <QRegularExpression>
@@ -32,7 +35,8 @@ const QRegularExpression &fieldLabel()
 bool inFields(const QString &label, const QStringList &own)
 {
     const QStringList words = label.split(QRegularExpression(QStringLiteral("[^A-Za-z]+")), Qt::SkipEmptyParts);
-    return std::any_of(words.begin(), words.end(), [&](const QString &w) { return own.contains(w.left(1).toUpper() + w.mid(1).toLower()); });
+    return std::any_of(words.begin(), words.end(),
+                       [&](const QString &w) { return own.contains(w.left(1).toUpper() + w.mid(1).toLower()); });
 }
 
 // Whether the text ends a sentence somewhere: a definition does.
@@ -46,14 +50,14 @@ bool holdsSentence(const QString &text)
 
 QSet<QString> SenseChooser::meaningfulWords(const QString &text) const
 {
-    static const QSet<QString> common{"with", "that", "which", "from", "this", "have", "used", "into", "other",
-                                      "such", "some", "being", "their", "more", "than", "when", "very", "also",
-                                      "made", "kind", "form", "part", "various", "many", "especially", "usually",
-                                      "having", "called", "like", "where", "them", "they", "there", "what", "were",
-                                      "genu", "specie", "family", "order", "anything", "something", "thing",
-                                      "small", "large", "great", "common", "commonly", "variou", "any", "name",
-                                      "certain", "several", "often", "each", "either", "other", "long", "short",
-                                      "tall", "high", "wide", "broad", "thin", "thick", "little"};
+    static const QSet<QString> common{
+        "with",      "that",    "which",   "from",  "this",       "have",    "used",     "into",   "other", "such",
+        "some",      "being",   "their",   "more",  "than",       "when",    "very",     "also",   "made",  "kind",
+        "form",      "part",    "various", "many",  "especially", "usually", "having",   "called", "like",  "where",
+        "them",      "they",    "there",   "what",  "were",       "genu",    "specie",   "family", "order", "anything",
+        "something", "thing",   "small",   "large", "great",      "common",  "commonly", "variou", "any",   "name",
+        "certain",   "several", "often",   "each",  "either",     "other",   "long",     "short",  "tall",  "high",
+        "wide",      "broad",   "thin",    "thick", "little"};
     QSet<QString> words;
     for (QString word : text.toLower().split(QRegularExpression(QStringLiteral("[^a-z]+")), Qt::SkipEmptyParts)) {
         if (word.size() < 4)
@@ -84,11 +88,13 @@ SenseChooser::Choice SenseChooser::choose(const std::vector<GcideEntry> &entries
         bool counterpart;
     };
     std::vector<OtherSense> otherSenses;
-    const bool plantOrFood = topic.lexFile == QLatin1String("noun.plant") || topic.lexFile == QLatin1String("noun.food");
+    const bool plantOrFood = topic.lexFile == QLatin1String("noun.plant") ||
+                             topic.lexFile == QLatin1String("noun.food");
     for (quint32 offset : m_lemmaSenses.value(topic.words.front().toLower().replace(QLatin1Char(' '), QLatin1Char('_'))))
         if (const Synset *other = m_wordnet.find(offset); other && other->offset != topic.offset)
             otherSenses.push_back({meaningfulWords(other->definition) - names,
-                                   plantOrFood && (other->lexFile == QLatin1String("noun.plant") || other->lexFile == QLatin1String("noun.food"))});
+                                   plantOrFood && (other->lexFile == QLatin1String("noun.plant") ||
+                                                   other->lexFile == QLatin1String("noun.food"))});
     static const QRegularExpression stubStart(QStringLiteral("^(?:Syn\\b|Pl\\.|See\\b|Same as\\b|Cf\\.)"));
     static const QRegularExpression inflection(QStringLiteral("^(?:[A-Z]\\. )?(?:pl|sing)\\.|^pl\\b"));
     static const QRegularExpression quoted(QStringLiteral("^[\"“‘']"));
@@ -100,8 +106,8 @@ SenseChooser::Choice SenseChooser::choose(const std::vector<GcideEntry> &entries
         for (const GcideEntry &entry : entries)
             if (entry.headword.compare(topic.words.front(), Qt::CaseInsensitive) == 0)
                 for (const QString &sense : entry.senses)
-                    if (const auto m = fieldLabel().match(sense); (m.hasMatch() && inFields(m.captured(1), own)) ||
-                                                                   (!m.hasMatch() && inFields(entry.field, own)))
+                    if (const auto m = fieldLabel().match(sense);
+                        (m.hasMatch() && inFields(m.captured(1), own)) || (!m.hasMatch() && inFields(entry.field, own)))
                         fieldSense = true;
     static const QRegularExpression variant(QStringLiteral("^Also\\s+[^\\\\]{1,40}\\\\[^\\\\]{1,40}\\\\\\s*"));
     QSet<QString> given;
@@ -109,7 +115,8 @@ SenseChooser::Choice SenseChooser::choose(const std::vector<GcideEntry> &entries
         if (entry.headword.compare(topic.words.front(), Qt::CaseInsensitive) != 0)
             continue;
         for (qsizetype i = 0; i < entry.senses.size(); ++i) {
-            const QString sense = QString(entry.senses[i]).remove(variant); // "Also -rid \-rid\" spells the word otherwise
+            const QString sense =
+                QString(entry.senses[i]).remove(variant); // "Also -rid \-rid\" spells the word otherwise
             if (entry.obsolete.value(i)) {
                 ++m_tally.obsolete;
                 continue;
@@ -117,8 +124,8 @@ SenseChooser::Choice SenseChooser::choose(const std::vector<GcideEntry> &entries
             const auto m = fieldLabel().match(sense);
             const QString label = m.hasMatch() ? m.captured(1) : entry.field;
             const QString text = sense.mid(m.hasMatch() ? m.capturedEnd() : 0).trimmed();
-            if (text.isEmpty() || !text.front().isLetter() || inflection.match(text).hasMatch() || text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < 3 ||
-                !holdsSentence(text)) {
+            if (text.isEmpty() || !text.front().isLetter() || inflection.match(text).hasMatch() ||
+                text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < 3 || !holdsSentence(text)) {
                 if (stubStart.match(text).hasMatch())
                     ++m_tally.stub;
                 else if (quoted.match(text).hasMatch())
@@ -167,7 +174,9 @@ SenseChooser::Choice SenseChooser::choose(const std::vector<GcideEntry> &entries
             ++m_tally.kept;
             if (!choice.entry)
                 choice.entry = &entry;
-            choice.senses << (m.hasMatch() || entry.field.isEmpty() ? sense : QStringLiteral("(%1) %2").arg(entry.field, sense));
+            choice.senses << (m.hasMatch() || entry.field.isEmpty()
+                                  ? sense
+                                  : QStringLiteral("(%1) %2").arg(entry.field, sense));
         }
     }
     return choice;
@@ -202,7 +211,8 @@ const Synset *SenseChooser::senseForAilments(const Synset &reached) const
                                                14052403 /*disorder*/, 14174549 /*infection*/};
     if (reached.lexFile == QLatin1String("noun.body") || m_wordnet.isKindOf(reached.offset, ailments))
         return nullptr;
-    const QList<quint32> senses = m_lemmaSenses.value(reached.words.front().toLower().replace(QLatin1Char(' '), QLatin1Char('_')));
+    const QList<quint32> senses = m_lemmaSenses.value(
+        reached.words.front().toLower().replace(QLatin1Char(' '), QLatin1Char('_')));
     if (senses.isEmpty() || senses.front() == reached.offset)
         return nullptr;
     const Synset *common = m_wordnet.find(senses.front());

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "gcide.h"
@@ -15,16 +18,19 @@ namespace builder {
 // What the 1913 dictionary's senses of a topic's word came to, sense by sense, over the build.
 struct SenseTally {
     int kept = 0;
-    int obsolete = 0;      // marked obsolete by the dictionary
-    int fragment = 0;      // no definition: a piece of the head line, too short, no whole sentence
-    int stub = 0;          // "Syn:", "Pl.", a bare "See ..."
-    int quotation = 0;     // a quotation standing alone
-    int otherField = 0;    // labelled with a field that is not the topic's
-    int unrelated = 0;     // unlabelled, and sharing no word with what WordNet says of the topic, or
-                           // unlabelled beside a sense of the topic's field
-    int otherSense = 0;    // describing another WordNet sense of the word
-    int repeated = 0;      // given already by another entry of the word
-    int total() const { return kept + obsolete + fragment + stub + quotation + otherField + unrelated + otherSense + repeated; }
+    int obsolete = 0;   // marked obsolete by the dictionary
+    int fragment = 0;   // no definition: a piece of the head line, too short, no whole sentence
+    int stub = 0;       // "Syn:", "Pl.", a bare "See ..."
+    int quotation = 0;  // a quotation standing alone
+    int otherField = 0; // labelled with a field that is not the topic's
+    int unrelated = 0;  // unlabelled, and sharing no word with what WordNet says of the topic, or
+                        // unlabelled beside a sense of the topic's field
+    int otherSense = 0; // describing another WordNet sense of the word
+    int repeated = 0;   // given already by another entry of the word
+    int total() const
+    {
+        return kept + obsolete + fragment + stub + quotation + otherField + unrelated + otherSense + repeated;
+    }
 };
 
 // The senses of the 1913 entries of a topic's word that describe the topic's own thing.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "titles.h"
 
 #include <QHash>
@@ -39,11 +42,11 @@ std::vector<QString> chooseQualifiers(const std::vector<QStringList> &candidates
 QString distinguishingWord(const QString &gloss, const QStringList &others, const QString &title)
 {
     static const QRegularExpression separator(QStringLiteral("[^A-Za-z-]+"));
-    static const QSet<QString> common{"with", "that", "which", "from", "this", "have", "used", "into", "other",
-                                      "such", "some", "being", "their", "more", "than", "when", "very", "also",
-                                      "made", "kind", "form", "part", "various", "many", "especially", "usually",
-                                      "having", "called", "like", "where", "any", "the", "and", "for", "its",
-                                      "one", "two", "often", "most", "each", "either", "both", "small", "large"};
+    static const QSet<QString> common{
+        "with",    "that",  "which",      "from",    "this",   "have",   "used", "into",   "other", "such",  "some",
+        "being",   "their", "more",       "than",    "when",   "very",   "also", "made",   "kind",  "form",  "part",
+        "various", "many",  "especially", "usually", "having", "called", "like", "where",  "any",   "the",   "and",
+        "for",     "its",   "one",        "two",     "often",  "most",   "each", "either", "both",  "small", "large"};
     QSet<QString> elsewhere;
     for (const QString &other : others)
         for (const QString &w : other.toLower().split(separator, Qt::SkipEmptyParts))

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "usda.h"
 
 #include <QFile>
@@ -169,7 +172,8 @@ bool Usda::load(const QString &dir, QString *error)
                 food.uid = a.value(QLatin1String("uid")).toString();
                 food.name = a.value(QLatin1String("name")).toString();
             } else if (xml.name() == QLatin1String("measure")) {
-                const UsdaMeasure m{a.value(QLatin1String("amount")).toString(), a.value(QLatin1String("name")).toString(),
+                const UsdaMeasure m{a.value(QLatin1String("amount")).toString(),
+                                    a.value(QLatin1String("name")).toString(),
                                     a.value(QLatin1String("grams")).toString()};
                 if (isNumber(m.amount) && isNumber(m.grams) && !m.name.isEmpty())
                     food.measures.push_back(m);

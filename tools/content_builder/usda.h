@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QHash>
@@ -17,8 +20,8 @@ struct UsdaMeasure {
 
 // One food of the USDA National Nutrient Database for Standard Reference, release 24.
 struct UsdaFood {
-    QString uid;   // the database's number: "02010"
-    QString name;  // "Spices, cinnamon, ground"
+    QString uid;        // the database's number: "02010"
+    QString name;       // "Spices, cinnamon, ground"
     QStringList plants; // WordNet lemmas of the plant it comes from, the botanical name first
     std::vector<UsdaMeasure> measures;
     QHash<QString, QString> values; // nutrient name ("Iron") -> amount per 100 g as written, in its unit

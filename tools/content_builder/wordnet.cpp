@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "wordnet.h"
 
 #include <algorithm>
@@ -9,10 +12,11 @@ namespace builder {
 
 namespace {
 const char *const lexFiles[] = {
-    "adj.all", "adj.pert", "adv.all", "noun.Tops", "noun.act", "noun.animal", "noun.artifact", "noun.attribute",
-    "noun.body", "noun.cognition", "noun.communication", "noun.event", "noun.feeling", "noun.food", "noun.group",
-    "noun.location", "noun.motive", "noun.object", "noun.person", "noun.phenomenon", "noun.plant", "noun.possession",
-    "noun.process", "noun.quantity", "noun.relation", "noun.shape", "noun.state", "noun.substance", "noun.time"};
+    "adj.all",       "adj.pert",        "adv.all",    "noun.Tops",       "noun.act",           "noun.animal",
+    "noun.artifact", "noun.attribute",  "noun.body",  "noun.cognition",  "noun.communication", "noun.event",
+    "noun.feeling",  "noun.food",       "noun.group", "noun.location",   "noun.motive",        "noun.object",
+    "noun.person",   "noun.phenomenon", "noun.plant", "noun.possession", "noun.process",       "noun.quantity",
+    "noun.relation", "noun.shape",      "noun.state", "noun.substance",  "noun.time"};
 
 // Splits a gloss into its definition and its quoted examples.
 void splitGloss(const QString &gloss, Synset &synset)

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QString>
@@ -11,10 +14,10 @@ namespace builder {
 // One noun synset of WordNet 3.0.
 struct Synset {
     quint32 offset = 0;
-    QString lexFile;          // "noun.food", ...
-    QStringList words;        // the lemmas, underscores made spaces, in WordNet's order
-    QString definition;       // the gloss without its examples
-    QStringList examples;     // quoted example sentences of the gloss
+    QString lexFile;      // "noun.food", ...
+    QStringList words;    // the lemmas, underscores made spaces, in WordNet's order
+    QString definition;   // the gloss without its examples
+    QStringList examples; // quoted example sentences of the gloss
     std::vector<quint32> hypernyms, hyponyms, parts, wholes, substances, members;
     std::vector<quint32> usages; // the usage domains WordNet files the sense under (";u")
 };

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // The publisher's API server for a machine without the real one: serves an update set from disk
 // on 127.0.0.1 and keeps the feedback it receives.
 //
@@ -20,7 +23,8 @@ int main(int argc, char **argv)
     parser.addOption({"feedback", "Where received feedback is appended.", "file", "feedback.jsonl"});
     parser.process(app);
     try {
-        qly::publisher::PublisherServer server(qly::publisher::readUpdateSet(parser.value("updates")), parser.value("feedback"));
+        qly::publisher::PublisherServer server(qly::publisher::readUpdateSet(parser.value("updates")),
+                                               parser.value("feedback"));
         const quint16 port = server.start(static_cast<quint16>(parser.value("port").toUInt()));
         if (port == 0) {
             std::fprintf(stderr, "publisher_server: port %s is not free\n", qPrintable(parser.value("port")));

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "publisher.h"
 #include "common/head_guard.h"
 
@@ -63,7 +66,8 @@ std::optional<std::vector<const Step *>> PublisherServer::chainFrom(const QStrin
 {
     std::vector<const Step *> chain;
     QString at = key;
-    bool known = std::any_of(m_steps.begin(), m_steps.end(), [&](const Step &s) { return s.from == key || s.to == key; });
+    bool known = std::any_of(m_steps.begin(), m_steps.end(),
+                             [&](const Step &s) { return s.from == key || s.to == key; });
     if (!known)
         return std::nullopt;
     for (std::size_t guard = 0; guard <= m_steps.size(); ++guard) {
@@ -77,8 +81,8 @@ std::optional<std::vector<const Step *>> PublisherServer::chainFrom(const QStrin
 }
 
 std::pair<int, QJsonObject> PublisherServer::answer(const QByteArray &method, const QString &path, const QString &key,
-                                                   const QByteArray &auth, const QByteArray &source,
-                                                   const QByteArray &body) const
+                                                    const QByteArray &auth, const QByteArray &source,
+                                                    const QByteArray &body) const
 {
     if (!servers::fromReadersProgram(auth, source, m_source.toUtf8()))
         return {401, failure(QStringLiteral("This request does not say which reader's program sent it"))};
@@ -89,14 +93,16 @@ std::pair<int, QJsonObject> PublisherServer::answer(const QByteArray &method, co
         if (!chain)
             return {404, failure(QStringLiteral("No updates are known for this database"))};
         if (path.endsWith(QLatin1String("/count/")))
-            return {200, QJsonObject{{QStringLiteral("msg"), true}, {QStringLiteral("count"), static_cast<int>(chain->size())}}};
+            return {200, QJsonObject{{QStringLiteral("msg"), true},
+                                     {QStringLiteral("count"), static_cast<int>(chain->size())}}};
         QStringList data;
         QString newest = key;
         for (const Step *step : *chain) {
             data << step->data;
             newest = step->to;
         }
-        return {200, QJsonObject{{QStringLiteral("key"), newest}, {QStringLiteral("data"), QJsonArray::fromStringList(data)}}};
+        return {200, QJsonObject{{QStringLiteral("key"), newest},
+                                 {QStringLiteral("data"), QJsonArray::fromStringList(data)}}};
     }
     if (path == QLatin1String("/api/contact/")) {
         if (method != "POST")
@@ -143,15 +149,17 @@ bool PublisherServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
 {
     servers::requestArrived(socket);
     static const std::pair<QHttpServerRequest::Method, const char *> names[] = {
-        {QHttpServerRequest::Method::Get, "GET"}, {QHttpServerRequest::Method::Post, "POST"},
-        {QHttpServerRequest::Method::Put, "PUT"}, {QHttpServerRequest::Method::Delete, "DELETE"}};
+        {QHttpServerRequest::Method::Get, "GET"},
+        {QHttpServerRequest::Method::Post, "POST"},
+        {QHttpServerRequest::Method::Put, "PUT"},
+        {QHttpServerRequest::Method::Delete, "DELETE"}};
     QByteArray method = "OTHER";
     for (const auto &[value, name] : names)
         if (request.method() == value)
             method = name;
     const QString key = QUrlQuery(request.url()).queryItemValue(QStringLiteral("r_key"), QUrl::FullyDecoded);
-    const auto [status, reply] = answer(method, request.url().path(), key, request.value("Auth"), request.value("Source"),
-                                        request.body());
+    const auto [status, reply] = answer(method, request.url().path(), key, request.value("Auth"),
+                                        request.value("Source"), request.body());
     makeResponder(request, socket).write(QJsonDocument(reply), static_cast<QHttpServerResponder::StatusCode>(status));
     socket->disconnectFromHost(); // one request per connection: the next one is vetted afresh
     return true;

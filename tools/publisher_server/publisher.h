@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/shared/services/loopback_connections.h"
@@ -65,7 +68,7 @@ private:
     QString m_source;
     mutable QDate m_feedbackDay;
     mutable std::map<QByteArray, qint64> m_feedbackByDevice; // today's, at most maxDevicesPerDay
-    mutable qint64 m_feedbackOthers = 0;                      // today's devices past those
+    mutable qint64 m_feedbackOthers = 0;                     // today's devices past those
 };
 
 } // namespace qly::publisher

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // The translation API on loopback for a machine without the cloud service: translates English
 // topics with the Apertium language pairs installed on the machine.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "translator.h"
 #include "common/head_guard.h"
 
@@ -31,14 +34,14 @@ struct Route {
     const char *through; // nullptr for a direct pair
 };
 const Route routes[] = {
-    {"es", {"eng-spa"}, nullptr},           {"ca", {"eng-cat"}, nullptr},
-    {"eo", {"en-eo"}, nullptr},             {"gl", {"en-gl"}, nullptr},
-    {"fr", {"eng-spa", "es-fr"}, "es"},     {"pt", {"eng-spa", "es-pt"}, "es"},
-    {"it", {"eng-spa", "spa-ita"}, "es"},   {"it", {"eng-cat", "cat-ita"}, "ca"},
-    {"oc", {"eng-spa", "es-oc"}, "es"},     {"ast", {"eng-spa", "spa-ast"}, "es"},
-    {"an", {"eng-spa", "spa-arg"}, "es"},   {"gl", {"eng-spa", "es-gl"}, "es"},
-    {"eo", {"eng-spa", "es-eo"}, "es"},     {"ro", {"eng-spa", "es-ro"}, "es"},
-    {"pt", {"eng-cat", "cat-por"}, "ca"},   {"fr", {"eng-cat", "cat-fra"}, "ca"},
+    {"es", {"eng-spa"}, nullptr},         {"ca", {"eng-cat"}, nullptr},
+    {"eo", {"en-eo"}, nullptr},           {"gl", {"en-gl"}, nullptr},
+    {"fr", {"eng-spa", "es-fr"}, "es"},   {"pt", {"eng-spa", "es-pt"}, "es"},
+    {"it", {"eng-spa", "spa-ita"}, "es"}, {"it", {"eng-cat", "cat-ita"}, "ca"},
+    {"oc", {"eng-spa", "es-oc"}, "es"},   {"ast", {"eng-spa", "spa-ast"}, "es"},
+    {"an", {"eng-spa", "spa-arg"}, "es"}, {"gl", {"eng-spa", "es-gl"}, "es"},
+    {"eo", {"eng-spa", "es-eo"}, "es"},   {"ro", {"eng-spa", "es-ro"}, "es"},
+    {"pt", {"eng-cat", "cat-por"}, "ca"}, {"fr", {"eng-cat", "cat-fra"}, "ca"},
 };
 
 QJsonObject failure(const QString &detail)
@@ -192,7 +195,8 @@ private:
             ++i;
             while (i < tag.size() && tag[i].isSpace())
                 ++i;
-            if (i + 1 < tag.size() && (tag[i] == QLatin1Char('"') || tag[i] == QLatin1Char('\'')) && tag[i + 1] == QLatin1Char('#'))
+            if (i + 1 < tag.size() && (tag[i] == QLatin1Char('"') || tag[i] == QLatin1Char('\'')) &&
+                tag[i + 1] == QLatin1Char('#'))
                 return true;
         }
         return false;
@@ -290,7 +294,8 @@ bool Engine::ensureRunning(QString *error)
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setStandardErrorFile(QProcess::nullDevice());
     // $1: the generator's option (-n: no marks on unknown words); $2: the tagger's (none).
-    m_process->start(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("engine"), QStringLiteral("-n"), QString()});
+    m_process->start(QStringLiteral("bash"),
+                     {QStringLiteral("-c"), script, QStringLiteral("engine"), QStringLiteral("-n"), QString()});
     if (!m_process->waitForStarted(5000)) {
         *error = QStringLiteral("The translation engine could not be started");
         m_process.reset();
@@ -313,7 +318,8 @@ std::pair<QByteArray, QString> Engine::translate(const QByteArray &deformatted, 
     while (!output.contains('\0')) {
         if (m_process->bytesAvailable() == 0) {
             const qint64 left = deadline.remainingTime();
-            if (left == 0 || m_process->state() != QProcess::Running || !m_process->waitForReadyRead(static_cast<int>(left))) {
+            if (left == 0 || m_process->state() != QProcess::Running ||
+                !m_process->waitForReadyRead(static_cast<int>(left))) {
                 stop(); // a stalled or dead pipeline starts afresh with the next request
                 return {{}, QStringLiteral("The translation engine did not answer")};
             }
@@ -400,7 +406,8 @@ QThreadPool *TranslationServer::workerFor(const QString &mode)
     return worker.get();
 }
 
-std::pair<QString, QString> TranslationServer::translateHtml(const QString &mode, const QString &html, QDeadlineTimer deadline)
+std::pair<QString, QString> TranslationServer::translateHtml(const QString &mode, const QString &html,
+                                                             QDeadlineTimer deadline)
 {
     auto left = [&deadline] { return static_cast<int>(std::max<qint64>(1, deadline.remainingTime())); };
     const Protected kept = protectMarkup(html);
@@ -428,7 +435,10 @@ std::variant<TranslationServer::Reply, TranslationServer::Job> TranslationServer
     if (method != "POST")
         return Reply{405, failure(QStringLiteral("Texts are sent for translation with POST"))};
     if (body.size() > m_maxRequestBytes)
-        return Reply{413, failure(QStringLiteral("The text is too long to translate here (at most %1 MB)").arg(m_maxRequestBytes >> 20))};
+        return Reply{
+            413,
+            failure(
+                QStringLiteral("The text is too long to translate here (at most %1 MB)").arg(m_maxRequestBytes >> 20))};
     const QJsonDocument document = QJsonDocument::fromJson(body);
     const QJsonObject request = document.object();
     if (!document.isObject() || !request.value(QStringLiteral("q")).isString() ||
@@ -445,12 +455,14 @@ std::variant<TranslationServer::Reply, TranslationServer::Job> TranslationServer
     const std::optional<Chain> chain = routeTo(target);
     const QString mode = chain ? chain->modes.join(QLatin1Char('+')) : QString();
     if (target == QLatin1String("en"))
-        return Reply{200, QJsonObject{{QStringLiteral("data"),
-                                       QJsonObject{{QStringLiteral("translations"),
-                                                    QJsonArray{QJsonObject{{QStringLiteral("translatedText"), text}}}}}}}};
+        return Reply{200,
+                     QJsonObject{{QStringLiteral("data"),
+                                  QJsonObject{{QStringLiteral("translations"),
+                                               QJsonArray{QJsonObject{{QStringLiteral("translatedText"), text}}}}}}}};
     if (mode.isEmpty())
-        return Reply{400, failure(QStringLiteral("Translation into \"%1\" is not available on this machine (available: %2)")
-                                      .arg(target, available().join(QStringLiteral(", "))))};
+        return Reply{400,
+                     failure(QStringLiteral("Translation into \"%1\" is not available on this machine (available: %2)")
+                                 .arg(target, available().join(QStringLiteral(", "))))};
     // Plain text goes through the same path, escaped on the way in and unescaped on the way out.
     const bool plain = format == QLatin1String("text");
     return Job{mode, plain ? text.toHtmlEscaped() : text, plain, source};
@@ -461,18 +473,24 @@ TranslationServer::Reply TranslationServer::run(const Job &job)
     const QDeadlineTimer deadline(m_timeoutMs);
     auto [translated, error] = translateHtml(job.mode, job.html, deadline);
     if (!error.isEmpty() && deadline.hasExpired())
-        return {503, failure(QStringLiteral("The translation took longer than %1 seconds and was stopped").arg(m_timeoutMs / 1000))};
+        return {
+            503,
+            failure(
+                QStringLiteral("The translation took longer than %1 seconds and was stopped").arg(m_timeoutMs / 1000))};
     if (!error.isEmpty())
         return {500, failure(error)};
     if (job.plainText) {
-        translated.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-        translated.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+        translated.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        translated.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&#39;"), QStringLiteral("'"));
         translated.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     }
-    return {200, QJsonObject{{QStringLiteral("data"),
-                              QJsonObject{{QStringLiteral("translations"),
-                                           QJsonArray{QJsonObject{{QStringLiteral("translatedText"), translated},
-                                                                  {QStringLiteral("detectedSourceLanguage"), job.source}}}}}}}};
+    return {200, QJsonObject{
+                     {QStringLiteral("data"),
+                      QJsonObject{{QStringLiteral("translations"),
+                                   QJsonArray{QJsonObject{{QStringLiteral("translatedText"), translated},
+                                                          {QStringLiteral("detectedSourceLanguage"), job.source}}}}}}}};
 }
 
 std::pair<int, QJsonObject> TranslationServer::answer(const QByteArray &method, const QByteArray &body)
@@ -501,7 +519,8 @@ QJsonObject TranslationServer::languages() const
 bool TranslationServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     servers::requestArrived(socket);
-    if (request.method() == QHttpServerRequest::Method::Get && request.url().path().endsWith(QLatin1String("/languages"))) {
+    if (request.method() == QHttpServerRequest::Method::Get &&
+        request.url().path().endsWith(QLatin1String("/languages"))) {
         makeResponder(request, socket).write(QJsonDocument(languages()), QHttpServerResponder::StatusCode::Ok);
         socket->disconnectFromHost();
         return true;
@@ -510,8 +529,8 @@ bool TranslationServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
                                                                                    : QByteArrayLiteral("OTHER");
     std::variant<Reply, Job> prepared = prepare(method, request.body());
     if (auto *reply = std::get_if<Reply>(&prepared)) {
-        makeResponder(request, socket).write(QJsonDocument(reply->second),
-                                             static_cast<QHttpServerResponder::StatusCode>(reply->first));
+        makeResponder(request, socket)
+            .write(QJsonDocument(reply->second), static_cast<QHttpServerResponder::StatusCode>(reply->first));
         socket->disconnectFromHost(); // one request per connection: the next one is vetted afresh
         return true;
     }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QList>
@@ -25,8 +28,17 @@ bool isSmallScreen(int width);  // width < 600
 bool isMediumScreen(int width); // 600 <= width < 900
 bool isLargeScreen(int width);  // width >= 900
 int windowWidth(const QWidget *widget);
-inline bool isSmallScreen(const QWidget *widget) { return isSmallScreen(windowWidth(widget)); }
-inline bool isMediumScreen(const QWidget *widget) { return isMediumScreen(windowWidth(widget)); }
-inline bool isLargeScreen(const QWidget *widget) { return isLargeScreen(windowWidth(widget)); }
+inline bool isSmallScreen(const QWidget *widget)
+{
+    return isSmallScreen(windowWidth(widget));
+}
+inline bool isMediumScreen(const QWidget *widget)
+{
+    return isMediumScreen(windowWidth(widget));
+}
+inline bool isLargeScreen(const QWidget *widget)
+{
+    return isLargeScreen(windowWidth(widget));
+}
 
 } // namespace qly

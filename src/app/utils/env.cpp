@@ -1,16 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "env.h"
 #include "build_config.h"
 
 namespace qly {
 
-const Provider<Environment> environmentProvider{QStringLiteral("environmentProvider"), [](Ref &) {
-                                                    return std::make_shared<Environment>(Environment::fromBuild());
-                                                }};
+const Provider<Environment> environmentProvider{
+    QStringLiteral("environmentProvider"),
+    [](Ref &) { return std::make_shared<Environment>(Environment::fromBuild()); },
+};
 
-const Provider<const ApiConfig> configProvider{QStringLiteral("configProvider"), [](Ref &ref) {
-                                                   return std::make_shared<const ApiConfig>(
-                                                       ref.watch(environmentProvider)->apiConfig());
-                                               }};
+const Provider<const ApiConfig> configProvider{
+    QStringLiteral("configProvider"),
+    [](Ref &ref) { return std::make_shared<const ApiConfig>(ref.watch(environmentProvider)->apiConfig()); }};
 
 Environment Environment::fromBuild()
 {

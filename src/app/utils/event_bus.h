@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "providers/provider.h"
@@ -20,10 +23,10 @@ public:
 };
 
 // Marker events: no fields, sent and listened to by class.
-#define QLY_MARKER_EVENT(Name)                                                                                   \
-    class Name final : public Event {                                                                           \
-    public:                                                                                                     \
-        QString toString() const override { return QStringLiteral(#Name "()"); }                                \
+#define QLY_MARKER_EVENT(Name)                                                   \
+    class Name final : public Event {                                            \
+    public:                                                                      \
+        QString toString() const override { return QStringLiteral(#Name "()"); } \
     };
 QLY_MARKER_EVENT(UpdateEvent)
 QLY_MARKER_EVENT(BookmarksRefreshEvent)

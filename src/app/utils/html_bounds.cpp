@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "html_bounds.h"
 
 #include <QHash>
@@ -54,36 +57,40 @@ bool startsWithCaseless(QStringView text, qsizetype at, Lower lower)
 
 const QSet<QString> &voidElements()
 {
-    static const QSet<QString> set{"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
-                                   "image", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"};
+    static const QSet<QString> set{"area",  "base",  "basefont", "bgsound", "br",    "col",    "embed",
+                                   "frame", "hr",    "img",      "image",   "input", "keygen", "link",
+                                   "meta",  "param", "source",   "track",   "wbr"};
     return set;
 }
 
 const QSet<QString> &formattingElements()
 {
-    static const QSet<QString> set{"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"};
+    static const QSet<QString> set{"a",    "b", "big",   "code",   "em",     "font", "i",
+                                   "nobr", "s", "small", "strike", "strong", "tt",   "u"};
     return set;
 }
 
 // Elements whose start closes an open paragraph.
 const QSet<QString> &closesParagraph()
 {
-    static const QSet<QString> set{"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir",
-                                   "div", "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3",
-                                   "h4", "h5", "h6", "header", "hgroup", "hr", "li", "listing", "main", "menu", "nav",
-                                   "ol", "p", "pre", "section", "summary", "table", "ul", "dd", "dt", "plaintext"};
+    static const QSet<QString> set{
+        "address",  "article",    "aside",   "blockquote", "center", "details", "dialog", "dir",  "div",      "dl",
+        "fieldset", "figcaption", "figure",  "footer",     "form",   "h1",      "h2",     "h3",   "h4",       "h5",
+        "h6",       "header",     "hgroup",  "hr",         "li",     "listing", "main",   "menu", "nav",      "ol",
+        "p",        "pre",        "section", "summary",    "table",  "ul",      "dd",     "dt",   "plaintext"};
     return set;
 }
 
 // End tags that close their element only when it is in scope, and all open inside it.
 const QSet<QString> &endsInScope()
 {
-    static const QSet<QString> set{"address", "article", "aside", "blockquote", "button", "center", "details",
-                                   "dialog", "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer",
-                                   "header", "hgroup", "listing", "main", "menu", "nav", "ol", "pre", "section",
-                                   "summary", "ul", "form", "p", "li", "dd", "dt", "h1", "h2", "h3", "h4", "h5", "h6",
-                                   "applet", "marquee", "object", "table", "tbody", "tfoot", "thead", "tr", "td", "th",
-                                   "caption", "colgroup", "template", "select"};
+    static const QSet<QString> set{
+        "address", "article", "aside",    "blockquote", "button",   "center",  "details", "dialog", "dir",
+        "div",     "dl",      "fieldset", "figcaption", "figure",   "footer",  "header",  "hgroup", "listing",
+        "main",    "menu",    "nav",      "ol",         "pre",      "section", "summary", "ul",     "form",
+        "p",       "li",      "dd",       "dt",         "h1",       "h2",      "h3",      "h4",     "h5",
+        "h6",      "applet",  "marquee",  "object",     "table",    "tbody",   "tfoot",   "thead",  "tr",
+        "td",      "th",      "caption",  "colgroup",   "template", "select"};
     return set;
 }
 
@@ -91,13 +98,15 @@ const QSet<QString> &endsInScope()
 const QSet<QString> &special()
 {
     static const QSet<QString> set{
-        "address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote", "body", "br",
-        "button", "caption", "center", "col", "colgroup", "dd", "details", "dir", "div", "dl", "dt", "embed",
-        "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6",
-        "head", "header", "hgroup", "hr", "html", "iframe", "img", "input", "li", "link", "listing", "main",
-        "marquee", "menu", "meta", "nav", "noembed", "noframes", "noscript", "object", "ol", "p", "param", "plaintext",
-        "pre", "script", "section", "select", "source", "style", "summary", "table", "tbody", "td", "template",
-        "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul", "wbr", "xmp"};
+        "address",  "applet",  "area",     "article", "aside",  "base",      "basefont",   "bgsound",  "blockquote",
+        "body",     "br",      "button",   "caption", "center", "col",       "colgroup",   "dd",       "details",
+        "dir",      "div",     "dl",       "dt",      "embed",  "fieldset",  "figcaption", "figure",   "footer",
+        "form",     "frame",   "frameset", "h1",      "h2",     "h3",        "h4",         "h5",       "h6",
+        "head",     "header",  "hgroup",   "hr",      "html",   "iframe",    "img",        "input",    "li",
+        "link",     "listing", "main",     "marquee", "menu",   "meta",      "nav",        "noembed",  "noframes",
+        "noscript", "object",  "ol",       "p",       "param",  "plaintext", "pre",        "script",   "section",
+        "select",   "source",  "style",    "summary", "table",  "tbody",     "td",         "template", "textarea",
+        "tfoot",    "th",      "thead",    "title",   "tr",     "track",     "ul",         "wbr",      "xmp"};
     return set;
 }
 
@@ -477,8 +486,7 @@ private:
                     return n;
                 if (dashes + 2 < n && m_in.at(dashes + 2) == QLatin1Char('>'))
                     return dashes + 3;
-                if (dashes + 3 < n && m_in.at(dashes + 2) == QLatin1Char('!') &&
-                    m_in.at(dashes + 3) == QLatin1Char('>'))
+                if (dashes + 3 < n && m_in.at(dashes + 2) == QLatin1Char('!') && m_in.at(dashes + 3) == QLatin1Char('>'))
                     return dashes + 4;
                 from = dashes + 1;
             }
@@ -673,8 +681,8 @@ private:
             element.mathText = text.contains(name);
             if (name == QLatin1String("annotation-xml")) {
                 const QString encoding = asciiLowered(attributeValue(tag, QLatin1StringView("encoding")));
-                element.htmlStarts =
-                    encoding == QLatin1String("text/html") || encoding == QLatin1String("application/xhtml+xml");
+                element.htmlStarts = encoding == QLatin1String("text/html") ||
+                                     encoding == QLatin1String("application/xhtml+xml");
             }
         }
         if (ns == Namespace::html && (name == QLatin1String("select") || name == QLatin1String("template")))
@@ -745,11 +753,14 @@ private:
         if (name == QLatin1String("html") || name == QLatin1String("head") || name == QLatin1String("body"))
             return true;
         // Table parts outside a table (or a template) are ignored.
-        static const QSet<QString> tableParts{"caption", "col", "colgroup", "tbody", "tfoot", "thead", "tr", "td", "th"};
-        if (tableParts.contains(name) && innermost(QStringLiteral("table")) < 0 && innermost(QStringLiteral("template")) < 0)
+        static const QSet<QString> tableParts{"caption", "col", "colgroup", "tbody", "tfoot",
+                                              "thead",   "tr",  "td",       "th"};
+        if (tableParts.contains(name) && innermost(QStringLiteral("table")) < 0 &&
+            innermost(QStringLiteral("template")) < 0)
             return true;
         static const QStringList paragraph{"p"};
-        static const QStringList paragraphScope{"button", "table", "td", "th", "caption", "applet", "object", "marquee", "html"};
+        static const QStringList paragraphScope{"button", "table",  "td",      "th",  "caption",
+                                                "applet", "object", "marquee", "html"};
         if (closesParagraph().contains(name))
             if (const qsizetype p = findInScope(paragraph, paragraphScope); p >= 0)
                 popTo(static_cast<std::size_t>(p), false);
@@ -811,7 +822,8 @@ private:
         }
         if (name == QLatin1String("html") || name == QLatin1String("head") || name == QLatin1String("body"))
             return;
-        static const QStringList scope{"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"};
+        static const QStringList scope{"applet", "caption", "html",   "table",   "td",
+                                       "th",     "marquee", "object", "template"};
         if (formattingElements().contains(name)) {
             // The parser forgets a formatting element that is no longer open, and closes one in
             // scope; one behind a table, cell or object stays open, and counts.
@@ -840,8 +852,8 @@ private:
             if (open < 0)
                 return; // nothing of its name in scope: the parser ignores it
             // Cells and captions end the formatting opened inside them.
-            const bool marker =
-                name == QLatin1String("td") || name == QLatin1String("th") || name == QLatin1String("caption");
+            const bool marker = name == QLatin1String("td") || name == QLatin1String("th") ||
+                                name == QLatin1String("caption");
             popTo(static_cast<std::size_t>(open), marker);
             return;
         }

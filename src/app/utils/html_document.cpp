@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "html_document.h"
 #include "html_bounds.h"
 
@@ -101,7 +104,8 @@ std::unique_ptr<HtmlNode> shallowCopy(const GumboNode &node)
 // goes into them, so that a second parse gives the same tree.
 bool holdsNoText(const HtmlNode &element)
 {
-    static const QStringList tableParts{"table", "tbody", "thead", "tfoot", "tr", "colgroup", "html", "head", "frameset"};
+    static const QStringList tableParts{"table",    "tbody", "thead", "tfoot",   "tr",
+                                        "colgroup", "html",  "head",  "frameset"};
     return element.ns == HtmlNode::Namespace::html && tableParts.contains(element.tag);
 }
 
@@ -148,9 +152,8 @@ std::unique_ptr<HtmlNode> convert(const GumboNode *root)
 
 bool isVoid(const HtmlNode &element)
 {
-    static const QSet<QString> voids{"area",  "base", "basefont", "bgsound", "br",   "col",    "embed",
-                                     "frame", "hr",   "img",      "input",   "keygen", "link", "meta",
-                                     "param", "source", "track",  "wbr"};
+    static const QSet<QString> voids{"area", "base",  "basefont", "bgsound", "br",   "col",   "embed",  "frame", "hr",
+                                     "img",  "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr"};
     return element.ns == HtmlNode::Namespace::html && voids.contains(element.tag);
 }
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QList>
@@ -21,10 +24,10 @@ struct HtmlNode {
     enum class Namespace { html, svg, mathml };
     Kind kind = Kind::text;
     Namespace ns = Namespace::html;
-    QString tag;                                  // as written out: lower case, SVG's camel case
+    QString tag; // as written out: lower case, SVG's camel case
     // Qualified names as written out ("href", "xlink:href", "xmlns:xlink").
     std::vector<std::pair<QString, QString>> attributes;
-    QString text;                                 // decoded, for text and comments
+    QString text; // decoded, for text and comments
     std::vector<std::unique_ptr<HtmlNode>> children;
     HtmlNode *parent = nullptr;
 

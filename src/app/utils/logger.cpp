@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "logger.h"
 #include "exception.h"
 
@@ -77,7 +80,8 @@ void logWarning(const QString &message)
 
 void logError(const QString &message, const std::exception_ptr &error, const QString &stackTrace)
 {
-    AppLogger::instance().log({LogLevel::shout, message, error ? errorText(error) : QString(), bool(error), stackTrace, {}});
+    AppLogger::instance().log(
+        {LogLevel::shout, message, error ? errorText(error) : QString(), bool(error), stackTrace, {}});
 }
 
 void logError(const QString &message, const QString &error, const QString &stackTrace)

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "providers/provider.h"
@@ -21,7 +24,7 @@ inline constexpr int shout = 1200;
 struct LogRecord {
     int level = LogLevel::info;
     QString message;
-    QString error;      // the error's text form; empty when there is none
+    QString error; // the error's text form; empty when there is none
     bool hasError = false;
     QString stackTrace;
     QDateTime time;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "navigation_event.h"
 
 namespace qly {
@@ -35,7 +38,8 @@ QString NavigationEvent::toString() const
     const QString prefix = QStringLiteral("NavigationEvent<dynamic>");
     switch (m_kind) {
     case Kind::snackBar:
-        return prefix + QStringLiteral(".snackBar(snackbar: %1)").arg(m_snackbar ? m_snackbar->toString() : QStringLiteral("null"));
+        return prefix + QStringLiteral(".snackBar(snackbar: %1)")
+                            .arg(m_snackbar ? m_snackbar->toString() : QStringLiteral("null"));
     case Kind::showLoading:
         return prefix + QStringLiteral(".showLoading(progress: %1, message: %2)")
                             .arg(m_progress ? m_progress->toString() : QStringLiteral("null"),

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "text_marks.h"
 
 #include <algorithm>
@@ -14,7 +17,8 @@ bool hidesItsText(const HtmlNode &node)
     static const char *const tags[] = {"script", "style", "template", "title", "head", "noscript", "textarea"};
     if (!node.isElement())
         return false;
-    return std::any_of(std::begin(tags), std::end(tags), [&](const char *tag) { return node.tag == QLatin1String(tag); });
+    return std::any_of(std::begin(tags), std::end(tags),
+                       [&](const char *tag) { return node.tag == QLatin1String(tag); });
 }
 
 bool asciiSpace(QChar c)
@@ -35,7 +39,8 @@ bool hasVisibleText(const HtmlNode &node)
         return isVisibleText(node.text);
     if (node.kind != HtmlNode::Kind::element || hidesItsText(node))
         return false;
-    return std::any_of(node.children.begin(), node.children.end(), [](const auto &child) { return hasVisibleText(*child); });
+    return std::any_of(node.children.begin(), node.children.end(),
+                       [](const auto &child) { return hasVisibleText(*child); });
 }
 
 std::unique_ptr<HtmlNode> marker(std::size_t index, HtmlNode *parent)
@@ -79,14 +84,16 @@ void walk(HtmlNode &node, TextStream &stream, bool insert, bool inLink, qsizetyp
 
 bool blockLevel(const HtmlNode *node)
 {
-    static const char *const tags[] = {"address", "article", "aside", "blockquote", "body", "br", "dd", "details",
-                                       "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form",
-                                       "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "html", "li",
-                                       "main", "nav", "ol", "p", "pre", "section", "table", "tbody", "td",
-                                       "tfoot", "th", "thead", "tr", "ul", "caption", "summary", "center"};
+    static const char *const tags[] = {
+        "address", "article", "aside",    "blockquote", "body",    "br",      "dd",    "details", "div",
+        "dl",      "dt",      "fieldset", "figcaption", "figure",  "footer",  "form",  "h1",      "h2",
+        "h3",      "h4",      "h5",       "h6",         "header",  "hr",      "html",  "li",      "main",
+        "nav",     "ol",      "p",        "pre",        "section", "table",   "tbody", "td",      "tfoot",
+        "th",      "thead",   "tr",       "ul",         "caption", "summary", "center"};
     if (!node || !node->isElement())
         return false;
-    return std::any_of(std::begin(tags), std::end(tags), [&](const char *tag) { return node->tag == QLatin1String(tag); });
+    return std::any_of(std::begin(tags), std::end(tags),
+                       [&](const char *tag) { return node->tag == QLatin1String(tag); });
 }
 
 struct Wrapper {
@@ -249,7 +256,8 @@ qsizetype alignToStream(const TextStream &stream, std::size_t marker, QStringVie
     return j;
 }
 
-int wrapTextRange(HtmlNode &body, qsizetype from, qsizetype to, const std::function<std::unique_ptr<HtmlNode>()> &makeMark)
+int wrapTextRange(HtmlNode &body, qsizetype from, qsizetype to,
+                  const std::function<std::unique_ptr<HtmlNode>()> &makeMark)
 {
     if (from >= to)
         return 0;
@@ -298,8 +306,9 @@ struct Encloser {
                 common = values;
                 continue;
             }
-            common->erase(std::remove_if(common->begin(), common->end(), [&](const QString &v) { return !values.contains(v); }),
-                          common->end());
+            common->erase(
+                std::remove_if(common->begin(), common->end(), [&](const QString &v) { return !values.contains(v); }),
+                common->end());
         }
     }
 };

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "html_document.h"
@@ -45,7 +48,8 @@ qsizetype alignToStream(const TextStream &stream, std::size_t marker, QStringVie
 
 // Wraps the stream range [from, to) in marks made by `makeMark`, one per text run inside it (white
 // space between blocks is left alone). Yields how many marks went in.
-int wrapTextRange(HtmlNode &body, qsizetype from, qsizetype to, const std::function<std::unique_ptr<HtmlNode>()> &makeMark);
+int wrapTextRange(HtmlNode &body, qsizetype from, qsizetype to,
+                  const std::function<std::unique_ptr<HtmlNode>()> &makeMark);
 
 // For each value of attribute `name` in the body, the stream range from the first character of
 // text inside an element carrying that value to the last one: where a mark drawn as several

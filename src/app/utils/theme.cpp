@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "theme.h"
 
 #include <QGuiApplication>
@@ -193,20 +196,19 @@ QString AppTheme::styleSheet()
     const ColorScheme &s = scheme();
     // Outlined text fields: 8 px corners, 16 px / 12 px inset; the border follows the state. Only the
     // field classes: the reading page is a text edit too and stays flat.
-    return QStringLiteral(
-               "QLineEdit, QPlainTextEdit {"
-               " border: 1px solid %1; border-radius: 8px; padding: 12px 16px;"
-               " background: transparent; color: %2; selection-background-color: %3; }"
-               "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid %4; padding: 11px 15px; }"
-               "QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"]"
-               " { border: 1px solid %5; }"
-               "QLineEdit[error=\"true\"]:focus, QPlainTextEdit[error=\"true\"]:focus"
-               " { border: 2px solid %5; }"
-               "QToolTip { color: %6; background: %7; border: none; padding: 4px 8px; border-radius: 4px; }"
-               // The keyboard's place on icon buttons, which draw no frame of their own.
-               "QToolButton:focus { border: 2px solid %4; border-radius: 6px; }")
-        .arg(rgba(s.onBackground, 0.12), rgba(s.onBackground), rgba(s.primaryContainer), rgba(s.primary),
-             rgba(s.error), rgba(s.onInverseSurface), rgba(s.inverseSurface));
+    return QStringLiteral("QLineEdit, QPlainTextEdit {"
+                          " border: 1px solid %1; border-radius: 8px; padding: 12px 16px;"
+                          " background: transparent; color: %2; selection-background-color: %3; }"
+                          "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid %4; padding: 11px 15px; }"
+                          "QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"]"
+                          " { border: 1px solid %5; }"
+                          "QLineEdit[error=\"true\"]:focus, QPlainTextEdit[error=\"true\"]:focus"
+                          " { border: 2px solid %5; }"
+                          "QToolTip { color: %6; background: %7; border: none; padding: 4px 8px; border-radius: 4px; }"
+                          // The keyboard's place on icon buttons, which draw no frame of their own.
+                          "QToolButton:focus { border: 2px solid %4; border-radius: 6px; }")
+        .arg(rgba(s.onBackground, 0.12), rgba(s.onBackground), rgba(s.primaryContainer), rgba(s.primary), rgba(s.error),
+             rgba(s.onInverseSurface), rgba(s.inverseSurface));
 }
 
 void AppTheme::loadTypefaces(const QString &assetDirectory)

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/annotations/annotation.h"
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/html_view/html_view_controller.h"
@@ -22,12 +25,14 @@ using namespace qly;
 
 namespace {
 
-const QString kaleBody = R"(<p>Kale is a <a href="101">cabbage</a> with curly leaves.</p><p>Second <b>paragraph</b> here.</p>)";
+const QString kaleBody =
+    R"(<p>Kale is a <a href="101">cabbage</a> with curly leaves.</p><p>Second <b>paragraph</b> here.</p>)";
 
 QByteArray rowsWith(const QString &kale, const QString &extra = {})
 {
     QString sql = "INSERT INTO xenon_data (id, parent, title, body) VALUES (6, 0, 'Plant Foods', '<p>Plants</p>'), "
-                  "(100, 6, 'Kale', '" + QString(kale).replace("'", "''") + "'), (101, 6, 'Cabbage', '<p>A leafy head.</p>');\n" + extra;
+                  "(100, 6, 'Kale', '" +
+                  QString(kale).replace("'", "''") + "'), (101, 6, 'Cabbage', '<p>A leafy head.</p>');\n" + extra;
     return sql.toUtf8();
 }
 
@@ -42,7 +47,8 @@ struct Shown {
     {
         view.resize(800, 500);
         view.show();
-        EXPECT_TRUE(test::waitUntil([&] { return view.htmlView() && !view.htmlView()->page()->renderedHtml().isEmpty(); }));
+        EXPECT_TRUE(
+            test::waitUntil([&] { return view.htmlView() && !view.htmlView()->page()->renderedHtml().isEmpty(); }));
     }
     PageBrowser *browser() const { return view.htmlView()->page()->browser(); }
     // Selects the document range from the start of `from` to the end of `to` (searched from the
@@ -73,7 +79,10 @@ struct Shown {
 
 QString storedBody(test::ContentFixture &f, qint64 id = 100)
 {
-    return test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", QVariantList() << id)).value(0).value("body").toString();
+    return test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", QVariantList() << id))
+        .value(0)
+        .value("body")
+        .toString();
 }
 
 int annotationRows(test::ContentFixture &f)
@@ -108,10 +117,12 @@ TEST(Annotations, ACandidateIsPresentWhenAMarkOfItsKindCoversIt)
     EXPECT_EQ(list.size(), 2) << "a copy is a list of its own";
 
     // The stored form and the text form.
-    const Annotation a{5, "it's \"quoted\"", AnnotationType::strikeThrough, 100, QDateTime::fromMSecsSinceEpoch(1700000000123)};
+    const Annotation a{5, "it's \"quoted\"", AnnotationType::strikeThrough, 100,
+                       QDateTime::fromMSecsSinceEpoch(1700000000123)};
     EXPECT_EQ(a.toJson().value("type").toString(), "strike_through");
     EXPECT_EQ(Annotation::fromJson(a.toJson()), a);
-    EXPECT_TRUE(a.toString().startsWith("Annotation(id: 5, text: it's \"quoted\", type: AnnotationType.strikeThrough, dataId: 100"));
+    EXPECT_TRUE(a.toString().startsWith(
+        "Annotation(id: 5, text: it's \"quoted\", type: AnnotationType.strikeThrough, dataId: 100"));
     QJsonObject unknown = a.toJson();
     unknown["type"] = "sparkle";
     EXPECT_THROW(Annotation::fromJson(unknown), std::invalid_argument);
@@ -171,8 +182,9 @@ TEST(Annotations, MarksGoInPerTextRunAndComeOutByTheirId)
               R"(<p><span class="bold" data-annotation="1">one <span class="bold" data-annotation="2">two</span></span>)"
               R"(<span class="bold" data-annotation="2"> three</span></p>)");
     EXPECT_EQ(unwrapElements(*both.body(), "data-annotation", "1"), 1);
-    EXPECT_EQ(HtmlDocument::serializeChildren(*both.body()),
-              R"(<p>one <span class="bold" data-annotation="2">two</span><span class="bold" data-annotation="2"> three</span></p>)");
+    EXPECT_EQ(
+        HtmlDocument::serializeChildren(*both.body()),
+        R"(<p>one <span class="bold" data-annotation="2">two</span><span class="bold" data-annotation="2"> three</span></p>)");
 }
 
 TEST(Annotations, TheContextMenuMarksTheSelectionStoresItAndShowsItInPlace)
@@ -180,7 +192,9 @@ TEST(Annotations, TheContextMenuMarksTheSelectionStoresItAndShowsItInPlace)
     test::ContentFixture f(rowsWith(kaleBody));
     Shown s(f);
     int refreshes = 0;
-    Subscription events = f.container.read(eventBusProvider)->on<AnnotationRefreshEvent>([&](const auto &) { ++refreshes; });
+    Subscription events = f.container.read(eventBusProvider)->on<AnnotationRefreshEvent>([&](const auto &) {
+        ++refreshes;
+    });
 
     // A run across a link and a paragraph break, highlighted from the context menu.
     ASSERT_TRUE(s.select("cabbage", "Second"));
@@ -212,7 +226,8 @@ TEST(Annotations, TheContextMenuMarksTheSelectionStoresItAndShowsItInPlace)
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             linkKept = linkKept || (format.anchorHref() == "101" && format.background().style() != Qt::NoBrush);
-            highlighted = highlighted || (it.fragment().text().contains("Second") && format.background().style() != Qt::NoBrush);
+            highlighted = highlighted ||
+                          (it.fragment().text().contains("Second") && format.background().style() != Qt::NoBrush);
         }
     EXPECT_TRUE(linkKept) << "the link is marked and still leads to its topic";
     EXPECT_TRUE(highlighted);
@@ -231,10 +246,11 @@ TEST(Annotations, TheContextMenuMarksTheSelectionStoresItAndShowsItInPlace)
     ASSERT_TRUE(s.select("curly", "leaves"));
     s.mark(candidate("curly leaves", AnnotationType::italic));
     EXPECT_EQ(annotationRows(f), 2);
-    EXPECT_EQ(storedBody(f),
-              R"(<p>Kale is a <a href="101">cabbage</a> with <span class="bold" data-annotation="2">)"
-              R"(<span class="italic" data-annotation="3">curly</span></span><span class="italic" data-annotation="3"> leaves</span>.)"
-              R"(</p><p>Second <b>paragraph</b> here.</p>)")
+    EXPECT_EQ(
+        storedBody(f),
+        R"(<p>Kale is a <a href="101">cabbage</a> with <span class="bold" data-annotation="2">)"
+        R"(<span class="italic" data-annotation="3">curly</span></span><span class="italic" data-annotation="3"> leaves</span>.)"
+        R"(</p><p>Second <b>paragraph</b> here.</p>)")
         << "one mark per text run, inside the bold one where it covers it";
     const Annotations twoMarks = *s.controller().state().annotations;
     s.mark(twoMarks.at(0)); // "Remove Bold"
@@ -350,13 +366,16 @@ TEST(Annotations, AMarkEntryAddsUnlessTheSelectionLiesInAMarkOfItsKindThere)
     EXPECT_EQ(entries().at(1), "Bold");
     ASSERT_TRUE(choose("Remove Highlight"));
     EXPECT_EQ(annotationRows(f), 1);
-    EXPECT_EQ(storedBody(f), R"(<p>Low iron deficiency is common.</p><p>Spinach holds <span class="highlight" data-annotation="2">iron</span>.</p>)");
+    EXPECT_EQ(
+        storedBody(f),
+        R"(<p>Low iron deficiency is common.</p><p>Spinach holds <span class="highlight" data-annotation="2">iron</span>.</p>)");
 }
 
 TEST(Annotations, HostileSelectionsAreStoredUnchangedAndAnUnknownKindFailsOnlyItsTopic)
 {
     const QString body = R"(<p>Say "don't" &lt;b&gt; &amp; 🌿 — 100%</p>)";
-    test::ContentFixture f(rowsWith(body, "INSERT INTO xenon_annotation (text, type, data_id, created) VALUES ('x', 'sparkle', 101, 0);"));
+    test::ContentFixture f(
+        rowsWith(body, "INSERT INTO xenon_annotation (text, type, data_id, created) VALUES ('x', 'sparkle', 101, 0);"));
     Shown s(f);
     ASSERT_TRUE(s.select("\"don't\"", "🌿"));
     ASSERT_TRUE(test::waitUntil([&] { return s.controller().state().textSelection.has_value(); }));
@@ -366,12 +385,14 @@ TEST(Annotations, HostileSelectionsAreStoredUnchangedAndAnUnknownKindFailsOnlyIt
     const DbRows rows = test::await(f.db->rawQuery("SELECT text, type FROM xenon_annotation WHERE data_id = 100"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().value("text").toString(), selected);
-    EXPECT_EQ(storedBody(f), R"(<p>Say <span class="underline" data-annotation="2">"don't" &lt;b&gt; &amp; 🌿</span> — 100%</p>)");
+    EXPECT_EQ(storedBody(f),
+              R"(<p>Say <span class="underline" data-annotation="2">"don't" &lt;b&gt; &amp; 🌿</span> — 100%</p>)");
 
     // The other topic's row names a kind nobody knows: that topic cannot be shown, nothing else breaks.
     TopicView cabbage(f.container, 101);
     cabbage.show();
-    ASSERT_TRUE(test::waitUntil([&] { return cabbage.findChild<QLabel *>() && cabbage.findChild<QLabel *>()->text() == "No data found"; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return cabbage.findChild<QLabel *>() && cabbage.findChild<QLabel *>()->text() == "No data found"; }));
     EXPECT_TRUE(test::waitUntil([&] { return s.view.htmlView()->page()->renderedHtml().contains("underline"); }));
 }
 
@@ -379,7 +400,10 @@ TEST(Annotations, MarkingKeepsTheReaderWhereTheyWereOnALongTopic)
 {
     QString body;
     for (int i = 0; i < 300; ++i)
-        body += QString("<p><span class=\"bullet_green\">&nbsp;</span>Paragraph %1 about <a href=\"101\">cabbage</a> and kale.</p>").arg(i);
+        body +=
+            QString(
+                "<p><span class=\"bullet_green\">&nbsp;</span>Paragraph %1 about <a href=\"101\">cabbage</a> and kale.</p>")
+                .arg(i);
     test::ContentFixture f(rowsWith(body));
     Shown s(f);
     QScrollBar *bar = s.browser()->verticalScrollBar();
@@ -391,7 +415,8 @@ TEST(Annotations, MarkingKeepsTheReaderWhereTheyWereOnALongTopic)
     ASSERT_TRUE(test::waitUntil([&] { return s.view.htmlView()->page()->renderedHtml().contains("data-annotation"); }));
     test::settle();
     EXPECT_EQ(bar->value(), where);
-    EXPECT_TRUE(storedBody(f).contains(R"(<p><span class="bullet_green">&nbsp;</span><span class="bold" data-annotation="1">Paragraph 250 about</span> <a href="101">cabbage</a>)"))
+    EXPECT_TRUE(storedBody(f).contains(
+        R"(<p><span class="bullet_green">&nbsp;</span><span class="bold" data-annotation="1">Paragraph 250 about</span> <a href="101">cabbage</a>)"))
         << "far from the first marker, past bullets and links, the mark lands on the selected words";
     EXPECT_EQ(s.view.htmlView()->page()->renderedHtml().count("qly-image:"), 300) << "every bullet is still drawn";
 }
@@ -406,24 +431,34 @@ TEST(Annotations, AKilledProcessKeepsTheMarkItReportedStored)
         QProcess child;
         child.start(QStringLiteral(QLY_DURABILITY_CHILD), {asset, home, what, "100"});
         ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(test::waitUntil([&] { return child.readAllStandardOutput().contains("stored") ||
-                                                 child.state() == QProcess::NotRunning; }, 10000));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return child.readAllStandardOutput().contains("stored") || child.state() == QProcess::NotRunning; },
+            10000));
         ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
         child.kill();
         ASSERT_TRUE(child.waitForFinished());
     }
     auto reopened = test::openContentDatabase(asset, home);
-    EXPECT_EQ(test::await(reopened->rawQuery("SELECT text FROM xenon_note WHERE data_id = 100")).value(0).value("text").toString(),
+    EXPECT_EQ(test::await(reopened->rawQuery("SELECT text FROM xenon_note WHERE data_id = 100"))
+                  .value(0)
+                  .value("text")
+                  .toString(),
               "kept after a kill");
     EXPECT_EQ(test::await(reopened->rawQuery("SELECT type FROM xenon_annotation WHERE data_id = 100")).size(), 1);
-    EXPECT_TRUE(test::await(reopened->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString().contains("data-annotation"));
-    EXPECT_EQ(test::await(reopened->rawQuery("PRAGMA integrity_check")).value(0).value("integrity_check").toString(), "ok");
+    EXPECT_TRUE(test::await(reopened->rawQuery("SELECT body FROM xenon_data WHERE id = 100"))
+                    .value(0)
+                    .value("body")
+                    .toString()
+                    .contains("data-annotation"));
+    EXPECT_EQ(test::await(reopened->rawQuery("PRAGMA integrity_check")).value(0).value("integrity_check").toString(),
+              "ok");
 }
 
 TEST(Annotations, EveryShippedTopicComesBackInStandardFormAfterAMarkOverItsWholeText)
 {
     test::ShippedContent shipped;
-    const DbRows topics = test::await(shipped.db->rawQuery("SELECT id, title, body FROM xenon_data WHERE body IS NOT NULL"));
+    const DbRows topics = test::await(
+        shipped.db->rawQuery("SELECT id, title, body FROM xenon_data WHERE body IS NOT NULL"));
     ASSERT_GT(topics.size(), 100);
     int checked = 0;
     QStringList changed;
@@ -440,12 +475,14 @@ TEST(Annotations, EveryShippedTopicComesBackInStandardFormAfterAMarkOverItsWhole
             continue;
         // The whole text selected: from the first marker to the end of the stream.
         auto selectAll = [&] {
-            page.setSelectionPoints(std::pair{DesktopHtmlViewController::TextPoint{0, QString()},
-                                              DesktopHtmlViewController::TextPoint{stream.markerStarts.size() - 1,
-                                                                                   stream.text.mid(stream.markerStarts.back())}});
+            page.setSelectionPoints(
+                std::pair{DesktopHtmlViewController::TextPoint{0, QString()},
+                          DesktopHtmlViewController::TextPoint{stream.markerStarts.size() - 1,
+                                                               stream.text.mid(stream.markerStarts.back())}});
         };
         selectAll();
-        const std::optional<QString> marked = page.addAnnotation(Annotation{77, "all", AnnotationType::highlight, id, {}});
+        const std::optional<QString> marked = page.addAnnotation(
+            Annotation{77, "all", AnnotationType::highlight, id, {}});
         ASSERT_TRUE(marked.has_value()) << id;
         page.setStoredText(lead, *marked);
         const std::optional<QString> unmarked = page.removeAnnotation(77);
@@ -467,5 +504,6 @@ TEST(Annotations, EveryShippedTopicComesBackInStandardFormAfterAMarkOverItsWhole
         ++checked;
     }
     EXPECT_GT(checked, 100);
-    EXPECT_TRUE(changed.isEmpty()) << changed.size() << " of " << checked << ": " << changed.mid(0, 10).join(", ").toStdString();
+    EXPECT_TRUE(changed.isEmpty()) << changed.size() << " of " << checked << ": "
+                                   << changed.mid(0, 10).join(", ").toStdString();
 }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/bookmarks/bookmarks_controller.h"
 #include "app/features/bookmarks/bookmarks_service.h"
 #include "app/features/bookmarks/bookmarks_view.h"
@@ -42,7 +45,7 @@ TEST(Bookmarks, TheServiceJoinsTheTopicsListsNewestFirstAndRemovesDuplicatesToge
     EXPECT_TRUE(test::await(service.getBookmarks()).isEmpty());
     test::await(service.addBookmark(100));
     test::await(service.addBookmark(101));
-    test::await(service.addBookmark(100)); // asked twice: no second row
+    test::await(service.addBookmark(100));  // asked twice: no second row
     test::await(service.addBookmark(4040)); // a topic that is not (or no longer) there
     // The missing topic's bookmark is listed too, marked, under the only title it can have.
     EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Untitled", "Cabbage", "Kale"}));
@@ -60,7 +63,8 @@ TEST(Bookmarks, TheServiceJoinsTheTopicsListsNewestFirstAndRemovesDuplicatesToge
     EXPECT_EQ(stored.front().value("created").toString(), QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate));
 
     test::await(service.removeBookmark(100));
-    EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Untitled", "Cabbage"})) << "both rows of Kale went";
+    EXPECT_EQ(titles(test::await(service.getBookmarks())), (QStringList{"Untitled", "Cabbage"}))
+        << "both rows of Kale went";
     test::await(service.addBookmark(102));
     EXPECT_THROW(test::await(service.getBookmarks()), std::invalid_argument)
         << "a topic without title cannot be a bookmark: the read fails";
@@ -81,7 +85,8 @@ TEST(Bookmarks, TheControllerChangesReloadsTellsTheLookupsAndToggles)
     Subscription messages = test::recordSnackbars(f.container, snackbars);
     std::optional<Bookmark> lookup;
     Subscription kale = f.container.listen(
-        bookmarkBydataProvider(100), [&](const AsyncValue<std::optional<Bookmark>> &v) {
+        bookmarkBydataProvider(100),
+        [&](const AsyncValue<std::optional<Bookmark>> &v) {
             if (v.hasValue())
                 lookup = v.value();
         },
@@ -101,7 +106,8 @@ TEST(Bookmarks, TheControllerChangesReloadsTellsTheLookupsAndToggles)
 
     bookmarks->addOrRemoveBookmark(100);
     ASSERT_TRUE(test::waitUntil([&] { return lookup.has_value(); })) << "the lookup follows";
-    ASSERT_TRUE(test::waitUntil([&] { return bookmarks->state().hasValue() && bookmarks->state().value().size() == 1; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return bookmarks->state().hasValue() && bookmarks->state().value().size() == 1; }));
     test::await(bookmarks->addBookmark(101));
     ASSERT_TRUE(test::waitUntil([&] {
         return bookmarks->state().hasValue() && titles(bookmarks->state().value()) == QStringList{"Cabbage", "Kale"};
@@ -171,7 +177,8 @@ TEST(Bookmarks, APressWhileTheLookUpLoadsWaitsForItAndNeverAddsASecondRow)
     }(f.db, slowDone);
     f.container.read(eventBusProvider)->emit(BookmarksRefreshEvent());
     test::settle();
-    EXPECT_TRUE(topic.toolbar()->bookmarkBusyIndicator()->isVisible()) << "the look-up reads again, and the item shows it";
+    EXPECT_TRUE(topic.toolbar()->bookmarkBusyIndicator()->isVisible())
+        << "the look-up reads again, and the item shows it";
     EXPECT_FALSE(button->isVisible()) << "nothing to press on a state not known yet";
     EXPECT_FALSE(slowDone);
     ASSERT_TRUE(test::waitUntil([&] { return button->isVisible(); }, 20000));
@@ -204,8 +211,9 @@ TEST(Bookmarks, AKilledProcessKeepsWhatItReportedStored)
     QProcess child;
     child.start(QStringLiteral(QLY_DURABILITY_CHILD), {asset, home, "bookmark", "101"});
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([&] { return child.readAllStandardOutput().contains("stored") ||
-                                             child.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return child.readAllStandardOutput().contains("stored") || child.state() == QProcess::NotRunning; },
+        10000));
     ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
     child.kill(); // no chance to close anything
     ASSERT_TRUE(child.waitForFinished());

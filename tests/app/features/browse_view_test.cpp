@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/browse/browse_view.h"
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
@@ -41,8 +44,8 @@ TEST(BrowseTree, RootsAnswerWhetherTheyHaveChildrenAndExpandLazily)
     view.resize(320, 600);
     view.show();
     BrowseModel *model = view.model();
-    EXPECT_EQ(names(model), (QStringList{"Nutrients & other Substances", "Plant Foods", "The Human Body and its Ailments",
-                                          "Toxins", "Biochemical Pathways"}));
+    EXPECT_EQ(names(model), (QStringList{"Nutrients & other Substances", "Plant Foods",
+                                         "The Human Body and its Ailments", "Toxins", "Biochemical Pathways"}));
     ASSERT_TRUE(test::waitUntil([&] {
         for (int row = 0; row < 5; ++row)
             if (hasChildren(model->index(row, 0)) != 1)
@@ -110,10 +113,10 @@ TEST(BrowseTree, ChevronsToggleTapsOpenAndTheTreeStartsCollapsedWhenTheEntryIsSh
         return withChildren.isValid();
     }));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, browse()->leadingRect(withChildren).center());
-    ASSERT_TRUE(test::waitUntil([&] {
-        return model->rowCount(withChildren) > 0 && !isBusyRow(model->index(0, 0, withChildren));
-    }));
-    EXPECT_EQ(browse()->leadingRect(withChildren).left() - browse()->leadingRect(plants).left(), 20) << "indented by 20";
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return model->rowCount(withChildren) > 0 && !isBusyRow(model->index(0, 0, withChildren)); }));
+    EXPECT_EQ(browse()->leadingRect(withChildren).left() - browse()->leadingRect(plants).left(), 20)
+        << "indented by 20";
     EXPECT_TRUE(c.home->state().openedTabs.isEmpty()) << "a chevron opens nothing";
     test::settle(10);
     EXPECT_TRUE(routeStack.grab().save(test::screenshotPath("browse_tree.png")));
@@ -172,7 +175,8 @@ TEST(BrowseTree, AChevronPointsRightWhileCollapsedAndDownWhenOpen)
     const qreal ratio = collapsed.devicePixelRatio();
     auto area = [&](const QModelIndex &index) {
         const QRect r = browse->leadingRect(index);
-        return QRect(QPoint(int(r.left() * ratio), int(r.top() * ratio)), QSize(int(r.width() * ratio), int(r.height() * ratio)));
+        return QRect(QPoint(int(r.left() * ratio), int(r.top() * ratio)),
+                     QSize(int(r.width() * ratio), int(r.height() * ratio)));
     };
     const QRect closedInk = ink(collapsed, area(plants));
     ASSERT_FALSE(closedInk.isEmpty());

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
 #include "app/features/html_view/html_view.h"
@@ -46,14 +49,16 @@ TEST(ChainedTranslationScreens, FrenchIsOfferedThroughSpanishAndThePageSaysItIsM
         GTEST_SKIP() << "no pair leads to French here (scripts/install-deps.sh installs them)";
     const quint16 port = server.start(0);
     ASSERT_NE(port, 0);
-    test::ShippedWorkspace c({1400, 900}, {translateApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
-                                              QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), readerDevice))});
+    test::ShippedWorkspace c({1400, 900},
+                             {translateApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
+                                 QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), readerDevice))});
     c.home->openTopic(30279);
     TopicView *view = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         const auto views = c.view->findChildren<TopicView *>();
         view = views.isEmpty() ? nullptr : views.first();
-        return view && view->htmlView() && view->htmlView()->page() && !view->htmlView()->page()->renderedHtml().isEmpty();
+        return view && view->htmlView() && view->htmlView()->page() &&
+               !view->htmlView()->page()->renderedHtml().isEmpty();
     }));
     const QString english = pageText(view);
 
@@ -72,7 +77,8 @@ TEST(ChainedTranslationScreens, FrenchIsOfferedThroughSpanishAndThePageSaysItIsM
     QTest::mouseClick(menu->list()->viewport(), Qt::LeftButton, {}, menu->list()->visualItemRect(french).center());
     ASSERT_TRUE(test::waitUntil([&] { return pageText(view) != english && !pageText(view).isEmpty(); }, 20000));
     EXPECT_FALSE(pageText(view).startsWith("error:")) << pageText(view).toStdString();
-    EXPECT_TRUE(pageText(view).contains(" une ") || pageText(view).contains(" le ")) << pageText(view).left(300).toStdString();
+    EXPECT_TRUE(pageText(view).contains(" une ") || pageText(view).contains(" le "))
+        << pageText(view).left(300).toStdString();
     QLabel *line = view->htmlView()->translatedLine();
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isVisible());

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
 #include "app/features/html_view/desktop_html_view.h"
@@ -67,8 +70,9 @@ TEST(FindingScreens, SearchingLiverListsItsTopicsAndTheOpenedTopicMarksTheTerm)
     search->list()->field()->setText("bile");
     ASSERT_TRUE(test::waitUntil([&] { return shown->markedTerm() == "bile"; }));
     ASSERT_TRUE(test::waitUntil([&] {
-        return c.container.read(desktopHtmlViewControllerProvider(PageKey{PageKind::topic, topic}))->state().contains(
-            "class=\"search-match\">bile");
+        return c.container.read(desktopHtmlViewControllerProvider(PageKey{PageKind::topic, topic}))
+            ->state()
+            .contains("class=\"search-match\">bile");
     }));
     test::settle(5);
     EXPECT_EQ(bar->value(), 40) << "marked again without moving the page";
@@ -114,7 +118,8 @@ TEST(FindingScreens, TheIndexShowsItsSectionsAndOneLetterInFull)
 
     // Choosing a side-menu entry brings the index back to its sections.
     c.home->onDestinationSelected(2);
-    ASSERT_TRUE(test::waitUntil([&] { return !c.container.read(indexControllerProvider)->state().selectedForViewAll(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !c.container.read(indexControllerProvider)->state().selectedForViewAll(); }));
 }
 
 // What a reader types and expects on top: the topic of that name, before every text that merely
@@ -127,8 +132,8 @@ TEST(FindingScreens, TheEntryNamedByTheQueryComesFirst)
         const char *query;
         const char *first; // the first result's title, compared without letter case
     } cases[] = {
-        {"liver", "Liver"}, {"vitamin c", "Vitamin C"}, {"stomach", "Stomach"}, {"ginger", "Ginger"},
-        {"Skeletal", "Skeletal"}, {"kale", "Kale"}, {"heart", "Heart"}, {"iron", "Iron"},
+        {"liver", "Liver"},       {"vitamin c", "Vitamin C"}, {"stomach", "Stomach"}, {"ginger", "Ginger"},
+        {"Skeletal", "Skeletal"}, {"kale", "Kale"},           {"heart", "Heart"},     {"iron", "Iron"},
     };
     for (const auto &c2 : cases) {
         const QList<RawTopic> found = test::await(service->search(c2.query));
@@ -147,8 +152,13 @@ TEST(FindingScreens, TheEntryNamedByTheQueryComesFirst)
         const char *title, *query;
         int tier;
     } tiers[] = {
-        {"Liver", "liver", 0}, {"Liver Fluke", "liver", 1}, {"Cirrhosis of the Liver", "liver", 2},
-        {"Deliverance", "liver", 3}, {"Bile", "liver", 4}, {"Vitamin C", "vitamin c", 0}, {"Vitamin Complex", "vitamin c", 1},
+        {"Liver", "liver", 0},
+        {"Liver Fluke", "liver", 1},
+        {"Cirrhosis of the Liver", "liver", 2},
+        {"Deliverance", "liver", 3},
+        {"Bile", "liver", 4},
+        {"Vitamin C", "vitamin c", 0},
+        {"Vitamin Complex", "vitamin c", 1},
     };
     for (const auto &t : tiers)
         EXPECT_EQ(relevanceTier(t.title, t.query), t.tier) << t.title;
@@ -209,12 +219,14 @@ TEST(FindingScreens, AResultFoundInsideAWordShowsItsMark)
     ASSERT_NE(search, nullptr);
     QListView *list = search->list()->list();
     QModelIndex afterbirth;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (int row = 0; row < list->model()->rowCount() && !afterbirth.isValid(); ++row)
-            if (list->model()->index(row, 0).data(Qt::DisplayRole).toString() == QLatin1String("Afterbirth"))
-                afterbirth = list->model()->index(row, 0);
-        return afterbirth.isValid();
-    }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (int row = 0; row < list->model()->rowCount() && !afterbirth.isValid(); ++row)
+                if (list->model()->index(row, 0).data(Qt::DisplayRole).toString() == QLatin1String("Afterbirth"))
+                    afterbirth = list->model()->index(row, 0);
+            return afterbirth.isValid();
+        },
+        10000));
     const qint64 id = afterbirth.data(SearchResultsModel::TopicIdRole).toLongLong();
     list->scrollTo(afterbirth);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(afterbirth).center());
@@ -226,6 +238,7 @@ TEST(FindingScreens, AResultFoundInsideAWordShowsItsMark)
     };
     ASSERT_TRUE(test::waitUntil([&] { return page() && !page()->renderedHtml().isEmpty(); }));
     const QString prepared = c.container.read(desktopHtmlViewControllerProvider(PageKey{PageKind::topic, id}))->state();
-    EXPECT_TRUE(prepared.contains(QRegularExpression(R"(de<span class="search-match">liver</span>)", QRegularExpression::CaseInsensitiveOption)))
+    EXPECT_TRUE(prepared.contains(
+        QRegularExpression(R"(de<span class="search-match">liver</span>)", QRegularExpression::CaseInsensitiveOption)))
         << "marked inside \"delivery\"";
 }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/focus_chain.h"
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view_navigator_body.h"
@@ -29,7 +32,8 @@ TEST(FocusChain, TabGoesFromTheSearchFieldToItsResultsThePageAndItsToolbarAndShi
     ASSERT_NE(search, nullptr);
     QWidget *field = search->list()->field()->editor();
     QListView *results = search->list()->list();
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == field; })) << "Search puts the cursor in its field";
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == field; }))
+        << "Search puts the cursor in its field";
     QTest::keyClicks(field, "kale");
     ASSERT_TRUE(test::waitUntil([&] { return results->isVisible() && results->model()->rowCount() > 0; }, 10000));
     auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -42,15 +46,19 @@ TEST(FocusChain, TabGoesFromTheSearchFieldToItsResultsThePageAndItsToolbarAndShi
     EXPECT_TRUE(results->currentIndex().isValid()) << "with a current row, for Enter";
     press(Qt::Key_Return);
     TopicView *topic = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        auto *tab = qobject_cast<TopicTabPage *>(c.view->body()->pages()->currentWidget());
-        topic = tab ? tab->currentTopicView() : nullptr;
-        return topic && topic->htmlView() && topic->htmlView()->page() && !topic->htmlView()->page()->renderedHtml().isEmpty();
-    }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            auto *tab = qobject_cast<TopicTabPage *>(c.view->body()->pages()->currentWidget());
+            topic = tab ? tab->currentTopicView() : nullptr;
+            return topic && topic->htmlView() && topic->htmlView()->page() &&
+                   !topic->htmlView()->page()->renderedHtml().isEmpty();
+        },
+        10000));
     test::finishAnimations(&c.routeStack);
     EXPECT_EQ(QApplication::focusWidget(), results) << "Enter leaves the focus on the results";
     press(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), topic->htmlView()->page()->browser()) << "one Tab after Enter reaches the page";
+    EXPECT_EQ(QApplication::focusWidget(), topic->htmlView()->page()->browser())
+        << "one Tab after Enter reaches the page";
     press(Qt::Key_Tab);
     auto *button = qobject_cast<QToolButton *>(QApplication::focusWidget());
     ASSERT_NE(button, nullptr);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/app.h"
 #include "app/features/help/help_view.h"
 #include "app/features/home/home_controller.h"
@@ -22,11 +25,13 @@ using namespace qly;
 
 namespace {
 
-const QByteArray plainRows = "INSERT INTO xenon_data (id, parent, title, body) VALUES (6, 0, 'Plant Foods', '<p>Plants</p>'), "
-                             "(100, 6, 'Kale', '<p>Kale.</p>');\n";
-const QByteArray withAboutTopic = plainRows + "INSERT INTO xenon_data (id, parent, title, body) VALUES "
-                                              "(900, 0, 'About this encyclopedia', '<p>Where the content comes from.</p>');\n"
-                                              "INSERT INTO xenon_index (id, data_id, title) VALUES (1, 900, 'About this encyclopedia');\n";
+const QByteArray plainRows =
+    "INSERT INTO xenon_data (id, parent, title, body) VALUES (6, 0, 'Plant Foods', '<p>Plants</p>'), "
+    "(100, 6, 'Kale', '<p>Kale.</p>');\n";
+const QByteArray withAboutTopic =
+    plainRows + "INSERT INTO xenon_data (id, parent, title, body) VALUES "
+                "(900, 0, 'About this encyclopedia', '<p>Where the content comes from.</p>');\n"
+                "INSERT INTO xenon_index (id, data_id, title) VALUES (1, 900, 'About this encyclopedia');\n";
 
 // The application's window: its root in a main window with the interface file's File menu.
 struct MainWindow {
@@ -53,7 +58,8 @@ struct MainWindow {
         QStringList labels;
         for (QAction *action : help()->actions())
             if (!action->isSeparator() && action->isVisible())
-                labels << action->text() + (action->shortcut().isEmpty() ? QString() : "\t" + action->shortcut().toString());
+                labels << action->text() +
+                              (action->shortcut().isEmpty() ? QString() : "\t" + action->shortcut().toString());
         return labels;
     }
     QAction *entry(const QString &label) const
@@ -121,9 +127,9 @@ TEST(HelpMenu, F1OpensTheManualWithItsDesktopPageAndTheMenuOffersTheRest)
     auto *about = w.root->findChild<AboutView *>();
     ASSERT_NE(about, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return about->text().startsWith("Version 1.0.0\n"); }));
-    for (const char *licence : {"WordNet 3.0", "GNU General Public License, version 3 or later", "Qt ", "SQLite",
-                                "Apertium", "SIL Open Font License", "USDA National Nutrient Database",
-                                "Expression Atlas anatomograms", "CC BY 4.0"})
+    for (const char *licence :
+         {"WordNet 3.0", "GNU General Public License, version 3 or later", "Qt ", "SQLite", "Apertium",
+          "SIL Open Font License", "USDA National Nutrient Database", "Expression Atlas anatomograms", "CC BY 4.0"})
         EXPECT_TRUE(about->text().contains(licence)) << licence;
 }
 

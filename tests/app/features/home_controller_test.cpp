@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_controller.h"
 #include "app/features/home/tab_controller.h"
 #include "app/features/search_list/search_list_controller.h"
@@ -103,9 +106,10 @@ TEST(HomeState, ValuesTextFormsAndDerivedValues)
                                 "openedTabs: [], translation: null)");
     state.openedTabs = {a, OpenedTab({7}, 0)};
     state.translation = Translation{"Spanish", "es"};
-    EXPECT_EQ(state.toString(), "HomeState(navigationRailIndex: 0, sideMenuOpen: false, notesSidebarOpen: false, "
-                                "openedTabs: [OpenedTab(topics: [1, 5, 9], index: 2), OpenedTab(topics: [7], index: 0)], "
-                                "translation: Translation(language: Spanish, code: es))");
+    EXPECT_EQ(state.toString(),
+              "HomeState(navigationRailIndex: 0, sideMenuOpen: false, notesSidebarOpen: false, "
+              "openedTabs: [OpenedTab(topics: [1, 5, 9], index: 2), OpenedTab(topics: [7], index: 0)], "
+              "translation: Translation(language: Spanish, code: es))");
     EXPECT_EQ(state.currentOpenedTab(0), std::nullopt) << "the navigator page has no tab";
     EXPECT_EQ(state.currentOpenedTab(1), a);
     EXPECT_EQ(state.currentOpenedTab(3), std::nullopt);
@@ -144,16 +148,26 @@ TEST(HomeController, OpensInTheTabHoldingTheTopicTheMainTabOrANewTab)
              h.openTopic(5);
              h.openTopic(9);
          },
-         5, true, {OpenedTab({1, 5, 9}, 2), OpenedTab({5}, 0)}, 2},
+         5,
+         true,
+         {OpenedTab({1, 5, 9}, 2), OpenedTab({5}, 0)},
+         2},
         {"new tab replaces the tab showing it",
          [](HomeController &h) {
              h.openTopic(1);
              h.openTopic(5);
              h.openTopic(9);
          },
-         9, true, {OpenedTab({9}, 0)}, 1},
-        {"new tab replaces a tab in the middle", threeTabs, 11, true,
-         {OpenedTab({10}, 0), OpenedTab({12}, 0), OpenedTab({11}, 0)}, 3},
+         9,
+         true,
+         {OpenedTab({9}, 0)},
+         1},
+        {"new tab replaces a tab in the middle",
+         threeTabs,
+         11,
+         true,
+         {OpenedTab({10}, 0), OpenedTab({12}, 0), OpenedTab({11}, 0)},
+         3},
         {"history is never cut",
          [](HomeController &h) {
              h.openTopic(1);
@@ -161,7 +175,10 @@ TEST(HomeController, OpensInTheTabHoldingTheTopicTheMainTabOrANewTab)
              h.openTopic(3);
              h.changeOpenedTopicIndex(0);
          },
-         4, false, {OpenedTab({1, 2, 3, 4}, 3)}, 1},
+         4,
+         false,
+         {OpenedTab({1, 2, 3, 4}, 3)},
+         1},
     };
     for (const Case &c : cases) {
         HomeFixture w;
@@ -220,14 +237,10 @@ TEST(HomeController, ClosingATabSelectsItsLeftNeighbourInTheNewRow)
         QList<qint64> remaining;
     };
     const Case cases[] = {
-        {"T2 selected, close T2", 3, 2, 2, {10, 11}},
-        {"T2 selected, close T0", 3, 0, 1, {11, 12}},
-        {"T1 selected, close T1", 2, 1, 1, {10, 12}},
-        {"T0 selected, close T0", 1, 0, 0, {11, 12}},
-        {"T0 selected, close T2", 1, 2, 0, {10, 11}},
-        {"navigator selected, close T0", 0, 0, 0, {11, 12}},
-        {"navigator selected, close T2", 0, 2, 0, {10, 11}},
-        {"a position with no tab", 3, 3, 3, {10, 11, 12}},
+        {"T2 selected, close T2", 3, 2, 2, {10, 11}},        {"T2 selected, close T0", 3, 0, 1, {11, 12}},
+        {"T1 selected, close T1", 2, 1, 1, {10, 12}},        {"T0 selected, close T0", 1, 0, 0, {11, 12}},
+        {"T0 selected, close T2", 1, 2, 0, {10, 11}},        {"navigator selected, close T0", 0, 0, 0, {11, 12}},
+        {"navigator selected, close T2", 0, 2, 0, {10, 11}}, {"a position with no tab", 3, 3, 3, {10, 11, 12}},
     };
     for (const Case &c : cases) {
         HomeFixture w;
@@ -249,8 +262,8 @@ TEST(HomeController, ClosingATabSelectsItsLeftNeighbourInTheNewRow)
     w.home->openTopic(13); // into the main tab: T0 [10, 13]
     w.home->openedTopicGoBack();
     w.home->openTopic(13, true); // no tab shows 13: a fourth tab
-    ASSERT_EQ(w.tabs(), (QList<OpenedTab>{OpenedTab({10, 13}, 0), OpenedTab({11}, 0), OpenedTab({12}, 0),
-                                          OpenedTab({13}, 0)}));
+    ASSERT_EQ(w.tabs(),
+              (QList<OpenedTab>{OpenedTab({10, 13}, 0), OpenedTab({11}, 0), OpenedTab({12}, 0), OpenedTab({13}, 0)}));
     w.home->removeTopicTabById(13);
     EXPECT_EQ(w.tabs(), (QList<OpenedTab>{OpenedTab({11}, 0), OpenedTab({12}, 0), OpenedTab({13}, 0)}))
         << "the first tab whose history holds it";
@@ -290,7 +303,9 @@ TEST(HomeController, SearchShowsTheSearchPanelAndMenuSelectionsAreAnnounced)
 {
     HomeFixture w;
     int railTaps = 0;
-    Subscription taps = w.container.read(eventBusProvider)->on<NavigationRailTappedEvent>([&](const auto &) { ++railTaps; });
+    Subscription taps = w.container.read(eventBusProvider)->on<NavigationRailTappedEvent>([&](const auto &) {
+        ++railTaps;
+    });
     EXPECT_EQ(w.home->highlightTerm(), std::nullopt);
     w.home->search("Liver");
     EXPECT_EQ(w.home->state().navigationRailIndex, 1);

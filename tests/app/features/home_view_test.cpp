@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
 #include "app/features/home/tab_controller.h"
@@ -217,9 +220,9 @@ TEST(HomeView, TheSideBarFollowsItsDraggedWidthWithinTheWindowsLimits)
         qreal stored;
         int shown;
     } steps[] = {
-        {600, 900, 800},   // the widest: the window less 200
+        {600, 900, 800},    // the widest: the window less 200
         {-1300, -400, 200}, // the narrowest
-        {50, -350, 200},   // still held at the limit: the stored width is back inside only later
+        {50, -350, 200},    // still held at the limit: the stored width is back inside only later
         {600, 250, 250},
     };
     for (const auto &step : steps) {
@@ -351,8 +354,8 @@ TEST(HomeView, TabsShareTheStripWithinTheirLimitsAndCloseButtonsNeedRoom)
     s.home->tabController()->animateTo(0);
     widths();
     EXPECT_EQ(bar->value(), 0) << "back to the navigator tab at the strip's start";
-    QWheelEvent wheel(QPointF(10, 10), strip->viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton,
-                      {}, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 10), strip->viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(strip->viewport(), &wheel);
     EXPECT_GT(bar->value(), 0) << "a wheel turn scrolls the strip sideways";
 }
@@ -369,7 +372,7 @@ TEST(HomeView, ANewTabIsLoadingUntilItsTopicIsReadAndEachCloseButtonClosesItsOwn
         test::await(std::move(busy));
         ASSERT_TRUE(test::waitUntil([&] { return s.title(1) == "Kale"; }));
         EXPECT_EQ(s.tabs().at(1)->title()->toolTip(), "Kale");
-        s.home->openTopic(101); // the main tab: [100, 101]
+        s.home->openTopic(101);       // the main tab: [100, 101]
         s.home->openTopic(100, true); // a second tab holding 100: [100]
         ASSERT_TRUE(test::waitUntil([&] { return s.title(1) == "Cabbage" && s.title(2) == "Kale"; }));
         test::finishAnimations(&s.routeStack);
@@ -403,7 +406,8 @@ TEST(HomeView, TheNotesPanelFollowsTheSelectedTab)
     test::finishAnimations(&s.routeStack);
     HomeViewNotesSidebar *notes = s.view->notesSidebar();
     EXPECT_TRUE(notes->isVisible());
-    EXPECT_EQ(notes->geometry(), QRect(s.view->sideMenu()->width(), 0, s.view->sideBar()->width() + SideBarDragHandle::width, 700))
+    EXPECT_EQ(notes->geometry(),
+              QRect(s.view->sideMenu()->width(), 0, s.view->sideBar()->width() + SideBarDragHandle::width, 700))
         << "over the side bar, beside the page; the side menu's labels stay in view";
     auto texts = [&] {
         QStringList result;
@@ -429,7 +433,7 @@ TEST(HomeView, TheNotesPanelFollowsTheSelectedTab)
     s.home->nextTab();
     EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 101", "entry told 101"}));
     s.home->openedTopicGoBack(); // nothing to go back to
-    s.home->openTopic(102); // into the main tab, which is selected
+    s.home->openTopic(102);      // into the main tab, which is selected
     EXPECT_EQ(texts(), (QStringList{"Notes", "notes of 102", "entry told 102"}));
     s.home->toogleNotesSidebar(false);
     test::finishAnimations(&s.routeStack);
@@ -471,7 +475,8 @@ TEST(HomeView, TheUserManualOpensOnTheFirstStartOnly)
         Screen first(1000, 700, overrides, true);
         Screen second(1000, 700, overrides); // made before the first has stored anything
         ASSERT_TRUE(test::waitUntil([&] { return first.routeStack.routeNames().contains("userManual"); }));
-        ASSERT_TRUE(test::waitUntil([&] { return test::await(storage->getBool(LocalStorageKeys::sawTutorial, false)); }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return test::await(storage->getBool(LocalStorageKeys::sawTutorial, false)); }));
         EXPECT_FALSE(second.routeStack.routeNames().contains("userManual")) << "no manual in its slot: nothing opens";
     }
     Screen again(1000, 700, overrides, true);
@@ -516,8 +521,10 @@ TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
         std::function<void()> act;
     } newTabs[] = {
         {"middle click", [&] { QTest::mouseClick(viewport, Qt::MiddleButton, {}, linkPoint(kale, "cabbage")); }},
-        {"Ctrl+click", [&] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, linkPoint(kale, "cabbage")); }},
-        {"Open in New Tab", [&] {
+        {"Ctrl+click",
+         [&] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, linkPoint(kale, "cabbage")); }},
+        {"Open in New Tab",
+         [&] {
              QMenu menu;
              kale->addTopicEntries(&menu, kale->htmlView()->page()->browser()->anchorAt(linkPoint(kale, "cabbage")));
              ASSERT_EQ(menu.actions().value(0)->text(), "Open in New Tab");
@@ -538,7 +545,9 @@ TEST(Workspace, LinksOpenInTheMainTabOrANewTabAndEachTabKeepsItsHistory)
 
     // Forward in the first tab's history. Every tap on a tab is announced to the navigator.
     int tabTaps = 0;
-    Subscription taps = s.fixture.container.read(eventBusProvider)->on<NavigatorTabTappedEvent>([&](const auto &) { ++tabTaps; });
+    Subscription taps = s.fixture.container.read(eventBusProvider)->on<NavigatorTabTappedEvent>([&](const auto &) {
+        ++tabTaps;
+    });
     QTest::mouseClick(s.tabs().at(1), Qt::LeftButton);
     EXPECT_EQ(s.home->selectedPage(), 1);
     QTest::mouseClick(s.tabs().at(1), Qt::LeftButton);
@@ -753,8 +762,8 @@ TEST(Workspace, FiveHundredKeptTabsComeBackInOrderAtOnceAndTheirStripIsUsable)
         test::finishAnimations(&start.routeStack);
         QTest::mouseClick(fifth, Qt::LeftButton, {}, fifth->rect().center());
         start.expectSelected(5, "after a click on the strip");
-        EXPECT_TRUE(strip->viewport()->rect().intersects(
-            QRect(fifth->mapTo(strip->viewport(), QPoint(0, 0)), fifth->size())))
+        EXPECT_TRUE(
+            strip->viewport()->rect().intersects(QRect(fifth->mapTo(strip->viewport(), QPoint(0, 0)), fifth->size())))
             << "the selected tab stays in view";
         ASSERT_TRUE(test::waitUntil([&] {
             const QByteArray json = preferences->values.value("open_tabs").toString().toUtf8();

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Hostile page bodies of every shape, shown through the real page view: the window keeps
 // answering while a page prepares, and every page shows its text or says why it cannot. The
 // window's responsiveness is timed, so these run alone (see tests/CMakeLists.txt).
@@ -51,7 +54,8 @@ TEST(HostilePages, EveryShapeOpensInThePageViewWhileTheWindowKeepsResponding)
             tick.start();
             const QString before = view->renderedHtml();
             view->setText(body);
-            ASSERT_TRUE(test::waitUntil([&] { return view->renderedHtml() != before && !view->preparing(); }, 120000)) << name;
+            ASSERT_TRUE(test::waitUntil([&] { return view->renderedHtml() != before && !view->preparing(); }, 120000))
+                << name;
             tick.stop();
             EXPECT_LT(longest, 50) << name << ": the window waited " << longest << " ms";
             const bool tooLarge = body.size() > DesktopHtmlViewController::maximumPageText;
@@ -59,11 +63,13 @@ TEST(HostilePages, EveryShapeOpensInThePageViewWhileTheWindowKeepsResponding)
             if (tooLarge) {
                 EXPECT_TRUE(view->browser()->toPlainText().contains("This page is too large to show")) << name;
             } else { // the body itself (some shapes hold markup and no text)
-                EXPECT_TRUE(view->renderedHtml().contains("<body>") && !view->browser()->toPlainText().contains("too large"))
+                EXPECT_TRUE(view->renderedHtml().contains("<body>") &&
+                            !view->browser()->toPlainText().contains("too large"))
                     << name;
             }
             if (shape.term && !tooLarge) {
-                EXPECT_EQ(view->notice()->isVisible(), view->controller().searchMarks() >= DesktopHtmlViewController::maximumSearchMarks)
+                EXPECT_EQ(view->notice()->isVisible(),
+                          view->controller().searchMarks() >= DesktopHtmlViewController::maximumSearchMarks)
                     << name;
             }
         }
@@ -76,17 +82,21 @@ TEST(HostilePages, APageWithMoreMatchesThanItMarksSaysSo)
     f.home->search("le");
     RouteStack routeStack;
     routeStack.resize(900, 700);
-    auto *view = new DesktopHtmlView(f.container, PageKey{PageKind::topic, 1}, shapes::repeated("<p>le le le lemon</p>", 21 * 5000));
+    auto *view = new DesktopHtmlView(f.container, PageKey{PageKind::topic, 1},
+                                     shapes::repeated("<p>le le le lemon</p>", 21 * 5000));
     routeStack.setHome(view);
     routeStack.show();
     ASSERT_TRUE(test::waitUntil([&] { return !view->renderedHtml().isEmpty() && !view->preparing(); }, 60000));
     EXPECT_EQ(view->controller().searchMarks(), DesktopHtmlViewController::maximumSearchMarks);
     EXPECT_EQ(view->renderedHtml().count("search-match"), DesktopHtmlViewController::maximumSearchMarks);
     EXPECT_TRUE(view->notice()->isVisible());
-    EXPECT_EQ(view->notice()->text(), QString("The first 10,000 matches of \u201cle\u201d are marked; the page has more."));
+    EXPECT_EQ(view->notice()->text(),
+              QString("The first 10,000 matches of \u201cle\u201d are marked; the page has more."));
     routeStack.grab().save(test::screenshotPath("page_search_marks_capped.png"));
     // A term found less often marks every match, and the notice goes.
     f.home->search("lemon");
-    ASSERT_TRUE(test::waitUntil([&] { return view->markedTerm() == QString("lemon") && !view->preparing() && !view->notice()->isVisible(); }, 60000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return view->markedTerm() == QString("lemon") && !view->preparing() && !view->notice()->isVisible(); },
+        60000));
     EXPECT_EQ(view->controller().searchMarks(), 5000);
 }

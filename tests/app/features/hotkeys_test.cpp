@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/bookmarks/bookmarks_controller.h"
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
@@ -81,7 +84,8 @@ TEST(Hotkeys, KeysCloseStepAndBookmarkTheSelectedTab)
         EXPECT_EQ(w.f.tabs().at(0), OpenedTab({100, 101}, 1)) << keys.name << ": forward";
 
         const Qt::KeyboardModifiers bookmark = keys.close;
-        ASSERT_TRUE(test::waitUntil([&] { return w.f.container.read(bookmarksControllerProvider)->state().hasValue(); }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return w.f.container.read(bookmarksControllerProvider)->state().hasValue(); }));
         w.press(Qt::Key_B, bookmark);
         ASSERT_TRUE(test::waitUntil([&] { return w.bookmarked(101); })) << keys.name;
         w.press(Qt::Key_B, bookmark);
@@ -164,15 +168,13 @@ TEST(Hotkeys, CtrlKAndSlashPutTheCursorInTheSearchField)
 TEST(Hotkeys, TheHelpListsItsEntriesWithTheDesktopsOwnKeysFirst)
 {
     HotKeysHelp help;
-    EXPECT_EQ(help.entries(), (QStringList{"Close tab: CTRL+W",
-                                           "Back (the previous topic in the tab): ALT+\u2190",
-                                           "Forward (the next topic in the tab): ALT+\u2192",
-                                           "Bookmark tab: CTRL+B", "Search: CTRL+K",
-                                           "Next tab: CTRL+TAB, CTRL+PAGE DOWN",
-                                           "Previous tab: CTRL+SHIFT+TAB, CTRL+PAGE UP", "Find in page: CTRL+F",
-                                           "Next match: F3", "Previous match: SHIFT+F3", "Larger text: CTRL++, CTRL+=",
-                                           "Smaller text: CTRL+-", "Normal text size: CTRL+0",
-                                           "Print: CTRL+P", "Reopen closed tab: CTRL+SHIFT+T"}))
+    EXPECT_EQ(help.entries(),
+              (QStringList{"Close tab: CTRL+W", "Back (the previous topic in the tab): ALT+\u2190",
+                           "Forward (the next topic in the tab): ALT+\u2192", "Bookmark tab: CTRL+B", "Search: CTRL+K",
+                           "Next tab: CTRL+TAB, CTRL+PAGE DOWN", "Previous tab: CTRL+SHIFT+TAB, CTRL+PAGE UP",
+                           "Find in page: CTRL+F", "Next match: F3", "Previous match: SHIFT+F3",
+                           "Larger text: CTRL++, CTRL+=", "Smaller text: CTRL+-", "Normal text size: CTRL+0",
+                           "Print: CTRL+P", "Reopen closed tab: CTRL+SHIFT+T"}))
         << "on Linux";
     for (QLabel *cap : help.findChildren<QLabel *>())
         EXPECT_NE(cap->text(), "CMD") << "no Mac key on the Linux help";

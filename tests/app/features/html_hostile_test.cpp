@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Hostile and damaged page text: every input goes through without a crash, a hang or a memory
 // blow-up, and the serialiser writes what the HTML standard writes.
 
@@ -65,7 +68,8 @@ void expectGoesThrough(const char *name, const QByteArray &input)
     environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     child.setProcessEnvironment(environment);
 #else
-    arguments << "--max-memory-mb" << "2048";
+    arguments << "--max-memory-mb"
+              << "2048";
 #endif
     arguments << file.fileName();
     child.start(QStringLiteral(QLY_PIPELINE_REPLAY), arguments);
@@ -122,13 +126,14 @@ TEST(HostileHtml, PicturePathsStayInsideTheAssetFolder)
         {"AAAA!!!!", false}, // neither base64 nor a file
     };
     for (const Case &c : cases) {
-        const RenderedPage page =
-            renderPage(QString(R"(<p><img src="%1">x</p>)").arg(QString::fromUtf8(c.src)), AppTheme::lightScheme(), assets.get());
+        const RenderedPage page = renderPage(QString(R"(<p><img src="%1">x</p>)").arg(QString::fromUtf8(c.src)),
+                                             AppTheme::lightScheme(), assets.get());
         EXPECT_EQ(page.images.size(), c.drawn ? 1 : 0) << c.src;
     }
     EXPECT_EQ(assets->loadContentPicture("../../../../../../../dev/zero"), std::nullopt);
     const QString huge = QString(R"(<p><img src="%1">x</p>)").arg(QString(6 * 1024 * 1024, QLatin1Char('A')));
-    EXPECT_TRUE(renderPage(huge, AppTheme::lightScheme(), assets.get()).images.isEmpty()) << "oversized base64 draws nothing";
+    EXPECT_TRUE(renderPage(huge, AppTheme::lightScheme(), assets.get()).images.isEmpty())
+        << "oversized base64 draws nothing";
 }
 
 // The pictures of every topic opened are kept only up to the loader's budget, the least recently
@@ -145,7 +150,8 @@ TEST(HostileHtml, KeptPicturesStayWithinTheBudget)
         file.write(QByteArray(name == QLatin1String("big") ? 3 * size : size, name.at(0).toLatin1()));
     }
     auto assets = std::make_shared<AssetLoader>(dir.path(), 1024 * 1024);
-    for (const char *picture : {"assets/Images/a.png", "assets/Images/b.png", "assets/Images/a.png", "assets/Images/c.png"})
+    for (const char *picture :
+         {"assets/Images/a.png", "assets/Images/b.png", "assets/Images/a.png", "assets/Images/c.png"})
         ASSERT_EQ(assets->loadContentPicture(picture).value_or(QByteArray()).size(), size) << picture;
     EXPECT_EQ(assets->cachedBytes(), 2 * size) << "b, the least recently used, left for c";
     EXPECT_EQ(assets->loadContentPicture("assets/Images/big.png").value_or(QByteArray()).size(), 3 * size);
@@ -185,7 +191,8 @@ TEST(HostileHtml, CrashesHangsAndBlowUpsAreGone)
           repeated("<p><b>", 20000) + "<select><style></select>" + repeated("<table><tr><td>", 5000))
              .toUtf8()},
         {"1 MB of marked runs and stray pictures, term le",
-         ("le\n" + repeated(R"(<p class="data">lemon <img id="x"> leek</p><span class="reference">le</span>)", 12000)).toUtf8()},
+         ("le\n" + repeated(R"(<p class="data">lemon <img id="x"> leek</p><span class="reference">le</span>)", 12000))
+             .toUtf8()},
     };
     for (const Case &c : cases)
         expectGoesThrough(c.name, c.input);
@@ -231,7 +238,8 @@ TEST(HtmlSerialiser, WritesWhatTheStandardWritesInEveryNamespace)
         {"<xmp><b>&</xmp><noembed><b></noembed><iframe><u></iframe>",
          "<xmp><b>&</xmp><noembed><b></noembed><iframe><u></iframe>"},
         {"<table><tr><td>a<td>b</table>", "<table><tbody><tr><td>a</td><td>b</td></tr></tbody></table>"},
-        {"<a title=\"q&quot;\u00A0<>\">x\u00A0&lt;&gt;&amp;</a>", "<a title=\"q&quot;&nbsp;<>\">x&nbsp;&lt;&gt;&amp;</a>"},
+        {"<a title=\"q&quot;\u00A0<>\">x\u00A0&lt;&gt;&amp;</a>",
+         "<a title=\"q&quot;&nbsp;<>\">x&nbsp;&lt;&gt;&amp;</a>"},
         {"<svg><title><b>x</b></title><desc>&lt;</desc></svg>", "<svg><title><b>x</b></title><desc>&lt;</desc></svg>"},
         {"<svg><![CDATA[a<b]]></svg>", "<svg>a&lt;b</svg>"},
         // Nothing ends plaintext, so nothing is written after it (no end tags either).
@@ -249,12 +257,17 @@ TEST(HtmlSerialiser, WritesWhatTheStandardWritesInEveryNamespace)
 TEST(HtmlSerialiser, TheListedInputsComeBackTheSameFromASecondRoundTrip)
 {
     const QString inputs[] = {
-        R"(<img id="x">)", R"(<p><img id="x" src="Images/missing.png">x</p>)",
-        R"(<li><span class="bullet_red">&nbsp;</span>Kale</li>)", R"(<p><img src="../../../../../../../dev/zero"></p>)",
-        repeated("<span>", 10000), repeated("<table><tr><td>", 300) + "x",
+        R"(<img id="x">)",
+        R"(<p><img id="x" src="Images/missing.png">x</p>)",
+        R"(<li><span class="bullet_red">&nbsp;</span>Kale</li>)",
+        R"(<p><img src="../../../../../../../dev/zero"></p>)",
+        repeated("<span>", 10000),
+        repeated("<table><tr><td>", 300) + "x",
         R"(<div style="background-color: #eee; padding: 100000000px">x</div>)",
-        R"(<svg><style>&lt;img src=x onerror=alert(1)&gt;</style></svg>)", R"(<svg><input>x</input></svg>)",
-        R"(<plaintext><b>x</b></plaintext>)", repeated("<span>", 300) + "deep",
+        R"(<svg><style>&lt;img src=x onerror=alert(1)&gt;</style></svg>)",
+        R"(<svg><input>x</input></svg>)",
+        R"(<plaintext><b>x</b></plaintext>)",
+        repeated("<span>", 300) + "deep",
     };
     for (const QString &input : inputs) {
         const QString first = once(input);
@@ -273,8 +286,7 @@ TEST(HtmlPreparation, SpacerRemovalMatchesThePatternOnAnyText)
         const int length = static_cast<int>(random.bounded(12));
         for (int i = 0; i < length; ++i)
             text += pieces[random.bounded(static_cast<int>(std::size(pieces)))];
-        EXPECT_EQ(fixHtml(text, AppTheme::lightScheme()), QString(text).remove(spacer))
-            << text.toStdString();
+        EXPECT_EQ(fixHtml(text, AppTheme::lightScheme()), QString(text).remove(spacer)) << text.toStdString();
     }
 }
 
@@ -287,17 +299,21 @@ TEST(HostileHtml, TheParsersInputIsBoundedAndOrdinaryMarkupPassesUnchanged)
         QString expected;
     };
     const Case cases[] = {
-        {"shallow markup", "<div><p>a <b>b</b></p><ul><li>x<li>y</ul></div>", "<div><p>a <b>b</b></p><ul><li>x<li>y</ul></div>"},
+        {"shallow markup", "<div><p>a <b>b</b></p><ul><li>x<li>y</ul></div>",
+         "<div><p>a <b>b</b></p><ul><li>x<li>y</ul></div>"},
         {"deep nesting cut at the bound", "<div><div><div><div><div><div>x", "<div><div><div><div>x"},
         {"closed elements make room again", "<div><div><div><div></div><div>x", "<div><div><div><div></div><div>x"},
         {"implied ends keep paragraphs and items flat", "<p>a<p>b<p>c<p>d<p>e<ul><li>1<li>2<li>3<li>4<li>5",
          "<p>a<p>b<p>c<p>d<p>e<ul><li>1<li>2<li>3<li>4<li>5"},
         {"formatting left open is capped", "<p><b>1</p><p><i>2</p><p><u>3</p>", "<p><b>1</p><p><i>2</p><p>3</p>"},
         {"closed formatting does not count", "<b>1</b><i>2</i><u>3</u><s>4</s>", "<b>1</b><i>2</i><u>3</u><s>4</s>"},
-        {"markup in comments, scripts and quotes is text", "<!--<div><div><div><div><div>--><script><div><div><div><div><div></script><p title=\"<div><div><div>\">x</p>",
+        {"markup in comments, scripts and quotes is text",
+         "<!--<div><div><div><div><div>--><script><div><div><div><div><div></script><p title=\"<div><div><div>\">x</p>",
          "<!--<div><div><div><div><div>--><script><div><div><div><div><div></script><p title=\"<div><div><div>\">x</p>"},
-        {"void elements open nothing", "<br><br><br><br><br><img><hr><div>x</div>", "<br><br><br><br><br><img><hr><div>x</div>"},
-        {"stray end tags change nothing", "</div></div></span><div><div><div><div><div>x", "</div></div></span><div><div><div><div>x"},
+        {"void elements open nothing", "<br><br><br><br><br><img><hr><div>x</div>",
+         "<br><br><br><br><br><img><hr><div>x</div>"},
+        {"stray end tags change nothing", "</div></div></span><div><div><div><div><div>x",
+         "</div></div></span><div><div><div><div>x"},
         {"the document's own tags open nothing", "<html><head></head><body><body><body><body><body><div><div>x",
          "<html><head></head><body><body><body><body><body><div><div>x"},
     };
@@ -537,15 +553,14 @@ TEST(HostileHtml, BrokenClosingTagsLeaveTheirElementsOpenAndBounded)
         for (const HtmlTagToken &token : scanHtmlTags(html))
             closedForThePass |= token.endTag && token.offset == 4 && token.name == "i";
         const QByteArray utf8 = html.toUtf8();
-        GumboOutput *output =
-            gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), std::size_t(utf8.size()));
+        GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(),
+                                                       std::size_t(utf8.size()));
         bool insideForTheParser = false;
         std::vector<std::pair<const GumboNode *, bool>> pending{{output->root, false}};
         while (!pending.empty()) {
             const auto [node, inI] = pending.back();
             pending.pop_back();
-            if (node->type == GUMBO_NODE_TEXT &&
-                std::string_view(node->v.text.text).find('Z') != std::string_view::npos)
+            if (node->type == GUMBO_NODE_TEXT && std::string_view(node->v.text.text).find('Z') != std::string_view::npos)
                 insideForTheParser = inI;
             if (node->type == GUMBO_NODE_ELEMENT)
                 for (unsigned i = 0; i < node->v.element.children.length; ++i)
@@ -563,9 +578,10 @@ TEST(HostileHtml, RawTextReachesQTextDocumentAsText)
     // tags. The text of xmp and plaintext is shown preformatted; that of iframe, noembed and
     // noframes, which a browser does not show, is gone.
     auto assets = std::make_shared<AssetLoader>(test::buildAssetDirectory());
-    const RenderedPage page = renderPage("<p>a</p><xmp><b>x</b></xmp><iframe><i>y</i></iframe><noembed><u>z</u></noembed>"
-                                         "<noframes><s>w</s></noframes><plaintext><em>v</em>",
-                                         AppTheme::lightScheme(), assets.get());
+    const RenderedPage page = renderPage(
+        "<p>a</p><xmp><b>x</b></xmp><iframe><i>y</i></iframe><noembed><u>z</u></noembed>"
+        "<noframes><s>w</s></noframes><plaintext><em>v</em>",
+        AppTheme::lightScheme(), assets.get());
     EXPECT_TRUE(page.html.contains("<pre>&lt;b&gt;x&lt;/b&gt;</pre>")) << page.html.toStdString();
     EXPECT_TRUE(page.html.contains("<pre>&lt;em&gt;v&lt;/em&gt;")) << page.html.toStdString();
     for (const char *gone : {"<xmp", "<plaintext", "iframe", "noembed", "noframes", "<i>", "y", "z", "w"})

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/html_view/html_renderer.h"
 #include "app/features/html_view/html_view_controller.h"
 #include "app/shared/services/asset_loader.h"
@@ -72,9 +75,10 @@ TEST(HtmlPreparation, ACapitalisedTermMarksBothCasesAsWrittenWithoutTouchingAttr
 {
     DesktopHtmlViewController controller(PageKey{PageKind::topic, 1});
     controller.init(R"(<p><img src="Images/liver.png"/>The Liver: a liver, LIVERs.</p>loose liver text)");
-    EXPECT_EQ(body(controller.highlightSearch(QString("LIVER"))),
-              R"(<p><img src="Images/liver.png">The <span class="search-match">Liver</span>: a <span class="search-match">liver</span>, )"
-              R"(<span class="search-match">LIVER</span>s.</p>loose liver text)");
+    EXPECT_EQ(
+        body(controller.highlightSearch(QString("LIVER"))),
+        R"(<p><img src="Images/liver.png">The <span class="search-match">Liver</span>: a <span class="search-match">liver</span>, )"
+        R"(<span class="search-match">LIVER</span>s.</p>loose liver text)");
 }
 
 TEST(HtmlPreparation, SearchMarksBeginWordsAndAreNotTheReadersHighlight)
@@ -99,7 +103,8 @@ TEST(HtmlPreparation, SearchMarksBeginWordsAndAreNotTheReadersHighlight)
         controller.init(c.text);
         EXPECT_EQ(body(controller.highlightSearch(QString(c.term))), c.marked) << c.term;
     }
-    EXPECT_NE(styleForClass("search-match", AppTheme::lightScheme()), styleForClass("highlight", AppTheme::lightScheme()));
+    EXPECT_NE(styleForClass("search-match", AppTheme::lightScheme()),
+              styleForClass("highlight", AppTheme::lightScheme()));
 }
 
 TEST(HtmlPreparation, PatternCharactersInTheTermAreLiteralText)
@@ -133,7 +138,8 @@ TEST(HtmlPreparation, FixHtmlAdaptsColoursPathsSpacesAndSpacers)
     EXPECT_TRUE(out.contains(R"(src="assets/assets/Images/c.png")")) << "the prefix is added even when present";
     EXPECT_FALSE(out.contains("<p>&nbsp;</p>"));
     EXPECT_TRUE(out.contains("<p><b>onetwo</i></p>")) << out.toStdString();
-    EXPECT_TRUE(out.contains(QString(R"(<img src="%1" id="bullet_green">Kale)").arg(QString::fromLatin1(bulletGreenImage))));
+    EXPECT_TRUE(
+        out.contains(QString(R"(<img src="%1" id="bullet_green">Kale)").arg(QString::fromLatin1(bulletGreenImage))));
     EXPECT_EQ(controller.html(), out);
 }
 
@@ -186,7 +192,8 @@ TEST(HtmlStyles, MarksWinInOrderAndTableEntriesGetTheThemeColours)
     EXPECT_EQ(styleForClass("bold highlight", s), "background-color: #ff0; color: #000");
     EXPECT_EQ(styleForClass("italic bold", s), "font-weight: bold");
     EXPECT_EQ(styleForClass("underline strikethrough", s), "text-decoration: line-through");
-    EXPECT_TRUE(styleForClass("img-btn", s).contains("background-color: " + toHex(tintColor(s.surface, 0.5, s.primary))));
+    EXPECT_TRUE(
+        styleForClass("img-btn", s).contains("background-color: " + toHex(tintColor(s.surface, 0.5, s.primary))));
     EXPECT_TRUE(styleForClass("img-btn", s).contains("color: " + toHex(s.onSurface)));
     EXPECT_EQ(styleForClass("sidenote", s), "background-color: #FEEFB3; padding: 10px; font-style: italic");
     EXPECT_EQ(styleForClass("sidenote extra", s), "") << "the key is compared with the whole class attribute";
@@ -227,8 +234,10 @@ TEST(HtmlRenderer, TablesOfFiguresAreRuledFullWidthWithTheFiguresRightAligned)
     EXPECT_EQ(html.count(R"(width="100%" cellspacing="0" cellpadding="3" border="1")"), 2) << html.toStdString();
     EXPECT_TRUE(html.contains(R"(<th align="left" bgcolor="#eeeeee" width="56%">Nutrient</th>)")) << html.toStdString();
     EXPECT_TRUE(html.contains(R"(<th align="right" bgcolor="#eeeeee" width="22%">Amount</th>)"));
-    EXPECT_TRUE(html.contains(R"(<td align="left">Iron</td><td align="right">2.9&nbsp;mg</td><td align="right">0.4</td>)"));
-    EXPECT_TRUE(html.contains(R"(<th align="left" bgcolor="#eeeeee" width="70%">Plant food</th>)")) << "two columns: 70 and 30";
+    EXPECT_TRUE(
+        html.contains(R"(<td align="left">Iron</td><td align="right">2.9&nbsp;mg</td><td align="right">0.4</td>)"));
+    EXPECT_TRUE(html.contains(R"(<th align="left" bgcolor="#eeeeee" width="70%">Plant food</th>)"))
+        << "two columns: 70 and 30";
     EXPECT_TRUE(html.contains(R"(<td>Hindi</td><td>Amla</td>)")) << "other tables keep their own layout";
 }
 
@@ -258,15 +267,19 @@ TEST(HtmlRenderer, BoxedBlocksBecomeOneCellTablesAndUnselectableTextIsBracketed)
     const RenderedPage page = renderPage(
         R"(<div class="zmralsoknown" id="aka"><b>Also known as:</b> veg</div><p class="data">42 mg</p><h2 id="topic-name">Kale</h2>)",
         AppTheme::lightScheme(), nullptr);
-    EXPECT_TRUE(page.html.contains(R"(<div class="zmralsoknown" id="aka"><a name="aka"></a><table width="100%" cellspacing="0" cellpadding="10" bgcolor="#eee")"))
+    EXPECT_TRUE(page.html.contains(
+        R"(<div class="zmralsoknown" id="aka"><a name="aka"></a><table width="100%" cellspacing="0" cellpadding="10" bgcolor="#eee")"))
         << page.html.toStdString();
     // A block that is all unselectable text is marked whole, by a class whose rule gives it the
     // QTextBlock::userState; a run inside a line is bracketed by named anchors.
     EXPECT_TRUE(page.html.contains(R"(<p class="data qly-unselectable">42 mg</p>)")) << page.html.toStdString();
-    EXPECT_TRUE(page.styleSheet.contains(QStringLiteral(".qly-unselectable { -qt-user-state: %1 }").arg(RenderedPage::unselectableBlockState)))
+    EXPECT_TRUE(page.styleSheet.contains(
+        QStringLiteral(".qly-unselectable { -qt-user-state: %1 }").arg(RenderedPage::unselectableBlockState)))
         << page.styleSheet.toStdString();
-    const RenderedPage inlined = renderPage(R"(<p>Iron <span class="data">42 mg</span> a day</p>)", AppTheme::lightScheme(), nullptr);
-    EXPECT_TRUE(inlined.html.contains(R"(<a name="qly-unselectable-start"></a>42 mg<a name="qly-unselectable-end"></a></span> a day)"))
+    const RenderedPage inlined = renderPage(R"(<p>Iron <span class="data">42 mg</span> a day</p>)",
+                                            AppTheme::lightScheme(), nullptr);
+    EXPECT_TRUE(inlined.html.contains(
+        R"(<a name="qly-unselectable-start"></a>42 mg<a name="qly-unselectable-end"></a></span> a day)"))
         << inlined.html.toStdString();
     EXPECT_TRUE(page.html.contains(R"(<h2 id="topic-name"><a name="topic-name"></a>Kale</h2>)"));
 
@@ -297,8 +310,8 @@ TEST(HtmlRenderer, TheDarkThemeTurnsThePagesLightBoxesDarkAndTheLightThemeKeepsT
         EXPECT_TRUE(style.contains(darkColour)) << cls.toStdString() << ": " << style.toStdString();
         EXPECT_FALSE(style.contains(lightColour)) << cls.toStdString();
     }
-    const RenderedPage page = renderPage(R"(<table class="composition"><tbody><tr><th>Nutrient</th><th>Amount</th></tr></tbody></table>)",
-                                         dark, nullptr);
+    const RenderedPage page = renderPage(
+        R"(<table class="composition"><tbody><tr><th>Nutrient</th><th>Amount</th></tr></tbody></table>)", dark, nullptr);
     EXPECT_TRUE(page.html.contains(toHex(dark.surfaceVariant))) << "the figure table's head";
     EXPECT_FALSE(page.html.contains("#eeeeee"));
 }
@@ -312,7 +325,8 @@ TEST(HtmlRenderer, AContentPictureOfOtherProportionsKeepsThemInItsSquare)
     wide.fill(Qt::red);
     ASSERT_TRUE(wide.save(dir.filePath("Images/wide.png")));
     auto assets = std::make_shared<AssetLoader>(dir.path());
-    const RenderedPage page = renderPage(R"(<p><img src="assets/Images/wide.png"/>Wide</p>)", AppTheme::lightScheme(), assets.get());
+    const RenderedPage page = renderPage(R"(<p><img src="assets/Images/wide.png"/>Wide</p>)", AppTheme::lightScheme(),
+                                         assets.get());
     ASSERT_EQ(page.images.size(), 1);
     const QImage shown = page.images.cbegin().value();
     EXPECT_EQ(shown.size(), QSize(20, 20));

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/annotations/marks_list.h"
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
@@ -40,7 +43,9 @@ QString longKale()
 QByteArray rows()
 {
     return ("INSERT INTO xenon_data (id, parent, title, body) VALUES (6, 0, 'Plant Foods', '<p>Plants</p>'), "
-            "(100, 6, 'Kale', '" + longKale() + "'), (101, 6, 'Cabbage', '<p>A leafy head.</p>');\n"
+            "(100, 6, 'Kale', '" +
+            longKale() +
+            "'), (101, 6, 'Cabbage', '<p>A leafy head.</p>');\n"
             "INSERT INTO xenon_annotation (id, text, type, data_id, created) VALUES "
             "(7, 'a dense head', 'highlight', 101, 1700000000000), (8, 'gone words', 'bold', 4040, 1700000000001);\n")
         .toUtf8();
@@ -48,7 +53,10 @@ QByteArray rows()
 
 QString storedBody(test::ContentFixture &f, qint64 id)
 {
-    return test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", QVariantList() << id)).value(0).value("body").toString();
+    return test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", QVariantList() << id))
+        .value(0)
+        .value("body")
+        .toString();
 }
 
 QList<qint64> markIds(test::ContentFixture &f)
@@ -116,8 +124,9 @@ TEST(MarksPanel, ListsEveryMarkByTopicAndOpensANewOneAtItsPlace)
     ASSERT_TRUE(test::waitUntil([&] { return marks->rowTexts().size() == 3; }));
     EXPECT_EQ(marks->rowTexts(), (QStringList{"a dense head", "calcium", "gone words"}))
         << "by topic title, the gone topic last";
-    EXPECT_EQ(marks->secondLines(), (QStringList{"Highlight \u00b7 Cabbage \u2014 no longer in the page", "Highlight \u00b7 Kale",
-                                                 "Bold \u00b7 topic no longer in the encyclopedia"}));
+    EXPECT_EQ(marks->secondLines(),
+              (QStringList{"Highlight \u00b7 Cabbage \u2014 no longer in the page", "Highlight \u00b7 Kale",
+                           "Bold \u00b7 topic no longer in the encyclopedia"}));
     test::settle(10);
     EXPECT_TRUE(s.listener->grab().save(test::screenshotPath("marks_panel.png")));
 
@@ -169,14 +178,17 @@ TEST(MarksPanel, AMarkTakenOffFromTheListLeavesItsPageAndItsRow)
     EXPECT_EQ(markIds(s.f), (QList<qint64>{8}));
     ASSERT_TRUE(test::waitUntil([&] { return !kale->htmlView()->page()->renderedHtml().contains("mark-9"); }))
         << "the page showing the topic drops the mark";
-    EXPECT_TRUE(test::waitUntil([&] { return kale->controller().state().annotations && kale->controller().state().annotations->isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return kale->controller().state().annotations && kale->controller().state().annotations->isEmpty(); }));
 }
 
 TEST(MarksPanel, TheListReadsTheKindTopicAndPlaceOfEachMark)
 {
-    test::ContentFixture f(rows() + "INSERT INTO xenon_annotation (id, text, type, data_id, created) VALUES "
-                                    "(20, 'odd', 'sparkle', 100, 1), (21, 'leafy', 'italic', 101, 2);\n"
-                                    "UPDATE xenon_data SET body = '<p>A <span class=\"italic\" data-annotation=\"21\">leafy</span> head.</p>' WHERE id = 101;\n");
+    test::ContentFixture f(
+        rows() +
+        "INSERT INTO xenon_annotation (id, text, type, data_id, created) VALUES "
+        "(20, 'odd', 'sparkle', 100, 1), (21, 'leafy', 'italic', 101, 2);\n"
+        "UPDATE xenon_data SET body = '<p>A <span class=\"italic\" data-annotation=\"21\">leafy</span> head.</p>' WHERE id = 101;\n");
     const QList<MarkEntry> entries = test::await(readAllMarks(f.db));
     QStringList shown;
     for (const MarkEntry &entry : entries)

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/annotations/annotation.h"
 #include "app/features/annotations/mark_keeper.h"
 #include "app/features/home/home_view.h"
@@ -98,7 +101,6 @@ QStringList menuLabels(TopicView *view)
             labels << action->text();
     return labels;
 }
-
 
 // Drags the mouse over the `occurrence`-th (from 0) appearance of `words` on the page, as a reader
 // selects them, and waits until the topic holds that selection.
@@ -337,9 +339,9 @@ TEST(MarksThroughUpdates, MarksFollowTheirWordsThroughTwoUpdatesAndALostOneStays
 
     // The first correction: a new sentence with the word before both, the ATP step gone, a line
     // broken inside the italic words.
-    const QString first =
-        "<p>Every cell makes pyruvic acid from sugar.</p>" +
-        QString(shipped).remove(atpStep).replace("lactic acid and releases", "lactic acid and\n  releases");
+    const QString first = "<p>Every cell makes pyruvic acid from sugar.</p>" +
+                          QString(shipped).remove(atpStep).replace("lactic acid and releases",
+                                                                   "lactic acid and\n  releases");
     auto update = [&](const QString &key, const QString &body) {
         told.snackbars.clear();
         server.bodies["/api/updates/download/"] = downloadReply(
@@ -361,7 +363,8 @@ TEST(MarksThroughUpdates, MarksFollowTheirWordsThroughTwoUpdatesAndALostOneStays
     EXPECT_TRUE(highlightedOnScreen(view).first().endsWith(": pyruvic"));
     const QStringList entries = menuLabels(view);
     EXPECT_TRUE(entries.contains("Remove Highlight: \u201Cpyruvic\u201D"));
-    EXPECT_TRUE(entries.contains("Remove Bold: \u201CAdenosine Triphosphate\u201D (its text is no longer in the topic)"));
+    EXPECT_TRUE(
+        entries.contains("Remove Bold: \u201CAdenosine Triphosphate\u201D (its text is no longer in the topic)"));
     EXPECT_TRUE(entries.contains("Remove Italic: \u201Clactic acid and releases\u201D"));
 
     // A mark made on the corrected text: "sugar" of the new sentence, which stands further on too.
@@ -379,11 +382,14 @@ TEST(MarksThroughUpdates, MarksFollowTheirWordsThroughTwoUpdatesAndALostOneStays
     EXPECT_EQ(annotationRows(c.db).size(), 4);
 
     // The lost mark comes off by its entry; the text stays as the publisher wrote it.
-    ASSERT_TRUE(test::chooseTopicEntry(view, "Remove Bold: \u201CAdenosine Triphosphate\u201D (its text is no longer in the topic)"));
+    ASSERT_TRUE(test::chooseTopicEntry(
+        view, "Remove Bold: \u201CAdenosine Triphosphate\u201D (its text is no longer in the topic)"));
     ASSERT_TRUE(test::waitUntil([&] { return annotationRows(c.db).size() == 3; }));
     EXPECT_EQ(storedBody(c.db, glycolysis), body);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return !menuLabels(view).contains("Remove Bold: \u201CAdenosine Triphosphate\u201D (its text is no longer in the topic)"); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !menuLabels(view).contains(
+            "Remove Bold: \u201CAdenosine Triphosphate\u201D (its text is no longer in the topic)");
+    }));
 }
 
 namespace {

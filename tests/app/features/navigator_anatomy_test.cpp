@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/navigator/navigator_anatomy.h"
 #include "app/features/navigator/navigator_picture.h"
 #include "app/features/navigator/navigator_view.h"
@@ -59,14 +62,14 @@ TEST(NavigatorAnatomy, EveryLeaderEndsOnTheOrganItsLabelNames)
         const char *organ; // nullptr: a mark on the body
         int figure = 0;
     } table[] = {
-        {"da_vince", "Muscular", "UBERON_0001103"},             // diaphragm
-        {"da_vince", "Skeletal", nullptr},                      // the skull
-        {"da_vince", "Nervous System", "UBERON_0000955", 1},    // brain
-        {"da_vince", "Digestive System", "UBERON_0000945"},     // stomach
+        {"da_vince", "Muscular", "UBERON_0001103"},              // diaphragm
+        {"da_vince", "Skeletal", nullptr},                       // the skull
+        {"da_vince", "Nervous System", "UBERON_0000955", 1},     // brain
+        {"da_vince", "Digestive System", "UBERON_0000945"},      // stomach
         {"da_vince", "Respiratory System", "UBERON_0002048", 1}, // lung
-        {"da_vince", "Reproductive", "UBERON_0000995", 1},      // uterus
-        {"da_vince", "Immune System", "UBERON_0000029"},        // lymph node
-        {"da_vince", "Urinary System", "UBERON_0001255", 1},    // urinary bladder
+        {"da_vince", "Reproductive", "UBERON_0000995", 1},       // uterus
+        {"da_vince", "Immune System", "UBERON_0000029"},         // lymph node
+        {"da_vince", "Urinary System", "UBERON_0001255", 1},     // urinary bladder
         {"da_vince", "Cardiovascular System", "UBERON_0000948"}, // heart
         {"digestive", "Esophagus", "UBERON_0001043"},
         {"digestive", "Stomach", "UBERON_0000945"},
@@ -188,8 +191,8 @@ TEST(NavigatorAnatomy, ScreenshotsOfEveryPictureInBothThemes)
             lone.picture.setPalette(AppTheme::palette());
             lone.picture.setAutoFillBackground(true);
             const QImage shot = lone.picture.grab().toImage();
-            EXPECT_TRUE(shot.save(test::screenshotPath(QStringLiteral("navigator_%1_%2.png")
-                                                           .arg(image.imageName().toLower(), dark ? "dark" : "light"))));
+            EXPECT_TRUE(shot.save(test::screenshotPath(
+                QStringLiteral("navigator_%1_%2.png").arg(image.imageName().toLower(), dark ? "dark" : "light"))));
         }
     }
     AppTheme::setDark(false);
@@ -254,7 +257,8 @@ TEST(NavigatorPictureView, AtEightHundredBySixHundredEveryLabelIsAtLeastBodyText
                 EXPECT_FALSE(box.intersects(picture->labelBox(j)))
                     << term.toStdString() << " covers " << image.regions().at(j).searchTerm().toStdString();
         }
-        EXPECT_TRUE(picture->grab().save(test::screenshotPath(QStringLiteral("navigator_800x600_%1.png").arg(image.imageName().toLower()))));
+        EXPECT_TRUE(picture->grab().save(
+            test::screenshotPath(QStringLiteral("navigator_800x600_%1.png").arg(image.imageName().toLower()))));
     }
     // A label moved off its region to stay clear of the others still opens its own term.
     NavigatorPicture *nerves = s.show("nervous");
@@ -322,9 +326,8 @@ TEST(NavigatorPictureView, HoveringALabelOrItsOrganLightsTheOrganAndAClickOnTheO
     NavigatorPicture *digestive = s.show("digestive");
     const int stomach = labelOf("digestive", "Stomach");
     const QPointF onStomach = digestive->toLocal(digestive->anatomy().leaderEnd(stomach));
-    const QPointF onLabel = digestive->toLocal(QPolygonF(navigatorViewImages().at(pageOf("digestive")).regions().at(stomach).points())
-                                                   .boundingRect()
-                                                   .center());
+    const QPointF onLabel = digestive->toLocal(
+        QPolygonF(navigatorViewImages().at(pageOf("digestive")).regions().at(stomach).points()).boundingRect().center());
     const QImage before = digestive->grab().toImage();
     QTest::mouseMove(digestive, onLabel.toPoint());
     EXPECT_EQ(digestive->highlighted(), stomach);
@@ -342,7 +345,8 @@ TEST(NavigatorPictureView, HoveringALabelOrItsOrganLightsTheOrganAndAClickOnTheO
     const double ratio = double(before.width()) / digestive->width();
     const QPoint probe = (digestive->toLocal(inside) * ratio).toPoint();
     EXPECT_NE(before.pixel(probe), lit.pixel(probe)) << "the stomach is drawn lit";
-    EXPECT_EQ(QColor(lit.pixel(probe)).name(), AppTheme::scheme().primaryContainer.name()) << "in the lit label's colour";
+    EXPECT_EQ(QColor(lit.pixel(probe)).name(), AppTheme::scheme().primaryContainer.name())
+        << "in the lit label's colour";
 
     QTest::mouseMove(digestive, QPoint(2, 2));
     EXPECT_EQ(digestive->highlighted(), std::nullopt);
@@ -358,7 +362,8 @@ TEST(NavigatorPictureView, HoveringALabelOrItsOrganLightsTheOrganAndAClickOnTheO
     // On the overview, the heart turns to the cardiovascular system, as its label does.
     NavigatorPicture *overview = s.show("da_vince");
     const int cardiovascular = labelOf("da_vince", "Cardiovascular System");
-    QTest::mouseClick(overview, Qt::LeftButton, {}, overview->toLocal(overview->anatomy().leaderEnd(cardiovascular)).toPoint());
+    QTest::mouseClick(overview, Qt::LeftButton, {},
+                      overview->toLocal(overview->anatomy().leaderEnd(cardiovascular)).toPoint());
     EXPECT_EQ(s.searched(), "Cardiovascular System");
     EXPECT_EQ(s.navigatorView()->currentPage(), pageOf("cardiovascular"));
     // A click on the body away from every organ a label names does nothing.
@@ -428,7 +433,8 @@ TEST(NavigatorPictureView, AThemeAppliedWhileShownRedrawsThePictureAndTheArrowsI
     AppTheme::applyTo(*qApp);
     QApplication::processEvents();
     EXPECT_GT(light.lightness(), 150) << light.name().toStdString();
-    EXPECT_LT(dark.lightness(), 110) << "the body is drawn anew in the dark theme's colours: " << dark.name().toStdString();
+    EXPECT_LT(dark.lightness(), 110) << "the body is drawn anew in the dark theme's colours: "
+                                     << dark.name().toStdString();
     EXPECT_TRUE(arrows.contains(surfaceTintColor(AppTheme::darkScheme()).name())) << arrows.toStdString();
     EXPECT_EQ(colourAt(), light) << "and back";
 }

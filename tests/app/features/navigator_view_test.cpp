@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
 #include "app/features/navigator/navigator_picture.h"
@@ -60,9 +63,10 @@ TEST(NavigatorData, PicturesRegionsAndTheirTextForms)
     EXPECT_EQ(images.at(2).imagePath(), "assets/navigator_images/muscular.png");
     EXPECT_EQ(images.at(2).title(), "Muscular System");
     EXPECT_EQ(images.at(9).title(), "Cardiovascular System");
-    EXPECT_EQ(images.at(0).regions().at(1).toString(),
-              "NavigatorViewImagePoint(points: [Offset(228, 2), Offset(411, 1), Offset(413, 38), Offset(227, 43)], id: 1, "
-              "searchTerm: Skeletal)");
+    EXPECT_EQ(
+        images.at(0).regions().at(1).toString(),
+        "NavigatorViewImagePoint(points: [Offset(228, 2), Offset(411, 1), Offset(413, 38), Offset(227, 43)], id: 1, "
+        "searchTerm: Skeletal)");
     EXPECT_EQ(images.at(1).regions().at(0).id(), std::nullopt);
 }
 
@@ -178,7 +182,8 @@ TEST(NavigatorView, LabelsSearchTurnToTheirSystemAndThePagerWrapsAround)
         ASSERT_TRUE(view->isVisible());
         const QWidget *room = view->findChild<QScrollArea *>()->viewport();
         EXPECT_EQ(view->page(0)->width(), room->width()) << size.width();
-        EXPECT_EQ(overview->pictureRect().width(), ImageMap::shownSize({1279, 965}, overview->parentWidget()->size()).width())
+        EXPECT_EQ(overview->pictureRect().width(),
+                  ImageMap::shownSize({1279, 965}, overview->parentWidget()->size()).width())
             << size.width();
     }
 }
@@ -189,14 +194,29 @@ TEST(NavigatorContent, EveryLabelsSearchFindsThePartItNames)
     LocalDbSearchServiceImpl search(c.db);
     // The topic a label names, where its title is not the label itself.
     const QHash<QString, QString> named{
-        {"Muscular", "Muscular Structure"}, {"Skeletal", "Skeletal System"}, {"Reproductive", "Reproductive System"},
-        {"Urinary System", "Urogenital System"}, {"Cardiovascular System", "Circulatory System"},
-        {"Galbladder", "Gallbladder"}, {"Calve", "Calf"}, {"Chest", "Thorax"}, {"Abs", "Abdominal"},
-        {"Vertebrae", "Vertebra"}, {"Superfcial Nerve", "Superficial Peroneal Nerve"},
-        {"Muscular Brenches", "Muscular Branches"}, {"Celebellum", "Cerebellum"}, {"Pharynx", "Throat"},
-        {"Sinuses", "Sinus"}, {"Lungs", "Lung"}, {"Braonchi", "Bronchus"}, {"Laryx", "Larynx"},
-        {"Prostate", "Prostate Gland"}, {"Thymus", "Thymus Gland"}, {"Tonsils", "Tonsil"},
-        {"Arch of Aorta", "Aortic Arch"}, {"Pulmonary Circuit", "Pulmonary Circulation"},
+        {"Muscular", "Muscular Structure"},
+        {"Skeletal", "Skeletal System"},
+        {"Reproductive", "Reproductive System"},
+        {"Urinary System", "Urogenital System"},
+        {"Cardiovascular System", "Circulatory System"},
+        {"Galbladder", "Gallbladder"},
+        {"Calve", "Calf"},
+        {"Chest", "Thorax"},
+        {"Abs", "Abdominal"},
+        {"Vertebrae", "Vertebra"},
+        {"Superfcial Nerve", "Superficial Peroneal Nerve"},
+        {"Muscular Brenches", "Muscular Branches"},
+        {"Celebellum", "Cerebellum"},
+        {"Pharynx", "Throat"},
+        {"Sinuses", "Sinus"},
+        {"Lungs", "Lung"},
+        {"Braonchi", "Bronchus"},
+        {"Laryx", "Larynx"},
+        {"Prostate", "Prostate Gland"},
+        {"Thymus", "Thymus Gland"},
+        {"Tonsils", "Tonsil"},
+        {"Arch of Aorta", "Aortic Arch"},
+        {"Pulmonary Circuit", "Pulmonary Circulation"},
     };
     int regions = 0;
     for (const NavigatorViewImage &image : navigatorViewImages()) {
@@ -218,8 +238,8 @@ TEST(NavigatorContent, EveryLabelsSearchFindsThePartItNames)
     // A label spelled otherwise than its topic is named in a side note of the topic.
     const DbRows bronchus = test::await(c.db->rawQuery("SELECT body FROM xenon_data WHERE title = 'Bronchus'"));
     ASSERT_EQ(bronchus.size(), 1);
-    EXPECT_TRUE(bronchus.front().value("body").toString().contains(
-        QString::fromUtf8("On the navigator's Respiratory System picture this part is labelled \u201cBraonchi\u201d.")));
+    EXPECT_TRUE(bronchus.front().value("body").toString().contains(QString::fromUtf8(
+        "On the navigator's Respiratory System picture this part is labelled \u201cBraonchi\u201d.")));
 }
 
 // A picture's title is in the large title style, as the Notes panel's and every other panel's.

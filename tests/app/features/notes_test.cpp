@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/bookmarks/bookmarks_controller.h"
 #include "app/features/bookmarks/bookmarks_service.h"
 #include "app/features/bookmarks/bookmarks_view.h"
@@ -45,7 +48,8 @@ INSERT INTO xenon_data (id, parent, title, body) VALUES
 )sql";
 
 // A database failure on every new note, as a full disk would give.
-const char *failingInserts = "CREATE TRIGGER no_room BEFORE INSERT ON xenon_note BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END";
+const char *failingInserts =
+    "CREATE TRIGGER no_room BEFORE INSERT ON xenon_note BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END";
 
 QStringList texts(const QList<Note> &notes)
 {
@@ -91,7 +95,7 @@ TEST(Notes, TheServiceStoresTextsUnchangedButTrimmedAndListsEveryTopicsNotes)
     for (const QString &text : {QString("  \n first line\n second line \t"), hostile, longText})
         test::await(service.addNote(NoteAddState(100, text)));
     test::await(service.addNote(NoteAddState(101, "cabbage")));
-    test::await(service.addNote(NoteAddState(101, "cabbage"))); // the same text twice
+    test::await(service.addNote(NoteAddState(101, "cabbage")));            // the same text twice
     test::await(service.addNote(NoteAddState(4040, "a topic that left"))); // no such topic
 
     const QList<Note> kale = test::await(service.getNotesByTopic(100));
@@ -109,7 +113,8 @@ TEST(Notes, TheServiceStoresTextsUnchangedButTrimmedAndListsEveryTopicsNotes)
     EXPECT_EQ(ids, (QList<qint64>{4040, 101, 100, 100, 100}))
         << "highest topic first, equal texts once, the missing topic's note listed too";
     const QList<NoteEntry> entries = test::await(service.getNoteEntries());
-    EXPECT_EQ(entries.first(), (NoteEntry{4040, "a topic that left", "Untitled", true})) << "marked, with no title to give";
+    EXPECT_EQ(entries.first(), (NoteEntry{4040, "a topic that left", "Untitled", true}))
+        << "marked, with no title to give";
     EXPECT_EQ(entries.at(1), (NoteEntry{101, "cabbage", "Cabbage", false}));
     for (const QString &text : {QString("first line\n second line"), hostile, longText})
         EXPECT_TRUE(listed.contains(std::pair<qint64, QString>{100, text})) << text.left(20).toStdString();
@@ -157,8 +162,10 @@ TEST(Notes, TheControllerRefusesEmptyNotesAndRefreshesBothListsAfterEachChange)
     auto notes = f.container.read(notesControllerProvider);
     AsyncValue<QList<Note>> kale;
     AsyncValue<QList<RawTopic>> topics;
-    Subscription a = f.container.listen(notesByTopicProvider(100), [&](const AsyncValue<QList<Note>> &v) { kale = v; }, true);
-    Subscription b = f.container.listen(noteTopicsProvider, [&](const AsyncValue<QList<RawTopic>> &v) { topics = v; }, true);
+    Subscription a = f.container.listen(
+        notesByTopicProvider(100), [&](const AsyncValue<QList<Note>> &v) { kale = v; }, true);
+    Subscription b = f.container.listen(
+        noteTopicsProvider, [&](const AsyncValue<QList<RawTopic>> &v) { topics = v; }, true);
     ASSERT_TRUE(test::waitUntil([&] { return kale.hasValue() && topics.hasValue(); }));
 
     for (const QString &empty : {QString(), QString(" \n\t ")}) {
@@ -170,8 +177,9 @@ TEST(Notes, TheControllerRefusesEmptyNotesAndRefreshesBothListsAfterEachChange)
     EXPECT_TRUE(test::await(f.db->rawQuery("SELECT id FROM xenon_note")).isEmpty());
 
     test::await(notes->addNote(NoteAddState(100, "Rich in vitamin K")));
-    ASSERT_TRUE(test::waitUntil([&] { return kale.hasValue() && texts(kale.value()) == QStringList{"Rich in vitamin K"}; }))
-        << "the topic's list follows without any other action";
+    ASSERT_TRUE(test::waitUntil([&] {
+        return kale.hasValue() && texts(kale.value()) == QStringList{"Rich in vitamin K"};
+    })) << "the topic's list follows without any other action";
     ASSERT_TRUE(test::waitUntil([&] { return topics.hasValue() && topics.value().size() == 1; }))
         << "so does the list of topics";
     test::await(notes->addNote(NoteAddState(100, "Bitter")));
@@ -204,7 +212,8 @@ TEST(Notes, TheSidePanelAndTheNotesPanelWriteListAndDelete)
     NotesAddView entry(f.container, 101);
     entry.resize(300, 120);
     entry.show();
-    ASSERT_TRUE(test::waitUntil([&] { return panel.message() == "No notes currently saved" && list.message() == "No notes"; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return panel.message() == "No notes currently saved" && list.message() == "No notes"; }));
 
     // Typed while one topic is shown, sent while another is: it goes to the second.
     auto *editor = qobject_cast<QPlainTextEdit *>(entry.field()->editor());
@@ -273,8 +282,9 @@ TEST(Notes, TheSidePanelAndTheNotesPanelWriteListAndDelete)
     };
     clickDelete(list, 0);
     ASSERT_TRUE(test::waitUntil([&] { return list.rowTexts() == QStringList{"Raw\nin salads"}; }));
-    ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts() == (QStringList{"Cabbage note", "Raw in salads"}); }))
-        << "one row per topic and text, the highest topic first; line breaks read as spaces";
+    ASSERT_TRUE(test::waitUntil([&] {
+        return panel.rowTexts() == (QStringList{"Cabbage note", "Raw in salads"});
+    })) << "one row per topic and text, the highest topic first; line breaks read as spaces";
     clickDelete(panel, 1); // Kale's row
     ASSERT_TRUE(test::waitUntil([&] { return list.message() == "No notes"; }));
     ASSERT_TRUE(test::waitUntil([&] { return panel.rowTexts() == QStringList{"Cabbage note"}; }));
@@ -304,7 +314,8 @@ QCoro::Task<Device> readerDevice()
 
 qint64 shippedTopic(test::ShippedContent &c, const QString &title)
 {
-    return test::await(c.db->rawQuery("SELECT id FROM xenon_data WHERE title = ? ORDER BY id LIMIT 1", QVariantList() << title))
+    return test::await(
+               c.db->rawQuery("SELECT id FROM xenon_data WHERE title = ? ORDER BY id LIMIT 1", QVariantList() << title))
         .value(0)
         .value("id")
         .toLongLong();
@@ -312,7 +323,10 @@ qint64 shippedTopic(test::ShippedContent &c, const QString &title)
 
 QString updateKey(const std::shared_ptr<LocalDbSqliteImpl> &db)
 {
-    return test::await(db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'")).value(0).value("val").toString();
+    return test::await(db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'"))
+        .value(0)
+        .value("val")
+        .toString();
 }
 
 QString bookmarkRows(const BookmarksView &view)
@@ -337,9 +351,10 @@ TEST(NotesAndBookmarks, AnUpdateThatDeletesOrRenumbersTheirTopicsLeavesThemListe
     auto serve = [&](const QString &from, const QStringList &statements) {
         QFile set(dir.filePath("updates.json"));
         ASSERT_TRUE(set.open(QIODevice::WriteOnly));
-        set.write(QJsonDocument(QJsonObject{{"steps", QJsonArray{QJsonObject{{"from", from},
-                                                                             {"to", "rows-1"},
-                                                                             {"data", QJsonArray::fromStringList(statements)}}}}})
+        set.write(QJsonDocument(
+                      QJsonObject{{"steps", QJsonArray{QJsonObject{{"from", from},
+                                                                   {"to", "rows-1"},
+                                                                   {"data", QJsonArray::fromStringList(statements)}}}}})
                       .toJson());
         set.close();
         server = std::make_unique<publisher::PublisherServer>(publisher::readUpdateSet(set.fileName()),
@@ -354,7 +369,8 @@ TEST(NotesAndBookmarks, AnUpdateThatDeletesOrRenumbersTheirTopicsLeavesThemListe
     const qint64 turmeric = shippedTopic(c, "Turmeric");
     ASSERT_TRUE(kale && garlic && turmeric);
     const qint64 renumbered = 990000 + garlic % 1000;
-    ASSERT_TRUE(test::await(c.db->rawQuery("SELECT id FROM xenon_data WHERE id = ?", QVariantList() << renumbered)).isEmpty());
+    ASSERT_TRUE(
+        test::await(c.db->rawQuery("SELECT id FROM xenon_data WHERE id = ?", QVariantList() << renumbered)).isEmpty());
     serve(updateKey(c.db), {QString("DELETE FROM xenon_data WHERE id = %1").arg(kale),
                             QString("UPDATE xenon_data SET id = %1 WHERE id = %2").arg(renumbered).arg(garlic),
                             QString("UPDATE xenon_data SET title = 'Turmeric root' WHERE id = %1").arg(turmeric)});
@@ -380,8 +396,9 @@ TEST(NotesAndBookmarks, AnUpdateThatDeletesOrRenumbersTheirTopicsLeavesThemListe
 
     test::await(c.container.read(updatesControllerProvider)->downloadUpdates());
     ASSERT_EQ(updateKey(c.db), "rows-1") << snackbars.join(" | ").toStdString();
-    ASSERT_TRUE(test::await(c.db->rawQuery("SELECT id FROM xenon_data WHERE id IN (?, ?)", QVariantList() << kale << garlic))
-                    .isEmpty());
+    ASSERT_TRUE(
+        test::await(c.db->rawQuery("SELECT id FROM xenon_data WHERE id IN (?, ?)", QVariantList() << kale << garlic))
+            .isEmpty());
 
     // Every row is still listed: gone topics under the titles they had, marked; the renamed
     // topic under its new title, unmarked.
@@ -413,7 +430,8 @@ TEST(NotesAndBookmarks, AnUpdateThatDeletesOrRenumbersTheirTopicsLeavesThemListe
     ASSERT_GE(kaleNote, 0);
     const QRect noteRow = notesPanel.list()->visualRect(notesPanel.list()->model()->index(kaleNote, 0));
     QTest::mouseClick(notesPanel.list()->viewport(), Qt::LeftButton, {}, QPoint(20, noteRow.center().y()));
-    ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty() && snackbars.last().contains("no longer in the encyclopedia"); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !snackbars.isEmpty() && snackbars.last().contains("no longer in the encyclopedia"); }));
     EXPECT_TRUE(snackbars.last().startsWith("\"Kale (cabbage)\" is no longer")) << snackbars.last().toStdString();
     const QRect bookmarkRow = bookmarksPanel.list()->visualRect(bookmarksPanel.list()->model()->index(1, 0)); // Garlic
     QTest::mouseClick(bookmarksPanel.list()->viewport(), Qt::LeftButton, {}, bookmarkRow.center());
@@ -433,8 +451,10 @@ TEST(NotesAndBookmarks, AnUpdateThatDeletesOrRenumbersTheirTopicsLeavesThemListe
     QTest::keyClick(bookmarksPanel.list(), Qt::Key_Delete);
     ASSERT_TRUE(test::waitUntil([&] { return bookmarksPanel.list()->model()->rowCount() == 2; }));
     EXPECT_EQ(bookmarkRows(bookmarksPanel), "Turmeric root | Kale (cabbage) (no longer in the encyclopedia)");
-    EXPECT_TRUE(test::await(c.db->rawQuery("SELECT id FROM xenon_note WHERE data_id = ?", QVariantList() << kale)).isEmpty());
-    EXPECT_TRUE(test::await(c.db->rawQuery("SELECT id FROM xenon_bookmark WHERE data_id = ?", QVariantList() << garlic)).isEmpty());
+    EXPECT_TRUE(
+        test::await(c.db->rawQuery("SELECT id FROM xenon_note WHERE data_id = ?", QVariantList() << kale)).isEmpty());
+    EXPECT_TRUE(test::await(c.db->rawQuery("SELECT id FROM xenon_bookmark WHERE data_id = ?", QVariantList() << garlic))
+                    .isEmpty());
 
     // The present topic still opens from its row.
     const int turmericNote = static_cast<int>(notesPanel.secondLines().indexOf("Turmeric root"));
@@ -456,7 +476,8 @@ INSERT INTO xenon_note (text, date, data_id) VALUES ('leafy', 1700000000000, 100
 INSERT INTO xenon_bookmark (data_id, created) VALUES (101, '2023-01-01'), (4040, '2023-01-02');
 )sql");
     for (const char *table : {"xenon_note", "xenon_bookmark"})
-        EXPECT_EQ(test::await(f.db->rawQuery(QString("SELECT name FROM pragma_table_info('%1') WHERE name = 'title'").arg(table)))
+        EXPECT_EQ(test::await(f.db->rawQuery(
+                                  QString("SELECT name FROM pragma_table_info('%1') WHERE name = 'title'").arg(table)))
                       .size(),
                   1)
             << table;
@@ -467,7 +488,8 @@ INSERT INTO xenon_bookmark (data_id, created) VALUES (101, '2023-01-01'), (4040,
     LocalDbBookmarkServiceImpl bookmarks(f.db);
     EXPECT_EQ(test::await(notes.getNoteEntries()),
               (QList<NoteEntry>{{4040, "gone before", "Untitled", true}, {100, "leafy", "Kale", false}}));
-    EXPECT_EQ(test::await(bookmarks.getBookmarks()), (QList<Bookmark>{Bookmark(2, "Untitled", 4040, true), Bookmark(1, "Cabbage", 101)}));
+    EXPECT_EQ(test::await(bookmarks.getBookmarks()),
+              (QList<Bookmark>{Bookmark(2, "Untitled", 4040, true), Bookmark(1, "Cabbage", 101)}));
 
     // The next start finds nothing to do and writes nothing; a topic renamed meanwhile gives its
     // rows its new title, so that they keep it should the topic go later.
@@ -490,9 +512,11 @@ INSERT INTO xenon_bookmark (data_id, created) VALUES (101, '2023-01-01'), (4040,
         test::await(db->rawQuery("UPDATE xenon_data SET title = 'Curly kale' WHERE id = 100"));
     }
     auto db = reopen();
-    EXPECT_EQ(test::await(db->rawQuery("SELECT title FROM xenon_note WHERE data_id = 100")), (DbRows{{{"title", "Curly kale"}}}));
+    EXPECT_EQ(test::await(db->rawQuery("SELECT title FROM xenon_note WHERE data_id = 100")),
+              (DbRows{{{"title", "Curly kale"}}}));
     test::await(db->rawQuery("DELETE FROM xenon_data WHERE id = 100"));
-    EXPECT_EQ(test::await(LocalDbNotesServiceImpl(db).getNoteEntries()).last(), (NoteEntry{100, "leafy", "Curly kale", true}));
+    EXPECT_EQ(test::await(LocalDbNotesServiceImpl(db).getNoteEntries()).last(),
+              (NoteEntry{100, "leafy", "Curly kale", true}));
 }
 
 namespace {
@@ -561,7 +585,8 @@ TEST(NotesExport, AFullOrReadOnlyFileSystemKeepsThePreviousExportWholeAndSaysWhy
         const QString failure = test::failureMessage(writeNotes(c.small ? fewNotes : notes, target));
         EXPECT_EQ(failure, "The notes could not be written to " + QDir::toNativeSeparators(target) + ": " + c.reason);
         EXPECT_EQ(contents(target), previous) << "the earlier export, byte for byte";
-        EXPECT_EQ(QFileInfo(target).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+        EXPECT_EQ(QFileInfo(target).permissions() &
+                      (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         EXPECT_EQ(fs.files(), before) << "no stray file beside it";
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/html_view/html_renderer.h"
 #include "support/content_fixture.h"
@@ -17,10 +20,11 @@ TEST(PageDocument, TheViewGivesQTextDocumentItsPageAsSetHtmlWould)
     // QTextDocument::setHtml of the rendered HTML gives.
     test::ContentFixture f(R"sql(INSERT INTO xenon_data (id, parent, title, body) VALUES
         (100, 0, 'Kale', '<p>Kale is a <a href="101">cabbage</a> with curly leaves.<a href="#ref1">[1]</a></p>');)sql");
-    const QString html = R"(<h2 id="topic-name">Kale</h2><p>Kale is a <a href="101">cabbage</a>, <b>the</b> leaf.<a href="#ref1">[1]</a></p>)"
-                         R"(<div class="zmralsoknown">Also known as: borecole</div><p class="zmrbullet1"><span class="bullet_black">&nbsp;</span>Leaf</p>)"
-                         R"(<p class="reference">Source: <a href="reference:1">Book</a></p>)"
-                         R"(<div class="ref-container"><ol><li><a id="ref1" href="7">WordNet 3.0</a></li></ol></div>)";
+    const QString html =
+        R"(<h2 id="topic-name">Kale</h2><p>Kale is a <a href="101">cabbage</a>, <b>the</b> leaf.<a href="#ref1">[1]</a></p>)"
+        R"(<div class="zmralsoknown">Also known as: borecole</div><p class="zmrbullet1"><span class="bullet_black">&nbsp;</span>Leaf</p>)"
+        R"(<p class="reference">Source: <a href="reference:1">Book</a></p>)"
+        R"(<div class="ref-container"><ol><li><a id="ref1" href="7">WordNet 3.0</a></li></ol></div>)";
     DesktopHtmlView view(f.container, PageKey{PageKind::topic, 100}, html);
     view.resize(900, 600);
     view.show();

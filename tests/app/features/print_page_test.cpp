@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/topic/print_page_server.h"
 #include "app/features/annotations/annotations_service.h"
 #include "app/features/home/home_controller.h"
@@ -49,7 +52,8 @@ Reply fetch(const QString &url, const QByteArray &method = "GET")
     manager.setProxy(QNetworkProxy::NoProxy); // loopback, whatever the environment says
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(10000);
-    QNetworkReply *reply = manager.sendCustomRequest(request, method, method == "POST" ? QByteArray("x=1") : QByteArray());
+    QNetworkReply *reply = manager.sendCustomRequest(request, method,
+                                                     method == "POST" ? QByteArray("x=1") : QByteArray());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -95,19 +99,25 @@ TEST(PrintPage, OnlyAPlainRequestForThePageUnderItsOwnAddressIsAnswered)
         bool page;
     } cases[] = {
         {"the page", "GET / HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 200 OK", true},
-        {"under localhost", "GET /?print=1 HTTP/1.1\r\nHost: localhost:" + QByteArray::number(port) + "\r\n\r\n", "HTTP/1.1 200 OK", true},
+        {"under localhost", "GET /?print=1 HTTP/1.1\r\nHost: localhost:" + QByteArray::number(port) + "\r\n\r\n",
+         "HTTP/1.1 200 OK", true},
         {"HEAD sends no body", "HEAD / HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 200 OK", false},
-        {"a foreign name (DNS rebinding)", "GET / HTTP/1.1\r\nHost: reader.evil.example:" + QByteArray::number(port) + "\r\n\r\n",
+        {"a foreign name (DNS rebinding)",
+         "GET / HTTP/1.1\r\nHost: reader.evil.example:" + QByteArray::number(port) + "\r\n\r\n",
          "HTTP/1.1 421 Misdirected Request", false},
         {"no name", "GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 421 Misdirected Request", false},
-        {"a web page asking", "GET / HTTP/1.1\r\n" + host + "Origin: https://evil.example\r\n\r\n", "HTTP/1.1 403 Forbidden", false},
+        {"a web page asking", "GET / HTTP/1.1\r\n" + host + "Origin: https://evil.example\r\n\r\n",
+         "HTTP/1.1 403 Forbidden", false},
         {"another method", "DELETE / HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 405 Method Not Allowed", false},
         {"another path", "GET /etc/passwd HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404 Not Found", false},
-        {"a 200 MB body announced", "POST / HTTP/1.1\r\n" + host + "Content-Length: 209715200\r\n\r\n" + QByteArray(65536, 'x'),
+        {"a 200 MB body announced",
+         "POST / HTTP/1.1\r\n" + host + "Content-Length: 209715200\r\n\r\n" + QByteArray(65536, 'x'),
          "HTTP/1.1 413 Content Too Large", false},
-        {"a chunked body", "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", "HTTP/1.1 413 Content Too Large", false},
+        {"a chunked body", "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n",
+         "HTTP/1.1 413 Content Too Large", false},
         {"not HTTP", "hello there\r\n\r\n", "HTTP/1.1 400 Bad Request", false},
-        {"a head over 16 KB", "GET / HTTP/1.1\r\nX-Long: " + QByteArray(20000, 'a'), "HTTP/1.1 431 Request Header Fields Too Large", false},
+        {"a head over 16 KB", "GET / HTTP/1.1\r\nX-Long: " + QByteArray(20000, 'a'),
+         "HTTP/1.1 431 Request Header Fields Too Large", false},
     };
     for (const auto &c : cases) {
         const QByteArray answer = exchange(port, c.request);
@@ -164,8 +174,10 @@ TEST(PrintPage, TheLoadedTopicIsServedOnLoopbackUntilItsControllerGoes)
             ASSERT_EQ(reply.error, QNetworkReply::NoError) << path.toStdString();
             EXPECT_EQ(reply.contentType, "text/html; charset=utf-8");
             const QString page = QString::fromUtf8(reply.body);
-            EXPECT_TRUE(page.startsWith("<html><title>Kale</title><style>.ref-container{display: none;}")) << path.toStdString();
-            EXPECT_TRUE(page.contains(R"(<h1 class="main-title">Kale</h1><div class="watermark"><p>Kale is a <a href="101">cabbage</a>.</p>)"));
+            EXPECT_TRUE(page.startsWith("<html><title>Kale</title><style>.ref-container{display: none;}"))
+                << path.toStdString();
+            EXPECT_TRUE(page.contains(
+                R"(<h1 class="main-title">Kale</h1><div class="watermark"><p>Kale is a <a href="101">cabbage</a>.</p>)"));
             EXPECT_TRUE(page.contains(QString("&copy; %1 ").arg(QDate::currentDate().year())));
             EXPECT_TRUE(page.endsWith("<script>window.print();setTimeout(window.close, 10000);</script></body></html>"));
         }
@@ -260,10 +272,9 @@ TEST(PrintPage, ABusyPortMovesTheServerToAnotherAndOnlyManyBusyOnesStopIt)
         printing.assets = f.container.read(assetLoaderProvider);
         printing.publisherDomain = "example.org";
         printing.nextPort = std::move(ports);
-        auto controller = std::make_shared<TopicController>(100, f.container.read(eventBusProvider),
-                                                            f.container.read(topicServiceProvider),
-                                                            f.container.read(annotationsServiceProvider),
-                                                            [] { return std::shared_ptr<HomeController>(); }, printing);
+        auto controller = std::make_shared<TopicController>(
+            100, f.container.read(eventBusProvider), f.container.read(topicServiceProvider),
+            f.container.read(annotationsServiceProvider), [] { return std::shared_ptr<HomeController>(); }, printing);
         controller->init();
         controller->setShown(true);
         return controller;
@@ -288,14 +299,16 @@ TEST(PrintPage, ABusyPortMovesTheServerToAnotherAndOnlyManyBusyOnesStopIt)
 
 TEST(PrintPage, ThePageIsComposedFromItsPiecesInOrder)
 {
-    const QString page = composePrintPage(Topic(1, "Garlic & Onion", "<p>Body</p>"), "h1{color:red}", "example.org", 2026);
-    EXPECT_EQ(page,
-              "<html><title>Garlic &amp; Onion</title><style>.ref-container{display: none;}* {font-family: 'Trebuchet MS', "
-              "Arial, sans-serif;}body{font-size: 12px;}h1{color:red}</style><body><h1 class=\"main-title\">Garlic &amp; Onion"
-              "</h1><div class=\"watermark\"><p>Body</p><br /><br />&copy; 2026 example.org<br /><b>Legal Disclaimer</b>"
-              "<br />These statements have not been evaluated by the FDA and are not intended to diagnose, treat, cure, or "
-              "prevent any disease or health condition. Consulting with a licensed healthcare professional is recommended."
-              "</div><script>window.print();setTimeout(window.close, 10000);</script></body></html>");
+    const QString page = composePrintPage(Topic(1, "Garlic & Onion", "<p>Body</p>"), "h1{color:red}", "example.org",
+                                          2026);
+    EXPECT_EQ(
+        page,
+        "<html><title>Garlic &amp; Onion</title><style>.ref-container{display: none;}* {font-family: 'Trebuchet MS', "
+        "Arial, sans-serif;}body{font-size: 12px;}h1{color:red}</style><body><h1 class=\"main-title\">Garlic &amp; Onion"
+        "</h1><div class=\"watermark\"><p>Body</p><br /><br />&copy; 2026 example.org<br /><b>Legal Disclaimer</b>"
+        "<br />These statements have not been evaluated by the FDA and are not intended to diagnose, treat, cure, or "
+        "prevent any disease or health condition. Consulting with a licensed healthcare professional is recommended."
+        "</div><script>window.print();setTimeout(window.close, 10000);</script></body></html>");
 }
 
 // The reader presses Print and goes to another tab before the browser has asked: the browser
@@ -331,7 +344,8 @@ TEST(PrintPage, ThePrintedAddressStillAnswersAfterTheReaderSwitchesTab)
     const Reply page = fetch(printed);
     ASSERT_EQ(page.error, QNetworkReply::NoError) << printed.toStdString();
     EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
-    EXPECT_TRUE(page.body.contains(R"(<h1 class="main-title">Glycolysis - Metabolic Pathway</h1>)")) << page.body.left(300).toStdString();
+    EXPECT_TRUE(page.body.contains(R"(<h1 class="main-title">Glycolysis - Metabolic Pathway</h1>)"))
+        << page.body.left(300).toStdString();
     // Reloaded later, still there; back on its tab, the topic keeps its address.
     test::settle(20);
     EXPECT_EQ(fetch(printed).error, QNetworkReply::NoError);

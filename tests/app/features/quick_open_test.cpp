@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // Finding and opening at the reader's pace, with real events on the real workspace: quick matches
 // while a search is on its way, a click that opens at once, a double click that ends on a new
 // tab as if the first click had opened nothing, and the search field's keys.
@@ -225,7 +228,8 @@ TEST(QuickOpen, ASingleClickOnAResultOpensAtOnceAndADoubleClickLeavesExactlyTheN
         ASSERT_TRUE(test::waitUntil([&] { return w.shows(1); })) << c.name;
         // Every other tab as it was before the first click (identity and all: its page too).
         for (const OpenedTab &tab : before.first) {
-            const auto kept = std::find_if(c.doubled.begin(), c.doubled.end(), [&](const OpenedTab &t) { return t == tab; });
+            const auto kept = std::find_if(c.doubled.begin(), c.doubled.end(),
+                                           [&](const OpenedTab &t) { return t == tab; });
             if (tab.openedTopic() != 1) {
                 EXPECT_NE(kept, c.doubled.end()) << c.name << ": " << tab.toString().toStdString();
             }
@@ -294,8 +298,8 @@ TEST(QuickOpen, TypingShowsQuickMatchesBeforeTheSearchAnswersAndItsFullResultsAf
     EXPECT_TRUE(search->showsProvisional());
     EXPECT_FALSE(search->isBusy()) << "no busy ring in their place";
     EXPECT_TRUE(search->progress()->isVisible()) << "the thin bar runs above them";
-    EXPECT_EQ(rowTexts(search), (QStringList{"Liver", "Liver Disease", "Cod Liver Oil", "Deliverance",
-                                             "Cirrhosis of the Liver"}))
+    EXPECT_EQ(rowTexts(search),
+              (QStringList{"Liver", "Liver Disease", "Cod Liver Oil", "Deliverance", "Cirrhosis of the Liver"}))
         << "the titles by where they hold it, then the synonyms";
     ASSERT_TRUE(w.searched());
     EXPECT_FALSE(search->showsProvisional());
@@ -411,18 +415,18 @@ TEST(QuickMatches, RanksTheQueryItselfThenTitlesByWhereTheyHoldItThenTheIndexsWo
         const char *query;
         QList<qint64> ids;
     } cases[] = {
-        {"liver", {1, 2, 3, 4, 5}},   // itself, starts with it, a word starts with it, holds it, a synonym
-        {"LIVER ", {1, 2, 3, 4, 5}},  // letter case and spaces do not count
-        {"livers", {1}},              // a plural is the title
+        {"liver", {1, 2, 3, 4, 5}},  // itself, starts with it, a word starts with it, holds it, a synonym
+        {"LIVER ", {1, 2, 3, 4, 5}}, // letter case and spaces do not count
+        {"livers", {1}},             // a plural is the title
         {"lung", {7, 8}},
         {"lungs", {7}},
-        {"chest", {9, 10}},           // "Thorax (chest)" is named "Chest" in the index
-        {"thorax", {9}},              // a title's bracketed words are no part of the match
-        {"hepatic", {5}},             // a synonym alone
+        {"chest", {9, 10}}, // "Thorax (chest)" is named "Chest" in the index
+        {"thorax", {9}},    // a title's bracketed words are no part of the match
+        {"hepatic", {5}},   // a synonym alone
         {"scarring", {5}},
-        {"cirrosis", {5}},            // nothing holds it: a letter away
+        {"cirrosis", {5}}, // nothing holds it: a letter away
         {"delivrance", {4}},
-        {"lvier", {1}},               // two letters swapped
+        {"lvier", {1}}, // two letters swapped
         {"xyz", {}},
         {"", {}},
     };
@@ -430,9 +434,9 @@ TEST(QuickMatches, RanksTheQueryItselfThenTitlesByWhereTheyHoldItThenTheIndexsWo
         EXPECT_EQ(ids(c.query), c.ids) << c.query;
     EXPECT_EQ(quick->find("leaf", 7).size(), 7) << "at most the limit";
     EXPECT_EQ(QuickMatches::fold(QStringLiteral("  \u00C9clair  Au Chocolat")), "eclair au chocolat");
-    for (const auto &[plural, singular] : {std::pair{"vertebrae", "vertebra"}, std::pair{"bronchi", "bronchus"},
-                                           std::pair{"calves", "calf"}, std::pair{"sinuses", "sinus"},
-                                           std::pair{"arteries", "artery"}}) {
+    for (const auto &[plural, singular] :
+         {std::pair{"vertebrae", "vertebra"}, std::pair{"bronchi", "bronchus"}, std::pair{"calves", "calf"},
+          std::pair{"sinuses", "sinus"}, std::pair{"arteries", "artery"}}) {
         EXPECT_TRUE(QuickMatches::numberForms(plural).contains(singular)) << plural;
         EXPECT_TRUE(QuickMatches::numberForms(singular).contains(plural)) << singular;
     }
@@ -446,7 +450,8 @@ TEST(QuickMatches, AContentUpdateIsReadAgain)
     ASSERT_TRUE(test::waitUntil([&] { return quick->ready(); }));
     int built = 0;
     Subscription counting = quick->watch([&] { ++built; });
-    test::await(f.db->rawQuery("INSERT INTO xenon_data (id, parent, title, body) VALUES (900, 6, 'Turmeric', '<p>A root.</p>')"));
+    test::await(f.db->rawQuery(
+        "INSERT INTO xenon_data (id, parent, title, body) VALUES (900, 6, 'Turmeric', '<p>A root.</p>')"));
     EXPECT_TRUE(quick->find("turmeric").isEmpty());
     f.container.read(eventBusProvider)->emit(UpdateEvent());
     ASSERT_TRUE(test::waitUntil([&] { return built == 1; }));
@@ -490,9 +495,11 @@ TEST(QuickMatches, ANavigatorLabelFindsItsOrganFirst)
     for (const auto &l : labels) {
         const QList<RawTopic> found = quick->find(l.label);
         ASSERT_FALSE(found.isEmpty()) << l.label;
-        const DbRows organ = test::await(shipped.db->rawQuery("SELECT id FROM xenon_data WHERE title = ?", {QString(l.organ)}));
+        const DbRows organ = test::await(
+            shipped.db->rawQuery("SELECT id FROM xenon_data WHERE title = ?", {QString(l.organ)}));
         ASSERT_EQ(organ.size(), 1) << l.organ;
-        EXPECT_EQ(found.first().id(), organ.first().value("id").toLongLong()) << l.label << " -> " << found.first().title().toStdString();
+        EXPECT_EQ(found.first().id(), organ.first().value("id").toLongLong())
+            << l.label << " -> " << found.first().title().toStdString();
     }
 
     // Started from the navigator, the search shows them at once.
@@ -527,7 +534,8 @@ TEST(QuickOpen, TheIndexShowsTheNamesThatStartWithWhatIsTypedBeforeItsSearchAnsw
         ASSERT_EQ(index->state().kind(), SearchListState::Kind::searching) << prefix;
         ASSERT_TRUE(view->list()->showsProvisional()) << prefix;
         const QStringList quick = rowTexts(view->list());
-        ASSERT_TRUE(test::waitUntil([&] { return index->state().kind() == SearchListState::Kind::searched; })) << prefix;
+        ASSERT_TRUE(test::waitUntil([&] { return index->state().kind() == SearchListState::Kind::searched; }))
+            << prefix;
         EXPECT_FALSE(view->list()->showsProvisional()) << prefix;
         EXPECT_EQ(quick, rowTexts(view->list())) << prefix << ": the same names, in the same sections";
     }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/app.h"
 #include "app/features/home/home_controller.h"
 #include "app/features/notes/notes_export.h"
@@ -133,11 +136,13 @@ struct RealTopic : test::ShippedWorkspace {
     bool open(const QString &title)
     {
         const qint64 id = test::await(db->rawQuery("SELECT id FROM xenon_data WHERE title = ?", {title}))
-                              .value(0).value("id").toLongLong();
+                              .value(0)
+                              .value("id")
+                              .toLongLong();
         home->openTopic(id);
         const bool shown = id > 0 && test::waitUntil([&] {
-            return page() && !page()->browser()->document()->isEmpty() && !page()->preparing();
-        });
+                               return page() && !page()->browser()->document()->isEmpty() && !page()->preparing();
+                           });
         test::finishAnimations(&routeStack);
         return shown;
     }
@@ -162,7 +167,8 @@ TEST(ReaderComforts, FindMarksEveryMatchStepsWithTheKeysAndLeavesThePageAsItWas)
     DesktopHtmlView *page = w.open(100);
     ASSERT_TRUE(page);
     const QString before = page->browser()->document()->toHtml();
-    const QString storedBefore = test::await(w.f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString();
+    const QString storedBefore =
+        test::await(w.f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString();
     page->browser()->setFocus();
     w.press(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(page->findBar()->isVisible()) << "Ctrl+F opens the bar";
@@ -174,8 +180,9 @@ TEST(ReaderComforts, FindMarksEveryMatchStepsWithTheKeysAndLeavesThePageAsItWas)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         const char *count;
-    } steps[] = {{Qt::Key_Return, {}, "2 of 5"},    {Qt::Key_F3, {}, "3 of 5"},   {Qt::Key_Return, {}, "4 of 5"},
-                 {Qt::Key_Return, {}, "5 of 5"},    {Qt::Key_Return, {}, "1 of 5"}, {Qt::Key_Return, Qt::ShiftModifier, "5 of 5"},
+    } steps[] = {{Qt::Key_Return, {}, "2 of 5"},           {Qt::Key_F3, {}, "3 of 5"},
+                 {Qt::Key_Return, {}, "4 of 5"},           {Qt::Key_Return, {}, "5 of 5"},
+                 {Qt::Key_Return, {}, "1 of 5"},           {Qt::Key_Return, Qt::ShiftModifier, "5 of 5"},
                  {Qt::Key_F3, Qt::ShiftModifier, "4 of 5"}};
     for (const auto &step : steps) {
         w.press(step.key, step.modifiers);
@@ -190,8 +197,8 @@ TEST(ReaderComforts, FindMarksEveryMatchStepsWithTheKeysAndLeavesThePageAsItWas)
     const struct {
         QString query;
         QString count;
-    } queries[] = {{"KALE", "1 of 5"},           {"leafy green", "1 of 1"}, {"zzz", "No matches"},
-                   {".*", "No matches"},         {"(kale", "No matches"},  {QString(10000, 'k'), "No matches"},
+    } queries[] = {{"KALE", "1 of 5"},          {"leafy green", "1 of 1"}, {"zzz", "No matches"},
+                   {".*", "No matches"},        {"(kale", "No matches"},   {QString(10000, 'k'), "No matches"},
                    {"Leaves grow", "1 of 400"}, {"e", "1 of 1000+"}};
     for (const auto &q : queries) {
         page->findBar()->field()->setFocus();
@@ -205,8 +212,9 @@ TEST(ReaderComforts, FindMarksEveryMatchStepsWithTheKeysAndLeavesThePageAsItWas)
     EXPECT_FALSE(page->findBar()->isVisible()) << "Escape closes the bar";
     EXPECT_TRUE(page->browser()->extraSelections().isEmpty()) << "and removes its marks";
     EXPECT_EQ(page->browser()->document()->toHtml(), before) << "the page's text never held the marks";
-    EXPECT_EQ(test::await(w.f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString(),
-              storedBefore);
+    EXPECT_EQ(
+        test::await(w.f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString(),
+        storedBefore);
 }
 
 TEST(ReaderComforts, TheTextSizeStepsWithTheKeysAndTheWheelWithinItsLimitsAndIsRemembered)
@@ -238,7 +246,8 @@ TEST(ReaderComforts, TheTextSizeStepsWithTheKeysAndTheWheelWithinItsLimitsAndIsR
                     {Qt::Key_0, Qt::ControlModifier, 100}};
         for (const auto &k : keys) {
             w.press(k.key, k.modifiers);
-            EXPECT_EQ(w.settings()->textSize(), k.percent) << QKeySequence(k.key | k.modifiers).toString().toStdString();
+            EXPECT_EQ(w.settings()->textSize(), k.percent)
+                << QKeySequence(k.key | k.modifiers).toString().toStdString();
             EXPECT_DOUBLE_EQ(browser->font().pointSizeF(), base * k.percent / 100.0);
         }
         // Ctrl with the wheel, a notch at a time, on the page's viewport.
@@ -400,7 +409,8 @@ TEST(ReaderComfortsScreens, ARealTopicWithTheFindBarAtTwoTextSizesAndTheSettings
     QTest::keyClick(page()->browser(), Qt::Key_F, Qt::ControlModifier);
     QTest::keyClicks(page()->findBar()->field(), "fruit");
     test::settle();
-    EXPECT_TRUE(page()->findBar()->count()->text().contains(" of ")) << page()->findBar()->count()->text().toStdString();
+    EXPECT_TRUE(page()->findBar()->count()->text().contains(" of "))
+        << page()->findBar()->count()->text().toStdString();
     EXPECT_TRUE(w.routeStack.grab().save(test::screenshotPath("find_in_page.png")));
     QTest::keyClick(page()->findBar()->field(), Qt::Key_Equal, Qt::ControlModifier);
     QTest::keyClick(page()->findBar()->field(), Qt::Key_Equal, Qt::ControlModifier);
@@ -670,9 +680,12 @@ TEST(ReaderComforts, TheTabsComeBackAfterARestartWhenTheReaderAsksAndTopicsThatL
         EXPECT_EQ(again.f.home->selectedPage(), 2);
     }
     // Whatever else the store holds opens nothing.
-    const QVariant stored[] = {QString("[1,2]"), QString(R"({"topics":"100","selected":1})"),
-                               QString(R"({"topics":[100.5],"selected":1})"), QString(R"({"topics":[100],"selected":7})"),
-                               true, QString("{")};
+    const QVariant stored[] = {QString("[1,2]"),
+                               QString(R"({"topics":"100","selected":1})"),
+                               QString(R"({"topics":[100.5],"selected":1})"),
+                               QString(R"({"topics":[100],"selected":7})"),
+                               true,
+                               QString("{")};
     for (const QVariant &value : stored) {
         preferences->values.insert("open_tabs", value);
         Window again(preferences);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/app.h"
 #include "app/features/reader_data/reader_data.h"
 #include "app/shared/services/local_storage.h"
@@ -49,7 +52,10 @@ struct ReaderHome : test::ContentFixture {
 
 QString body(test::ContentFixture &f, qint64 id)
 {
-    return test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", QVariantList() << id)).value(0).value("body").toString();
+    return test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", QVariantList() << id))
+        .value(0)
+        .value("body")
+        .toString();
 }
 
 // The reader's tables without their row ids, which a fresh home gives anew.
@@ -138,11 +144,16 @@ TEST(ReaderDataExport, AFileThatIsNotWhatImportReadsIsRefusedWholeAndChangesNoth
         {R"({"format": "something else", "version": 1, "topics": []})", {}, "it is not an export of Quillory"},
         {R"({"format": "quillory-reader-data", "version": 2, "topics": []})", {}, "a format this version does not read"},
         {R"({"format": "quillory-reader-data", "version": 1, "topics": [{"id": 100, "title": "Kale",
-            "notes": [{"text": "fine", "date": 1}, {"text": 7, "date": 2}]}]})", {}, "a note of topic 1 has no text \"text\""},
-        {R"({"format": "quillory-reader-data", "version": 1, "topics": [{"id": 1.5, "title": "Kale"}]})", {},
+            "notes": [{"text": "fine", "date": 1}, {"text": 7, "date": 2}]}]})",
+         {},
+         "a note of topic 1 has no text \"text\""},
+        {R"({"format": "quillory-reader-data", "version": 1, "topics": [{"id": 1.5, "title": "Kale"}]})",
+         {},
          "topic 1 has no whole number \"id\""},
         {R"({"format": "quillory-reader-data", "version": 1, "topics": [{"id": 100, "title": "Kale",
-            "marks": [{"id": 1, "text": "x", "type": "sparkle", "created": 1}]}]})", {}, "of a kind this version does not know"},
+            "marks": [{"id": 1, "text": "x", "type": "sparkle", "created": 1}]}]})",
+         {},
+         "of a kind this version does not know"},
         {good, tight, "it holds more than 4 notes, bookmarks and marks"},
         {good, ImportLimits{100, 10, 10, 10, 10, 10}, "it is larger than"},
     };
@@ -156,13 +167,15 @@ TEST(ReaderDataExport, AFileThatIsNotWhatImportReadsIsRefusedWholeAndChangesNoth
         test::await(importReaderDataFile(home.db, file.fileName()));
         ADD_FAILURE() << "imported";
     } catch (const AppException &e) {
-        EXPECT_EQ(e.message(), "This file cannot be imported: topic 1 has no whole number \"id\". Nothing was imported.");
+        EXPECT_EQ(e.message(),
+                  "This file cannot be imported: topic 1 has no whole number \"id\". Nothing was imported.");
     }
     try {
         test::await(importReaderDataFile(home.db, dir.filePath("missing.json")));
         ADD_FAILURE() << "imported";
     } catch (const AppException &e) {
-        EXPECT_TRUE(e.message().startsWith(dir.filePath("missing.json") + " could not be read: ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(dir.filePath("missing.json") + " could not be read: "))
+            << e.message().toStdString();
     }
     EXPECT_EQ(userRows(home), before);
     for (const auto &c : cases) {
@@ -184,8 +197,9 @@ TEST(ReaderDataExport, AnImportedBodyOnlyGuidesWhereMarksGoAndBringsNothingElse)
     const ImportOutcome outcome = test::await(importReaderData(fresh.db, parseReaderData(hostile)));
     EXPECT_EQ(outcome.marks, 2);
     EXPECT_EQ(outcome.marksNotPlaced, 1) << "a mark the guide shows on no span of its kind is kept as a row only";
-    EXPECT_EQ(body(fresh, 100).toStdString(), R"(<p>Kale holds <span class="highlight" data-annotation="9">calcium</span> in its curly )"
-                                              R"(leaves.</p><p>Steam it lightly.</p>)")
+    EXPECT_EQ(body(fresh, 100).toStdString(),
+              R"(<p>Kale holds <span class="highlight" data-annotation="9">calcium</span> in its curly )"
+              R"(leaves.</p><p>Steam it lightly.</p>)")
         << "only the span of the mark's kind, on the topic's own text";
 }
 
@@ -196,8 +210,10 @@ TEST(ReaderDataExport, TheFileMenuSaysWhenThereIsNothingToExportAndOffersTheForm
         preferences->values.insert("saw_tutorial", true);
         auto storage = std::make_shared<LocalStoragePrefsImpl>([preferences] { return preferences; });
         std::unique_ptr<test::ContentFixture> fixture =
-            withData ? std::make_unique<ReaderHome>(std::vector<Override>{localStorageProvider.overrideWithValue(storage)})
-                     : std::make_unique<test::ContentFixture>(content, std::vector<Override>{localStorageProvider.overrideWithValue(storage)});
+            withData
+                ? std::make_unique<ReaderHome>(std::vector<Override>{localStorageProvider.overrideWithValue(storage)})
+                : std::make_unique<test::ContentFixture>(
+                      content, std::vector<Override>{localStorageProvider.overrideWithValue(storage)});
         test::ContentFixture &f = *fixture;
         test::await(storage->init());
         QStringList snackbars;
@@ -224,7 +240,8 @@ TEST(ReaderDataExport, TheFileMenuSaysWhenThereIsNothingToExportAndOffersTheForm
         }
         ASSERT_TRUE(test::waitUntil([&] { return test::openedFileDialog() != nullptr; }));
         QFileDialog *dialog = test::openedFileDialog();
-        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Markdown (*.md)", "HTML (*.html)", "Quillory data, for Import (*.json)"}));
+        EXPECT_EQ(dialog->nameFilters(),
+                  (QStringList{"Markdown (*.md)", "HTML (*.html)", "Quillory data, for Import (*.json)"}));
         QTemporaryDir dir;
         Q_EMIT dialog->fileSelected(dir.filePath("mine.json"));
         ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }));

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/bookmarks/bookmarks_controller.h"
 #include "app/features/bookmarks/bookmarks_view.h"
 #include "app/features/home/home_controller.h"
@@ -31,7 +34,8 @@ namespace {
 
 qint64 topicNamed(test::ShippedContent &c, const QString &title)
 {
-    return test::await(c.db->rawQuery("SELECT id FROM xenon_data WHERE title = ? ORDER BY id LIMIT 1", QVariantList() << title))
+    return test::await(
+               c.db->rawQuery("SELECT id FROM xenon_data WHERE title = ? ORDER BY id LIMIT 1", QVariantList() << title))
         .value(0)
         .value("id")
         .toLongLong();
@@ -68,7 +72,8 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
 
     // The notes side panel over a topic with two notes.
     auto notes = c.container.read(notesControllerProvider);
-    test::await(notes->addNote(NoteAddState(kale, "Steam it lightly: the leaves keep their colour and most of their vitamin C.")));
+    test::await(notes->addNote(
+        NoteAddState(kale, "Steam it lightly: the leaves keep their colour and most of their vitamin C.")));
     test::await(notes->addNote(NoteAddState(kale, "Ask about the \"lacinato\" kind at the market.")));
     c.home->toogleNotesSidebar(true);
     test::finishAnimations(&c.routeStack);
@@ -85,7 +90,8 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
     HomeViewNotesSidebar *panel = c.view->notesSidebar();
     const QColor fill = HomeViewNotesSidebar::background();
     EXPECT_EQ(fill.alpha(), 255);
-    EXPECT_GE(panel->geometry().left(), c.view->sideMenu()->geometry().right()) << "the side menu's labels stay in view";
+    EXPECT_GE(panel->geometry().left(), c.view->sideMenu()->geometry().right())
+        << "the side menu's labels stay in view";
     const QImage drawn = panel->grab().toImage();
     EXPECT_EQ(drawn.pixelColor(drawn.width() - 3, drawn.height() / 2).rgb(), fill.rgb()) << "drawn in its own colour";
     int checked = 0;
@@ -125,7 +131,8 @@ TEST(ReaderDataScreens, NotesBookmarksAndMarksAsTheReaderSeesThem)
     };
     // Words of the first long paragraph, as the page draws it.
     QStringList words;
-    for (QTextBlock block = topic->htmlView()->page()->browser()->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = topic->htmlView()->page()->browser()->document()->begin(); block.isValid();
+         block = block.next()) {
         words = block.text().simplified().split(' ');
         if (words.size() > 14)
             break;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/bookmarks/bookmarks_controller.h"
 #include "app/features/bookmarks/bookmarks_view.h"
 #include "app/features/home/home_controller.h"
@@ -47,7 +50,10 @@ QList<QVariantMap> table(test::ContentFixture &f, const QString &name)
 
 QString body(test::ContentFixture &f, qint64 id)
 {
-    return test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", QVariantList() << id)).value(0).value("body").toString();
+    return test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", QVariantList() << id))
+        .value(0)
+        .value("body")
+        .toString();
 }
 
 void clickRow(QListView *list, int row, Qt::MouseButton button = Qt::LeftButton, bool twice = false)
@@ -248,7 +254,8 @@ TEST(ReaderEdits, AMarkTakenOffFromTheListComesBackExactlyWithUndo)
     EXPECT_EQ(table(s.f, "xenon_annotation"), before);
     EXPECT_TRUE(test::waitUntil([&] { return kale->htmlView()->page()->renderedHtml().contains("mark-3"); }))
         << "the open page shows it again";
-    EXPECT_TRUE(test::waitUntil([&] { return kale->controller().state().annotations && kale->controller().state().annotations->size() == 1; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return kale->controller().state().annotations && kale->controller().state().annotations->size() == 1; }));
 }
 
 // The page's own menu takes a highlight off with an Undo too: the row with its id and the body
@@ -260,7 +267,8 @@ TEST(ReaderEdits, AMarkTakenOffFromThePagesMenuComesBackExactlyWithUndo)
     ASSERT_TRUE(test::waitUntil([&] { return s.shownTopic() != nullptr; }));
     TopicView *kale = s.shownTopic();
     ASSERT_TRUE(test::waitUntil([&] {
-        return kale->htmlView()->page()->renderedHtml().contains("mark-3") && kale->controller().state().annotations.has_value();
+        return kale->htmlView()->page()->renderedHtml().contains("mark-3") &&
+               kale->controller().state().annotations.has_value();
     }));
     const QString bodyBefore = body(s.f, 100);
     const QList<QVariantMap> before = table(s.f, "xenon_annotation");
@@ -295,5 +303,6 @@ TEST(ReaderEdits, AMarkTakenOffFromThePagesMenuComesBackExactlyWithUndo)
     EXPECT_EQ(body(s.f, 100), bodyBefore);
     EXPECT_TRUE(test::waitUntil([&] { return kale->htmlView()->page()->renderedHtml().contains("mark-3"); }))
         << "the open page shows it again";
-    EXPECT_TRUE(test::waitUntil([&] { return kale->controller().state().annotations && kale->controller().state().annotations->size() == 1; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return kale->controller().state().annotations && kale->controller().state().annotations->size() == 1; }));
 }

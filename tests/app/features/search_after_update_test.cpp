@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_view.h"
 #include "app/features/index/index_view.h"
 #include "app/features/search/search_view.h"
@@ -50,7 +53,7 @@ TEST(SearchAfterUpdate, ThePanelsAndTheMarkedTermFollowTheControllersMadeAfresh)
     test::ScriptedServer server;
     const quint16 port = server.start();
     test::ShippedWorkspace c({1280, 800}, {baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
-                                               QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))});
+                                              QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))});
     c.home->onDestinationSelected(1);
     test::finishAnimations(&c.routeStack);
     auto *search = c.view->findChild<SearchView *>();
@@ -66,20 +69,25 @@ TEST(SearchAfterUpdate, ThePanelsAndTheMarkedTermFollowTheControllersMadeAfresh)
     ASSERT_NE(c.container.read(searchControllerProvider), before) << "the update made the controller afresh";
 
     // The panel goes on with the reader's query, through the new controller.
-    ASSERT_TRUE(test::waitUntil([&] { return listsResults(search->list()); }, 10000)) << search->list()->message().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return listsResults(search->list()); }, 10000))
+        << search->list()->message().toStdString();
     EXPECT_EQ(search->list()->field()->text(), "liver");
     EXPECT_EQ(c.home->workspaceState().markedTerm, QString("liver"));
 
     // Typing reaches the new controller, and the pages mark what is typed.
     typeInto(search->list(), "ginger");
-    ASSERT_TRUE(test::waitUntil([&] {
-        return c.container.read(searchControllerProvider)->state().query() == QString("ginger") && listsResults(search->list());
-    }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return c.container.read(searchControllerProvider)->state().query() == QString("ginger") &&
+                   listsResults(search->list());
+        },
+        10000));
     EXPECT_EQ(c.home->workspaceState().markedTerm, QString("ginger"));
 
     // A look-up from elsewhere shows in the panel too.
     c.home->search("turmeric");
-    ASSERT_TRUE(test::waitUntil([&] { return search->list()->field()->text() == "turmeric" && listsResults(search->list()); }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return search->list()->field()->text() == "turmeric" && listsResults(search->list()); }, 10000));
 
     // The index, made afresh as well, answers what is typed in it.
     c.home->onDestinationSelected(2);
@@ -87,7 +95,10 @@ TEST(SearchAfterUpdate, ThePanelsAndTheMarkedTermFollowTheControllersMadeAfresh)
     auto *index = c.view->findChild<IndexView *>();
     ASSERT_NE(index, nullptr);
     typeInto(index->list(), "Gin");
-    ASSERT_TRUE(test::waitUntil([&] {
-        return c.container.read(indexControllerProvider)->state().query() == QString("Gin") && listsResults(index->list());
-    }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return c.container.read(indexControllerProvider)->state().query() == QString("Gin") &&
+                   listsResults(index->list());
+        },
+        10000));
 }

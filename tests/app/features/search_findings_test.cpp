@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/search_list/search_list.h"
 #include "app/features/search_list/search_list_controller.h"
 #include "app/features/search_list/search_list_service.h"
@@ -76,7 +79,8 @@ struct ShippedIndexed {
 
 std::shared_ptr<SearchListController> controllerOf(std::shared_ptr<SearchListService> service)
 {
-    auto made = std::make_shared<SearchListController>(std::move(service), SearchListController::Config{false, false}, 40ms);
+    auto made = std::make_shared<SearchListController>(std::move(service), SearchListController::Config{false, false},
+                                                       40ms);
     made->init();
     return made;
 }
@@ -96,21 +100,21 @@ TEST(SearchFindings, TheTopicAReaderWantsIsAmongTheFirstThreeOnTheShippedContent
     const std::vector<std::pair<QString, QString>> cases{
         {"cold", "Cold"},
         {"sore throat", "Sore Throat"},
-        {"throat sore cold", "Sore Throat"},       // words in another order, one of them elsewhere
+        {"throat sore cold", "Sore Throat"}, // words in another order, one of them elsewhere
         {"cold sore throat", "Sore Throat"},
         {"plants for sore throat", "Sore Throat"}, // a word it lacks and one that says nothing
         {"throat sore", "Sore Throat"},
-        {"lungs", "Lung"},                         // the plural of the title
+        {"lungs", "Lung"}, // the plural of the title
         {"liver", "Liver"},
         {"ginger", "Ginger (plant)"},
-        {"ginger", "Common Ginger"},               // the plant of the monograph, named "Ginger" by the index
+        {"ginger", "Common Ginger"}, // the plant of the monograph, named "Ginger" by the index
         {"iron", "Iron"},
         {"vitamin c", "Vitamin C"},
         {"diabetes", "Diabetes"},
         {"garlic", "Garlic"},
         {"headache", "Headache"},
         {"high blood pressure", "High Blood Pressure"},
-        {"cirrhosis of the liver", "Cirrhosis"},  // an index entry of the topic
+        {"cirrhosis of the liver", "Cirrhosis"}, // an index entry of the topic
         {"strep throat", "Streptococcal Sore Throat"},
         {"pneumonia", "Pneumonia"},
         {"Indian gooseberry", "Indian Gooseberry"},
@@ -129,7 +133,8 @@ TEST(SearchFindings, TheTopicAReaderWantsIsAmongTheFirstThreeOnTheShippedContent
     EXPECT_EQ(misspelt.details.suggestions.first(), "turmeric");
     EXPECT_EQ(test::await(c.service->find("sore thraot")).details.suggestions.value(0), "sore throat");
     EXPECT_EQ(test::await(c.service->find("gingr")).details.suggestions.value(0), "ginger");
-    EXPECT_TRUE(test::await(c.service->find("ginger")).details.suggestions.isEmpty()) << "nothing offered for what is found";
+    EXPECT_TRUE(test::await(c.service->find("ginger")).details.suggestions.isEmpty())
+        << "nothing offered for what is found";
 
     // Lung comes first for its plural, though other titles hold "lungs" in their text only.
     EXPECT_EQ(test::await(c.service->find("lungs")).topics.value(0).title(), "Lung");
@@ -230,8 +235,8 @@ INSERT INTO xenon_data (id, parent, title, body) VALUES
     EXPECT_NE(line.find("\x01honey\x02"), std::string::npos);
     EXPECT_LE(line.size(), 80u);
     // Of the words, the part of the line that holds the most of them.
-    const std::string dense = snippetOf("<p>Sore at first. " + std::string(150, 'x') + " then a sore throat and honey. " +
-                                            std::string(150, 'y') + "</p>",
+    const std::string dense = snippetOf("<p>Sore at first. " + std::string(150, 'x') +
+                                            " then a sore throat and honey. " + std::string(150, 'y') + "</p>",
                                         "honey for sore throat", {"honey", "sore", "throat"}, 60);
     EXPECT_NE(dense.find("\x01sore\x02 \x01throat\x02 and \x01honey\x02"), std::string::npos) << dense;
 }
@@ -245,7 +250,8 @@ TEST(SearchFindings, TextMatchesAreRankedByRelevanceNotByTitle)
         longText += "Leaves and stems and roots of many kinds. ";
     const QByteArray rows = QByteArray(R"sql(
 INSERT INTO xenon_data (id, parent, title, body) VALUES
- (1, 0, 'Aaron''s Rod', '<p>)sql") + QByteArray::fromStdString(longText) +
+ (1, 0, 'Aaron''s Rod', '<p>)sql") +
+                            QByteArray::fromStdString(longText) +
                             R"sql( Once horehound.</p>'),
  (2, 0, 'Bitter Herbs', '<p>Horehound, horehound and more horehound for a cough.</p>'),
  (3, 0, 'Marrubium', '<p>A genus.</p>'),
@@ -257,11 +263,13 @@ INSERT INTO xenon_index (data_id, title) VALUES (3, 'Marrubium'), (3, 'White Hor
 )sql";
     Indexed c(rows);
     // The title, the synonym, then the text's matches with the most of the word first.
-    EXPECT_EQ(titles(c.find("horehound").topics), (QStringList{"Horehound", "Marrubium", "Bitter Herbs", "Aaron's Rod"}));
+    EXPECT_EQ(titles(c.find("horehound").topics),
+              (QStringList{"Horehound", "Marrubium", "Bitter Herbs", "Aaron's Rod"}));
     EXPECT_EQ(titles(c.find("liver").topics), (QStringList{"Cirrhosis", "Abscess"}))
         << "a synonym that names the topic lists it, above a text that holds the word; an entry of no topic lists none";
     // The plain search keeps the order it always had.
-    EXPECT_EQ(titles(test::await(c.service->search("horehound"))), (QStringList{"Horehound", "Aaron's Rod", "Bitter Herbs"}));
+    EXPECT_EQ(titles(test::await(c.service->search("horehound"))),
+              (QStringList{"Horehound", "Aaron's Rod", "Bitter Herbs"}));
 }
 
 // A misspelt query offers the nearest spelling; clicking it searches for it.
@@ -316,7 +324,7 @@ INSERT INTO xenon_data (id, parent, title, body) VALUES (1, 0, 'Kale', '<p>A lea
     EXPECT_TRUE(c.find("kale").topics.isEmpty());
     EXPECT_EQ(titles(c.find("root").topics), QStringList{"Beet"});
     EXPECT_THROW(test::await(c.fixture.db->runUpdate({"INSERT INTO xenon_terms (xenon_terms) VALUES ('delete-all')"},
-                                                      "broken", {})),
+                                                     "broken", {})),
                  std::exception);
     EXPECT_THROW(test::await(c.fixture.db->runUpdate({"SELECT search_terms('x')"}, "broken", {})), std::exception);
     EXPECT_THROW(test::await(c.fixture.db->runUpdate({"DELETE FROM xenon_names_data"}, "broken", {})), std::exception);
@@ -351,8 +359,21 @@ INSERT INTO xenon_data (id, parent, title, body) VALUES (1, 0, 'Kale', '<p>Kale,
 TEST(SearchFindings, QueriesOfAnyTextKeepTheSearchsOwnResults)
 {
     ShippedIndexed c;
-    const QStringList queries{"\"", "blood\" OR \"liver", "NEAR(blood liver)", "blood*", "c++", "x AND", "'s",
-                              QString::fromUtf8("\u2014"), "10%", "b_ood", "Ämla", "the", "of the", "(", "-liver"};
+    const QStringList queries{"\"",
+                              "blood\" OR \"liver",
+                              "NEAR(blood liver)",
+                              "blood*",
+                              "c++",
+                              "x AND",
+                              "'s",
+                              QString::fromUtf8("\u2014"),
+                              "10%",
+                              "b_ood",
+                              "Ämla",
+                              "the",
+                              "of the",
+                              "(",
+                              "-liver"};
     for (const QString &query : queries) {
         const QList<RawTopic> own = test::await(c.service->search(query));
         const SearchFindings found = test::await(c.service->find(query));

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_controller.h"
 #include "app/features/search_list/quick_matches.h"
 #include "app/features/search_list/search_list.h"
@@ -34,7 +37,8 @@ INSERT INTO xenon_index (data_id, title) VALUES
  (3, 'Cabbage'), (3, 'Carrot'), (3, 'Celery'), (3, '1-Octanol'), (3, 'Éclair'), (3, NULL), (3, 'apricot');
 )sql";
     for (int i = 0; i < 24; ++i)
-        sql += QByteArray("INSERT INTO xenon_index (data_id, title) VALUES (1, 'A") + QByteArray::number(100 + i) + "');\n";
+        sql += QByteArray("INSERT INTO xenon_index (data_id, title) VALUES (1, 'A") + QByteArray::number(100 + i) +
+               "');\n";
     return sql;
 }
 
@@ -128,8 +132,15 @@ TEST(SearchList, TypingSearchesOnceAfterThePauseAndOnlyWhenTheQueryChanged)
     EXPECT_EQ(search->queries.size(), 1);
 
     // Text that means something to LIKE or to SQL is searched as text.
-    const QString hostile[] = {"%", "_", "100%", "\"green\"", "O'Brien's", "\\", "'; DROP TABLE xenon_data; --",
-                               QString(5000, 'x'), QString(QChar(0xD800)) + "x"};
+    const QString hostile[] = {"%",
+                               "_",
+                               "100%",
+                               "\"green\"",
+                               "O'Brien's",
+                               "\\",
+                               "'; DROP TABLE xenon_data; --",
+                               QString(5000, 'x'),
+                               QString(QChar(0xD800)) + "x"};
     for (const QString &query : hostile) {
         c->queryChanged(query);
         ASSERT_TRUE(test::waitUntil([&] { return c->state().kind() != SearchListState::Kind::searching; }));
@@ -216,7 +227,8 @@ TEST(SearchList, TheIndexGroupsByLetterShowsTenPerSectionAndOneLetterInFull)
 
     // A prefix with one letter: its rows in full, no sections, no bar.
     list.field()->setText("Ca");
-    ASSERT_TRUE(test::waitUntil([&] { return c->state().query() == "Ca" && c->state().kind() == SearchListState::Kind::searched; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return c->state().query() == "Ca" && c->state().kind() == SearchListState::Kind::searched; }));
     EXPECT_EQ(rowTexts(list.model()), (QStringList{"Cabbage", "Carrot"}));
     EXPECT_FALSE(list.letterBar()->isVisible());
 
@@ -237,9 +249,8 @@ TEST(SearchList, TheFieldShowsASearchStartedElsewhereAndTheIndexIsLeftAlone)
     search.show();
     index.show();
     f.home->onDestinationSelected(2);
-    ASSERT_TRUE(test::waitUntil([&] {
-        return f.container.read(indexControllerProvider)->state().kind() == SearchListState::Kind::searched;
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return f.container.read(indexControllerProvider)->state().kind() == SearchListState::Kind::searched; }));
     const SearchListState indexBefore = f.container.read(indexControllerProvider)->state();
     EXPECT_EQ(search.message(), "Search something");
     ASSERT_TRUE(test::waitUntil([&] { return f.container.read(quickMatchesProvider)->ready(); }));
@@ -251,7 +262,8 @@ TEST(SearchList, TheFieldShowsASearchStartedElsewhereAndTheIndexIsLeftAlone)
     ASSERT_TRUE(search.showsProvisional());
     EXPECT_EQ(rowTexts(search.model()).value(0), "Liver") << "the topic named so first, at once";
     EXPECT_TRUE(search.progress()->isVisible());
-    ASSERT_TRUE(test::waitUntil([&] { return !search.showsProvisional() && search.list()->model()->rowCount() == 2; }, 3000));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !search.showsProvisional() && search.list()->model()->rowCount() == 2; }, 3000));
     EXPECT_EQ(rowTexts(search.model()), (QStringList{"Liver", "Kale"})) << "the topic named so first";
     EXPECT_FALSE(search.progress()->isVisible());
     EXPECT_EQ(f.container.read(indexControllerProvider)->state(), indexBefore);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_view_side_bar.h"
 #include "app/features/home/home_view_side_menu.h"
 #include "app/features/settings/settings_controller.h"
@@ -43,10 +46,9 @@ struct Reader {
         auto plugin = std::make_shared<QtPreferencesPlugin>(file);
         storage = std::make_shared<LocalStoragePrefsImpl>([plugin] { return plugin; });
         test::await(storage->init());
-        container = ProviderContainer(
-            {test::closedServices(), localStorageProvider.overrideWithValue(storage),
-             baseApiClientProvider.overrideWithValue(
-                 std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))});
+        container = ProviderContainer({test::closedServices(), localStorageProvider.overrideWithValue(storage),
+                                       baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
+                                           QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))});
         test::await(container.read(currentUserControllerProvider)->init());
         snackbarWatch = test::recordSnackbars(container, snackbars);
     }
@@ -63,8 +65,8 @@ struct Reader {
 
     QString file;
     QTemporaryDir feedback;
-    std::unique_ptr<publisher::PublisherServer> server =
-        std::make_unique<publisher::PublisherServer>(std::vector<publisher::Step>{}, feedback.filePath("feedback.jsonl"));
+    std::unique_ptr<publisher::PublisherServer> server = std::make_unique<publisher::PublisherServer>(
+        std::vector<publisher::Step>{}, feedback.filePath("feedback.jsonl"));
     quint16 port = 0;
     std::shared_ptr<LocalStoragePrefsImpl> storage;
     ProviderContainer container;
@@ -170,10 +172,12 @@ TEST(Settings, FeedbackReachesThePublisherInTheProfilesName)
     EXPECT_EQ(r.snackbars, QStringList{"Please enter a message before sending."});
 
     // No profile, or one without a name or an e-mail: nothing sent, the message stays.
-    const std::optional<User> incomplete[] = {std::nullopt, User("", "", "ada@example.org"), User("Ada", "Lovelace", "")};
+    const std::optional<User> incomplete[] = {std::nullopt, User("", "", "ada@example.org"),
+                                              User("Ada", "Lovelace", "")};
     for (const std::optional<User> &user : incomplete) {
         if (user)
-            test::await(r.container.read(currentUserControllerProvider)->updateUser(user->email, user->firstName, user->lastName));
+            test::await(r.container.read(currentUserControllerProvider)
+                            ->updateUser(user->email, user->firstName, user->lastName));
         test::settle();
         r.snackbars.clear();
         type(form.message(), "Hello");
@@ -293,5 +297,6 @@ TEST(Settings, TheManualLinksToTheAboutTopicAndOpensItInTheWorkspace)
     QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(about->contentsMargins().left() + 12, top + line / 2));
     test::finishAnimations(&c.routeStack);
     EXPECT_NE(c.routeStack.routeNames().last(), "userManual") << "the manual makes way for the topic";
-    ASSERT_TRUE(test::waitUntil([&] { return c.container.read(workspaceProvider)->workspaceState().selectedTopic == aboutTopicId; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return c.container.read(workspaceProvider)->workspaceState().selectedTopic == aboutTopicId; }));
 }

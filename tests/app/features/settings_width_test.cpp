@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_view.h"
 #include "app/features/settings/settings_view.h"
 #include "support/workspace_screen.h"
@@ -31,7 +34,11 @@ QStringList cutOff(QScrollArea *scroll)
                 what += " \"" + label->text().left(30) + "\"";
             else if (auto *button = qobject_cast<QAbstractButton *>(w))
                 what += " \"" + button->text() + "\"";
-            cut << QString("%1 ends at %2 of %3 (it needs %4)").arg(what).arg(right).arg(viewport->width()).arg(w->minimumSizeHint().width());
+            cut << QString("%1 ends at %2 of %3 (it needs %4)")
+                       .arg(what)
+                       .arg(right)
+                       .arg(viewport->width())
+                       .arg(w->minimumSizeHint().width());
         }
     }
     return cut;
@@ -56,11 +63,13 @@ TEST(SettingsWidth, ThePanelFollowsItsWidthOnALargeAndASmallWindow)
         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << size.width();
         const QStringList cut = cutOff(scroll);
         EXPECT_TRUE(cut.isEmpty()) << size.width() << ": " << cut.join("\n").toStdString();
-        EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath(QString("settings_panel_%1x%2.png").arg(size.width()).arg(size.height()))));
+        EXPECT_TRUE(c.routeStack.grab().save(
+            test::screenshotPath(QString("settings_panel_%1x%2.png").arg(size.width()).arg(size.height()))));
         // Scrolled to its end: the shortcut help, each binding on a line of its own.
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         test::settle();
-        EXPECT_TRUE(c.routeStack.grab().save(test::screenshotPath(QString("settings_panel_%1x%2_end.png").arg(size.width()).arg(size.height()))));
+        EXPECT_TRUE(c.routeStack.grab().save(
+            test::screenshotPath(QString("settings_panel_%1x%2_end.png").arg(size.width()).arg(size.height()))));
     }
 }
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
 #include "app/features/home/home_view_side_bar.h"
@@ -46,5 +49,6 @@ TEST(SidePanels, EachRailEntryOpensTheTablesPanelUnderItsTitle)
         ASSERT_NE(shown, nullptr);
         EXPECT_STRNE(shown->metaObject()->className(), "QWidget") << "a feature's view, not an empty stand-in";
     }
-    EXPECT_EQ(c.view->sideMenu()->destination(static_cast<int>(sidePanels.size())), nullptr) << "no entry beyond the table";
+    EXPECT_EQ(c.view->sideMenu()->destination(static_cast<int>(sidePanels.size())), nullptr)
+        << "no entry beyond the table";
 }

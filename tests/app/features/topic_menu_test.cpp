@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_view.h"
@@ -136,7 +139,8 @@ TEST(TopicMenu, RemoveEntriesNameTheirWordsAndTheMarkUnderThePointerComesFirst)
     QWidget *first = removeEntries(menu).first()->defaultWidget();
     QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
     ASSERT_TRUE(test::waitUntil([&] { return annotationRows(f) == 1; }));
-    const QString body = test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString();
+    const QString body =
+        test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString();
     EXPECT_TRUE(body.contains(R"(data-annotation="1">pyruvic acid</span>)")) << body.toStdString();
     EXPECT_FALSE(body.contains(R"(data-annotation="2")")) << body.toStdString();
 }
@@ -167,7 +171,8 @@ TEST(TopicMenu, ALongSelectionIsLookedUpWholeFromANarrowEntry)
         paragraph += QString("Sentence %1 about leafy greens and their minerals. ").arg(i);
     test::ContentFixture f(QByteArray(R"sql(
 INSERT INTO xenon_data (id, parent, title, body) VALUES (6, 0, 'Plant Foods', '<p>Plants</p>'),
- (100, 6, 'Greens', '<p>)sql") + paragraph.toUtf8() + "</p>');");
+ (100, 6, 'Greens', '<p>)sql") +
+                           paragraph.toUtf8() + "</p>');");
     Shown s(f);
     QTextCursor cursor(s.browser()->document());
     cursor.setPosition(s.browser()->document()->find("Sentence 0").selectionStart());

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/topic/topic_controller.h"
 #include "app/features/topic/topic_view.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/html_view/html_view_controller.h"
 #include "app/features/reference/reference_view.h"
@@ -36,9 +39,9 @@ struct Library {
     Library()
     {
         db = test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", dir.path());
-        container = ProviderContainer({test::closedServices(), localDbProvider.overrideWithValue(db),
-                                       assetLoaderProvider.overrideWithValue(
-                                           std::make_shared<AssetLoader>(test::buildAssetDirectory()))});
+        container = ProviderContainer(
+            {test::closedServices(), localDbProvider.overrideWithValue(db),
+             assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(test::buildAssetDirectory()))});
     }
     qint64 topicId(const char *title)
     {
@@ -183,7 +186,8 @@ TEST(TopicScreens, FoodAndNutrientTopicsShowTheirTablesAtEveryWidth)
             routeStack.setHome(view);
             routeStack.show();
             ASSERT_TRUE(test::waitUntil([&] {
-                return view->htmlView() && view->htmlView()->page() && !view->htmlView()->page()->renderedHtml().isEmpty();
+                return view->htmlView() && view->htmlView()->page() &&
+                       !view->htmlView()->page()->renderedHtml().isEmpty();
             })) << t.title;
             test::finishAnimations(view);
             QTextBrowser *browser = view->htmlView()->page()->browser();
@@ -207,8 +211,8 @@ TEST(TopicScreens, FoodAndNutrientTopicsShowTheirTablesAtEveryWidth)
             ASSERT_TRUE(target.isValid()) << t.title << ": " << t.scrollTo;
             browser->verticalScrollBar()->setValue(int(document->documentLayout()->blockBoundingRect(target).top()) - 8);
             test::settle(5);
-            EXPECT_TRUE(routeStack.grab().save(
-                test::screenshotPath(QString("%1_%2.png").arg(t.file).arg(size.width()))));
+            EXPECT_TRUE(
+                routeStack.grab().save(test::screenshotPath(QString("%1_%2.png").arg(t.file).arg(size.width()))));
         }
     }
 }
@@ -228,7 +232,8 @@ TEST(TopicScreens, TheShippedTopicsPassTheBoundsUntouched)
         largest = std::max(largest, text.size());
         if (boundNesting(text, HtmlDocument::maxSourceDepth, HtmlDocument::maxUnclosedFormatting) != text)
             changed << row.value("title").toString() + " (bounds)";
-        const PreparedPage page = preparePage(PageKind::topic, text, QString("the"), AppTheme::lightScheme(), shipped.assets.get());
+        const PreparedPage page = preparePage(PageKind::topic, text, QString("the"), AppTheme::lightScheme(),
+                                              shipped.assets.get());
         if (page.tooLarge || page.searchMarks >= DesktopHtmlViewController::maximumSearchMarks)
             changed << row.value("title").toString() + " (limits)";
         if (page.rendered->html.contains(QChar(RenderedPage::breakOpportunity)))

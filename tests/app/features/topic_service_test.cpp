@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/topic/topic_service.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/exception.h"
@@ -65,8 +68,11 @@ TEST(TopicService, AMissingTopicClosesItsTabAndFailsForTheUser)
     f.home->openTopic(4242); // in the main tab's history, behind nothing
     f.home->openTopic(4243, true);
     f.home->openTopic(101, true);
-    EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->byId(4242); }()), "Selected topic not found");
-    EXPECT_TRUE(test::waitUntil([&] { return f.tabs() == QList<OpenedTab>{OpenedTab({4243}, 0), OpenedTab({101}, 0)}; }));
+    EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->byId(4242); }()),
+              "Selected topic not found");
+    EXPECT_TRUE(test::waitUntil([&] {
+        return f.tabs() == QList<OpenedTab>{OpenedTab({4243}, 0), OpenedTab({101}, 0)};
+    }));
     EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await service->updateTopicContent(4243, "<p>x</p>"); }()),
               "Selected topic not found");
     EXPECT_TRUE(test::waitUntil([&] { return f.tabs() == QList<OpenedTab>{OpenedTab({101}, 0)}; }));

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/html_view/desktop_html_view.h"
 #include "app/features/html_view/html_view_controller.h"
 #include "app/features/reference/page_links.h"
@@ -99,11 +102,15 @@ TEST(LinkTaps, ASelectionOrATapOnAnotherPageBetweenTwoTapsLeavesEachASingleTap)
         } else {
             other.view->handleLinkTap("6");
             history << 6;
-            ASSERT_TRUE(test::waitUntil([&] { return (f.tabs().isEmpty() ? 0 : f.tabs().first().topics().size()) == 2; })) << interruption;
+            ASSERT_TRUE(test::waitUntil([&] {
+                return (f.tabs().isEmpty() ? 0 : f.tabs().first().topics().size()) == 2;
+            })) << interruption;
         }
         EXPECT_TRUE(page.view->handleLinkTap("101")) << interruption << ": a single tap again, not a double tap";
         history << 101;
-        ASSERT_TRUE(test::waitUntil([&] { return (f.tabs().isEmpty() ? 0 : f.tabs().first().topics().size()) == history.size(); })) << interruption;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return (f.tabs().isEmpty() ? 0 : f.tabs().first().topics().size()) == history.size();
+        })) << interruption;
         test::settle();
         EXPECT_EQ(f.tabs(), QList<OpenedTab>{OpenedTab(history, history.size() - 1)}) << interruption;
     }
@@ -154,7 +161,8 @@ TEST(Pages, ATopicAndAReferenceWithTheSameIdEachShowTheirOwnText)
     auto *topic = new TopicView(f.container, 6);
     routeStack.setHome(topic);
     routeStack.show();
-    ASSERT_TRUE(test::waitUntil([&] { return topic->htmlView() && !topic->htmlView()->page()->renderedHtml().isEmpty(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return topic->htmlView() && !topic->htmlView()->page()->renderedHtml().isEmpty(); }));
     showReferenceDialog(f.container, &routeStack, 6);
     ReferenceView *dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
@@ -217,7 +225,8 @@ TEST(PageSelection, UnselectableBlocksAndRunsAreLeftOutWhereverTheyStand)
     // line, or a block with a picture or a break, run by run. Either way a selection of everything
     // leaves exactly that text out. An empty reference passes nothing on to the next block.
     const std::pair<QString, QString> cases[] = {
-        {R"(<p>a</p><p class="reference">ref <b>bold</b> <span class="x">the</span> <a href="reference:1">Book</a>.</p><p>z</p>)", "a z"},
+        {R"(<p>a</p><p class="reference">ref <b>bold</b> <span class="x">the</span> <a href="reference:1">Book</a>.</p><p>z</p>)",
+         "a z"},
         {R"(<p>a</p><div class="data">42 <i>mg</i></div><h3 class="reference">Sources</h3><p>z</p>)", "a z"},
         {R"(<table><tr><td><p class="reference">in a cell</p>kept</td></tr></table>)", "kept"},
         {R"(<p>a <span class="data">42 mg</span> day</p>)", "a day"},
@@ -261,10 +270,9 @@ private:
 TEST(TopicController, LoadsTheTopicAndItsAnnotationsAndWaitsForItBeforeTakingASelection)
 {
     test::ContentFixture f(rows);
-    auto gated = std::make_shared<GatedTopics>(
-        std::make_shared<LocalDbTopicServiceImpl>(f.db, [](qint64) {}));
-    ProviderContainer container(
-        {test::closedServices(), topicServiceProvider.overrideWithValue(gated), localDbProvider.overrideWithValue(f.db)});
+    auto gated = std::make_shared<GatedTopics>(std::make_shared<LocalDbTopicServiceImpl>(f.db, [](qint64) {}));
+    ProviderContainer container({test::closedServices(), topicServiceProvider.overrideWithValue(gated),
+                                 localDbProvider.overrideWithValue(f.db)});
     auto controller = container.read(topicControllerProvider(100));
     Subscription keep = container.listen(topicControllerProvider(100), [](const auto &) {});
     EXPECT_TRUE(controller->state().topic.isLoading());
@@ -282,7 +290,8 @@ TEST(TopicController, LoadsTheTopicAndItsAnnotationsAndWaitsForItBeforeTakingASe
     EXPECT_FALSE(state.printAvaibility.hasError()) << "the print page is being served, or soon will be";
     test::await(controller->onSelectionChanged(""));
     EXPECT_EQ(controller->state().textSelection, std::nullopt);
-    EXPECT_TRUE(controller->state().toString().startsWith("TopicState(textSelection: null, topic: AsyncData(Topic(id: 100"));
+    EXPECT_TRUE(
+        controller->state().toString().startsWith("TopicState(textSelection: null, topic: AsyncData(Topic(id: 100"));
 }
 
 TEST(TopicController, ASelectionWaitingForTheTopicEndsWhenLoadingFailsOrTheControllerGoes)
@@ -331,8 +340,9 @@ TEST(TopicView, AMissingTopicShowsNoDataFoundAndClosesItsTab)
         return label && label->text() == "No data found";
     }));
     // The tab closes on the next turn of the event loop.
-    EXPECT_TRUE(test::waitUntil([&] { return f.tabs() == QList<OpenedTab>{OpenedTab({100}, 0), OpenedTab({101}, 0)}; }))
-        << "its tab closed, the others stay";
+    EXPECT_TRUE(test::waitUntil([&] {
+        return f.tabs() == QList<OpenedTab>{OpenedTab({100}, 0), OpenedTab({101}, 0)};
+    })) << "its tab closed, the others stay";
 }
 
 TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
@@ -352,13 +362,17 @@ TEST(TopicView, TheContextMenuOffersLookUpAndOneRemoveEntryPerAnnotation)
         return texts;
     };
     // The rows' marks are not in the body (as after an update that rewrote the words): each entry says so.
-    EXPECT_EQ(labels(), (QStringList{"Remove <b style=\"font-weight:700\">Strike through</b>: \u201Ccurly\u201D (its text is no longer in the topic)",
-                                     "Remove <b style=\"font-weight:700\">Highlight</b>: \u201Cleaves\u201D (its text is no longer in the topic)"}));
+    EXPECT_EQ(
+        labels(),
+        (QStringList{
+            "Remove <b style=\"font-weight:700\">Strike through</b>: \u201Ccurly\u201D (its text is no longer in the topic)",
+            "Remove <b style=\"font-weight:700\">Highlight</b>: \u201Cleaves\u201D (its text is no longer in the topic)"}));
     view.htmlView()->page()->browser()->selectAll();
     ASSERT_TRUE(test::waitUntil([&] { return view.controller().state().textSelection.has_value(); }));
     const QStringList withSelection = labels();
     ASSERT_EQ(withSelection.size(), 3);
-    EXPECT_TRUE(withSelection[0].startsWith(R"(Look up <b style="font-weight:700">Kale)")) << withSelection[0].toStdString();
+    EXPECT_TRUE(withSelection[0].startsWith(R"(Look up <b style="font-weight:700">Kale)"))
+        << withSelection[0].toStdString();
 
     // The toolbar: Print once the topic's page is served; Notes goes to the workspace.
     QToolButton *print = view.toolbar()->item("Print");

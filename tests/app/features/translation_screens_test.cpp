@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_controller.h"
 #include "app/features/home/home_view.h"
 #include "app/features/home/tab_controller.h"
@@ -141,8 +144,8 @@ TEST(TranslationScreens, EveryTopicViewFollowsTheLanguageAndShowsWhatGoesWrong)
     // The print page prints what the reader reads.
     ASSERT_TRUE(test::waitUntil([&] { return first->controller().printPort().has_value(); }));
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> printed(network.get(
-        QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/").arg(*first->controller().printPort())))));
+    std::unique_ptr<QNetworkReply> printed(
+        network.get(QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/").arg(*first->controller().printPort())))));
     ASSERT_TRUE(test::waitUntil([&] { return printed->isFinished(); }));
     EXPECT_TRUE(printed->readAll().contains("Texto traducido"));
 
@@ -153,8 +156,10 @@ TEST(TranslationScreens, EveryTopicViewFollowsTheLanguageAndShowsWhatGoesWrong)
     c.home->translate({"French", "fr"});
     EXPECT_EQ(shownText(first), "Texto traducido") << "until the answer comes";
     ASSERT_TRUE(test::waitUntil([&] { return unavailable(first); }));
-    EXPECT_TRUE(test::waitUntil([&] { return shownText(first).contains("Pathway"); })) << shownText(first).left(80).toStdString();
-    EXPECT_EQ(first->htmlView()->unavailableLine()->toolTip(), "Translation into \"fr\" is not available on this machine");
+    EXPECT_TRUE(test::waitUntil([&] { return shownText(first).contains("Pathway"); }))
+        << shownText(first).left(80).toStdString();
+    EXPECT_EQ(first->htmlView()->unavailableLine()->toolTip(),
+              "Translation into \"fr\" is not available on this machine");
     EXPECT_FALSE(line->isVisible());
     // Chosen again, the same language is tried again.
     server.status = 200;
@@ -170,7 +175,8 @@ TEST(TranslationScreens, EveryTopicViewFollowsTheLanguageAndShowsWhatGoesWrong)
     EXPECT_EQ(server.received.size(), sent);
     EXPECT_FALSE(line->isVisible());
     for (TopicView *view : topicViews(c.view))
-        EXPECT_TRUE(test::waitUntil([&] { return shownText(view).contains("Pathway"); })) << shownText(view).left(80).toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return shownText(view).contains("Pathway"); }))
+            << shownText(view).left(80).toStdString();
 }
 
 TEST(TranslationScreens, TheMenuListsTheLanguagesInOrderAndHighlightsTheChosenOne)
@@ -220,7 +226,8 @@ TEST(TranslationScreens, TheMenuListsTheLanguagesInOrderAndHighlightsTheChosenOn
     broken.write("English;en\nSpanish;es\n");
     broken.close();
     ProviderContainer other({test::closedServices(), translationServiceProvider.overrideWithValue(
-        std::make_shared<AssetsTranslationServiceImpl>(std::make_shared<AssetLoader>(dir.path())))});
+                                                         std::make_shared<AssetsTranslationServiceImpl>(
+                                                             std::make_shared<AssetLoader>(dir.path())))});
     TranslationsMenu failing(other);
     ASSERT_TRUE(test::waitUntil([&] { return failing.labels().size() == 1 && !failing.labels().first().isEmpty(); }));
     EXPECT_TRUE(failing.labels().first().contains("Line 3")) << failing.labels().first().toStdString();
@@ -244,7 +251,8 @@ TEST(TranslationScreens, ATopicInSpanishWithTheMenuOpen)
     ASSERT_TRUE(test::waitUntil([&] { return menu->labels().contains("Spanish"); }));
     // What this machine translates comes first and can be chosen; the rest says why it cannot.
     const QStringList installed = server.available();
-    ASSERT_TRUE(test::waitUntil([&] { return !(menu->list()->item(menu->list()->count() - 1)->flags() & Qt::ItemIsEnabled); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !(menu->list()->item(menu->list()->count() - 1)->flags() & Qt::ItemIsEnabled); }));
     int enabled = 0;
     while (enabled < menu->list()->count() && (menu->list()->item(enabled)->flags() & Qt::ItemIsEnabled))
         ++enabled;
@@ -340,22 +348,26 @@ TEST(TranslationScreens, ATranslatedTopicPrintsOneHeadingInItsLanguage)
 {
     test::ScriptedServer server;
     const quint16 port = server.start();
-    server.body = R"({"data": {"translations": [{"translatedText": "<h2 id=\"topic-name\">Gluc\u00f3lisis - V\u00eda metab\u00f3lica</h2><p>Texto traducido</p>"}]}})";
+    server.body =
+        R"({"data": {"translations": [{"translatedText": "<h2 id=\"topic-name\">Gluc\u00f3lisis - V\u00eda metab\u00f3lica</h2><p>Texto traducido</p>"}]}})";
     test::ShippedWorkspace c({1280, 800}, {translationsAt(port)});
     c.home->openTopic(30279);
     ASSERT_TRUE(test::waitUntil([&] { return viewOf(c.view, 30279) && ready(viewOf(c.view, 30279)); }));
     TopicView *view = viewOf(c.view, 30279);
     chooseInMenu(view, "Spanish");
-    ASSERT_TRUE(test::waitUntil([&] { return shownText(view).contains("Texto traducido"); })) << shownText(view).left(200).toStdString() << " " << server.received.size();
+    ASSERT_TRUE(test::waitUntil([&] { return shownText(view).contains("Texto traducido"); }))
+        << shownText(view).left(200).toStdString() << " " << server.received.size();
     ASSERT_TRUE(test::waitUntil([&] { return view->controller().printPort().has_value(); }));
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> printed(network.get(
-        QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/").arg(*view->controller().printPort())))));
+    std::unique_ptr<QNetworkReply> printed(
+        network.get(QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/").arg(*view->controller().printPort())))));
     ASSERT_TRUE(test::waitUntil([&] { return printed->isFinished(); }));
     const QString page = QString::fromUtf8(printed->readAll());
-    EXPECT_TRUE(page.startsWith(QString::fromUtf8("<html><title>Gluc\u00f3lisis - V\u00eda metab\u00f3lica</title>"))) << page.left(120).toStdString();
+    EXPECT_TRUE(page.startsWith(QString::fromUtf8("<html><title>Gluc\u00f3lisis - V\u00eda metab\u00f3lica</title>")))
+        << page.left(120).toStdString();
     EXPECT_EQ(page.count("<h1"), 1);
     EXPECT_EQ(page.count("<h2"), 0) << "no second heading";
-    EXPECT_TRUE(page.contains(QString::fromUtf8("<h1 class=\"main-title\">Gluc\u00f3lisis - V\u00eda metab\u00f3lica</h1><div class=\"watermark\"><p>Texto traducido</p>")));
+    EXPECT_TRUE(page.contains(QString::fromUtf8(
+        "<h1 class=\"main-title\">Gluc\u00f3lisis - V\u00eda metab\u00f3lica</h1><div class=\"watermark\"><p>Texto traducido</p>")));
     EXPECT_FALSE(page.contains("Glycolysis - Metabolic Pathway")) << "the English name is not printed";
 }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/home/home_view_navigator_body.h"
 #include "app/features/home/home_view_side_bar.h"
 #include "app/features/home/home_view_side_menu.h"
@@ -38,7 +41,10 @@ QCoro::Task<Device> device()
 
 QString body(test::ShippedContent &c, qint64 id)
 {
-    return test::await(c.db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", QVariantList() << id)).value(0).value("body").toString();
+    return test::await(c.db->rawQuery("SELECT body FROM xenon_data WHERE id = ?", QVariantList() << id))
+        .value(0)
+        .value("body")
+        .toString();
 }
 
 QStringList found(test::ShippedContent &c, const QString &query)
@@ -54,18 +60,21 @@ QStringList found(test::ShippedContent &c, const QString &query)
 // content builder made.
 struct Published {
     QTemporaryDir serverDir;
-    publisher::PublisherServer server{publisher::readUpdateSet(test::buildAssetDirectory() + "/../publisher/updates.json"),
-                                      serverDir.filePath("feedback.jsonl")};
+    publisher::PublisherServer server{
+        publisher::readUpdateSet(test::buildAssetDirectory() + "/../publisher/updates.json"),
+        serverDir.filePath("feedback.jsonl")};
     quint16 port = server.start(0);
-    test::ShippedWorkspace workspace{{1280, 800}, {baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
-                                                     QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))}};
+    test::ShippedWorkspace workspace{{1280, 800},
+                                     {baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
+                                         QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))}};
 };
 
 TopicView *shownTopic(HomeView *home, qint64 id)
 {
     auto *tabPage = qobject_cast<TopicTabPage *>(home->body()->pages()->currentWidget());
     TopicView *view = tabPage ? tabPage->currentTopicView() : nullptr;
-    if (!view || view->controller().topicId() != id || !view->htmlView() || view->htmlView()->page()->renderedHtml().isEmpty())
+    if (!view || view->controller().topicId() != id || !view->htmlView() ||
+        view->htmlView()->page()->renderedHtml().isEmpty())
         return nullptr;
     return view;
 }
@@ -83,7 +92,6 @@ QString printed(TopicView *view)
     return QString::fromUtf8(reply->readAll());
 }
 
-
 } // namespace
 
 // A reader has a topic open when the publisher's correction of it arrives: the tab shows the
@@ -96,7 +104,8 @@ TEST(UpdatesScreens, AnOpenTopicFollowsTheUpdateAndAMarkKeepsTheCorrection)
     constexpr qint64 glycolysis = 30279;
     c.home->openTopic(glycolysis);
     TopicView *view = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (view = shownTopic(c.view, glycolysis)) && view->controller().printPort(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (view = shownTopic(c.view, glycolysis)) && view->controller().printPort(); }));
     PageBrowser *browser = view->htmlView()->page()->browser();
     EXPECT_FALSE(browser->toPlainText().contains("Corrected edition"));
     EXPECT_FALSE(printed(view).contains("Corrected edition"));
@@ -132,7 +141,7 @@ TEST(UpdatesScreens, AnUpdateThatDeletesAnOpenTopicClosesItsTab)
     test::ScriptedServer server;
     const quint16 port = server.start();
     test::ShippedWorkspace c({1280, 800}, {baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
-                                               QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))});
+                                              QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))});
     constexpr qint64 glycolysis = 30279, krebs = 30282;
     c.home->openTopic(glycolysis, true);
     ASSERT_TRUE(test::waitUntil([&] { return shownTopic(c.view, glycolysis) != nullptr; }));
@@ -140,13 +149,20 @@ TEST(UpdatesScreens, AnUpdateThatDeletesAnOpenTopicClosesItsTab)
     TopicView *view = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (view = shownTopic(c.view, krebs)) != nullptr; }));
     ASSERT_EQ(c.home->state().openedTabs.size(), 2);
-    server.bodies["/api/updates/download/"] = QJsonDocument(QJsonObject{
-        {"key", "next"},
-        {"data", QJsonArray{QString("DELETE FROM xenon_data WHERE id = %1").arg(glycolysis),
-                            QString("UPDATE xenon_data SET title = 'Krebs Cycle', body = '<p>Rewritten by the publisher.</p>' "
-                                    "WHERE id = %1").arg(krebs)}}}).toJson();
+    server.bodies["/api/updates/download/"] =
+        QJsonDocument(
+            QJsonObject{
+                {"key", "next"},
+                {"data",
+                 QJsonArray{
+                     QString("DELETE FROM xenon_data WHERE id = %1").arg(glycolysis),
+                     QString("UPDATE xenon_data SET title = 'Krebs Cycle', body = '<p>Rewritten by the publisher.</p>' "
+                             "WHERE id = %1")
+                         .arg(krebs)}}})
+            .toJson();
     test::await(c.container.read(updatesControllerProvider)->downloadUpdates());
-    ASSERT_TRUE(test::waitUntil([&] { return view->htmlView()->page()->browser()->toPlainText().contains("Rewritten by the publisher."); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return view->htmlView()->page()->browser()->toPlainText().contains("Rewritten by the publisher."); }));
     EXPECT_TRUE(view->htmlView()->page()->browser()->toPlainText().startsWith("Krebs Cycle")) << "the new title too";
     ASSERT_TRUE(test::waitUntil([&] {
         for (const OpenedTab &tab : c.home->state().openedTabs)
@@ -209,6 +225,9 @@ TEST(UpdatesScreens, TheFirstUpdateReachesTheReaderThroughThePanel)
     EXPECT_TRUE(body(c, glycolysis).contains("Corrected edition"));
     EXPECT_TRUE(body(c, 6309).contains(QString("href=\"%1\"").arg(heme)));
     EXPECT_TRUE(found(c, "Heme - Biochemical Pathway").contains("Heme - Biochemical Pathway"));
-    EXPECT_EQ(test::await(c.db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'")).value(0).value("val").toString(),
+    EXPECT_EQ(test::await(c.db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'"))
+                  .value(0)
+                  .value("val")
+                  .toString(),
               "2026.12.2");
 }

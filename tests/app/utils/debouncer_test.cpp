@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/utils/debouncer.h"
 #include "app/utils/memory_release.h"
 #include "support/test_support.h"

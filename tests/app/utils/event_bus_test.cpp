@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/utils/event_bus.h"
 #include "support/test_support.h"
 
@@ -90,9 +93,9 @@ TEST(EventBus, ListenAndRefreshRecomputesOnTheListedEventsUntilTheProviderIsDisp
     auto bus = container.read(eventBusProvider);
     QList<int> seen;
     auto sub = std::make_optional(container.listen(counted, [&](const std::shared_ptr<int> &v) { seen << *v; }));
-    for (const auto &event : std::vector<std::shared_ptr<const Event>>{
-             std::make_shared<UpdateEvent>(), std::make_shared<BookmarksRefreshEvent>(),
-             std::make_shared<NotesRefreshEvent>()}) {
+    for (const auto &event : std::vector<std::shared_ptr<const Event>>{std::make_shared<UpdateEvent>(),
+                                                                       std::make_shared<BookmarksRefreshEvent>(),
+                                                                       std::make_shared<NotesRefreshEvent>()}) {
         bus->emitEvent(event);
         test::settle();
     }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/utils/exception.h"
 #include "app/utils/logger.h"
 #include "support/test_support.h"
@@ -75,8 +78,8 @@ TEST(AppLogger, TheDeveloperLogLineCarriesTheRecordsTime)
     ::close(saved);
     captured.seek(0);
     const QString line = QString::fromUtf8(captured.readAll()).trimmed();
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\[App Logger\] (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) ⚠️ \x1b\[33ma line with its time\x1b\[0m ⚠️$)"));
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\[App Logger\] (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) ⚠️ \x1b\[33ma line with its time\x1b\[0m ⚠️$)"));
     const QRegularExpressionMatch match = form.match(line);
     ASSERT_TRUE(match.hasMatch()) << line.toStdString();
     const QDateTime stamped = QDateTime::fromString(match.captured(1), "yyyy-MM-dd HH:mm:ss.zzz");

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/utils/exception.h"
 #include "app/utils/navigation.h"
 #include "support/test_support.h"
@@ -97,8 +100,8 @@ TEST(RunAsync, AnyOtherFailureIsLoggedWithTheControllerAndActionNameAndShowsNoSn
     auto bus = std::make_shared<EventBus>();
     EventLog log(*bus);
     TopicController controller(bus);
-    EXPECT_THROW(test::await(controller.runAsync(failingWith(std::make_exception_ptr(std::runtime_error("disk on fire"))),
-                                                 "print")),
+    EXPECT_THROW(test::await(controller.runAsync(
+                     failingWith(std::make_exception_ptr(std::runtime_error("disk on fire"))), "print")),
                  std::runtime_error);
     test::settle();
     EXPECT_EQ(log.kinds(), (QStringList{"showLoading", "hideLoading"}));

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/utils/extensions.h"
 #include "app/utils/hct.h"
 #include "app/utils/theme.h"
@@ -17,10 +20,10 @@ TEST(AppTheme, TheLightSchemeIsGeneratedFromTheSeed)
 {
     const ColorScheme &s = AppTheme::lightScheme();
     const std::pair<const char *, QColor> cases[] = {
-        {"#6b5f00", s.primary},         {"#ffffff", s.onPrimary},     {"#f8e467", s.primaryContainer},
-        {"#655f41", s.secondary},       {"#416651", s.tertiary},      {"#ba1a1a", s.error},
-        {"#fffbff", s.background},      {"#fffbff", s.surface},       {"#1d1c16", s.onBackground},
-        {"#1d1c16", s.onSurface},       {"#e9e2d0", s.surfaceVariant}, {"#7b7768", s.outline},
+        {"#6b5f00", s.primary},    {"#ffffff", s.onPrimary},      {"#f8e467", s.primaryContainer},
+        {"#655f41", s.secondary},  {"#416651", s.tertiary},       {"#ba1a1a", s.error},
+        {"#fffbff", s.background}, {"#fffbff", s.surface},        {"#1d1c16", s.onBackground},
+        {"#1d1c16", s.onSurface},  {"#e9e2d0", s.surfaceVariant}, {"#7b7768", s.outline},
     };
     for (const auto &[expected, actual] : cases)
         EXPECT_EQ(toHex(actual), expected);

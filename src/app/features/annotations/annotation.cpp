@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "annotation.h"
 #include "app/shared/models/note.h"
 
@@ -48,7 +51,8 @@ QString Annotation::toString() const
     static const char *const names[] = {"bold", "italic", "strikeThrough", "underline", "highlight"};
     return QStringLiteral("Annotation(id: %1, text: %2, type: AnnotationType.%3, dataId: %4, created: %5)")
         .arg(id ? QString::number(*id) : QStringLiteral("null"), text,
-             QString::fromLatin1(names[static_cast<int>(type)]), QString::number(dataId), created.toString(Qt::ISODateWithMs));
+             QString::fromLatin1(names[static_cast<int>(type)]), QString::number(dataId),
+             created.toString(Qt::ISODateWithMs));
 }
 
 QJsonObject Annotation::toJson() const

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QDateTime>
@@ -23,7 +26,10 @@ QString displayName(AnnotationType type);
 // The attribute of a mark element that holds its annotation's id.
 inline constexpr auto annotationIdAttribute = "data-annotation";
 // The name of the anchor a rendered page puts at the start of a mark, for scrolling to it.
-inline QString markAnchor(qint64 annotationId) { return QStringLiteral("mark-%1").arg(annotationId); }
+inline QString markAnchor(qint64 annotationId)
+{
+    return QStringLiteral("mark-%1").arg(annotationId);
+}
 
 // A mark on a topic's text; the mark itself lives in the topic's body.
 struct Annotation {

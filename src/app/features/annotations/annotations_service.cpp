@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "annotations_service.h"
 #include "marks_list.h"
 #include "app/shared/models/note.h"
@@ -51,7 +54,8 @@ namespace {
 
 QString bodyOf(DbTransaction &transaction, qint64 topicId)
 {
-    const DbRows rows = transaction.query(QStringLiteral("SELECT body FROM xenon_data WHERE id = ?"), QVariantList() << topicId);
+    const DbRows rows = transaction.query(QStringLiteral("SELECT body FROM xenon_data WHERE id = ?"), QVariantList()
+                                                                                                          << topicId);
     if (rows.isEmpty())
         throw AppException(QStringLiteral("Selected topic not found"));
     return rows.first().value(QStringLiteral("body")).toString();
@@ -59,7 +63,8 @@ QString bodyOf(DbTransaction &transaction, qint64 topicId)
 
 void writeBody(DbTransaction &transaction, qint64 topicId, const QString &body)
 {
-    if (transaction.execute(QStringLiteral("UPDATE xenon_data SET body = ? WHERE id = ?"), QVariantList() << body << topicId) != 1)
+    if (transaction.execute(QStringLiteral("UPDATE xenon_data SET body = ? WHERE id = ?"), QVariantList()
+                                                                                               << body << topicId) != 1)
         throw AppException(QStringLiteral("Selected topic not found"));
 }
 
@@ -119,7 +124,8 @@ QCoro::Task<MarkChange> LocalDbAnnotationsServiceImpl::removeMark(Annotation ann
             return true; // the topic itself is gone: the row goes all the same
         const QString before = rows.first().value(QStringLiteral("body")).toString();
         HtmlDocument document = HtmlDocument::parse(before);
-        if (unwrapElements(*document.body(), QString::fromLatin1(annotationIdAttribute), QString::number(*annotation.id)) == 0)
+        if (unwrapElements(*document.body(), QString::fromLatin1(annotationIdAttribute),
+                           QString::number(*annotation.id)) == 0)
             return true;
         change->bodyBefore = before;
         change->body = storedBodyText(document);
@@ -156,7 +162,8 @@ void offerMarkUndo(std::shared_ptr<AnnotationsService> service, const std::share
     std::weak_ptr<EventBus> weakBus = bus;
     const QString text = QStringLiteral("%1 removed").arg(displayName(removed.annotation.type));
     bus->emit(NavigationEvent::snackBar(Snackbar::withUndo(text, [service, weakBus, removed] {
-        spawn([](std::shared_ptr<AnnotationsService> marks, std::weak_ptr<EventBus> events, MarkChange mark) -> QCoro::Task<> {
+        spawn([](std::shared_ptr<AnnotationsService> marks, std::weak_ptr<EventBus> events,
+                 MarkChange mark) -> QCoro::Task<> {
             try {
                 co_await marks->putBackMark(mark);
             } catch (...) {

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "annotation.h"
@@ -63,6 +66,7 @@ class EventBus;
 // Tells the reader that `removed` was taken off ("Highlight removed") with an Undo that, for a few
 // seconds, puts it back through `service`; the lists of marks and the pages showing its topic
 // then read it again. A failure to put it back is told, not thrown.
-void offerMarkUndo(std::shared_ptr<AnnotationsService> service, const std::shared_ptr<EventBus> &bus, MarkChange removed);
+void offerMarkUndo(std::shared_ptr<AnnotationsService> service, const std::shared_ptr<EventBus> &bus,
+                   MarkChange removed);
 
 } // namespace qly

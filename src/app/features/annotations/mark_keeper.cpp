@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "mark_keeper.h"
 #include "annotation.h"
 #include "app/utils/exception.h"
@@ -112,8 +115,8 @@ std::optional<std::pair<qsizetype, qsizetype>> findAgain(const OldMark &mark, co
     for (qsizetype at = haystack.indexOf(mark.words); at >= 0 && candidates < maximumCandidates;
          at = haystack.indexOf(mark.words, at + 1), ++candidates) {
         const qsizetype end = at + mark.words.size();
-        const qsizetype score =
-            commonSuffix(mark.before, haystack.left(at)) + commonPrefix(mark.after, haystack.mid(end));
+        const qsizetype score = commonSuffix(mark.before, haystack.left(at)) +
+                                commonPrefix(mark.after, haystack.mid(end));
         const double place = streamSize ? double(text.from[static_cast<std::size_t>(at)]) / double(streamSize) : 0;
         const double distance = std::abs(place - mark.place);
         if (score > bestScore || (score == bestScore && distance < bestDistance)) {
@@ -172,8 +175,8 @@ CarriedMarks carryMarks(const QString &oldBody, const QString &newBody, const QL
         if (range == ranges.constEnd() || !firstElement.contains(key))
             continue; // not on the old text either: neither kept nor lost now
         const std::optional<OldMark> mark = oldMark(oldStream, *range, firstElement.value(key));
-        const std::optional<std::pair<qsizetype, qsizetype>> found =
-            mark ? findAgain(*mark, folded, newStream.size()) : std::nullopt;
+        const std::optional<std::pair<qsizetype, qsizetype>> found = mark ? findAgain(*mark, folded, newStream.size())
+                                                                          : std::nullopt;
         if (!found) {
             result.lost << id;
             continue;
@@ -273,8 +276,8 @@ ContentUpdateHook MarkKeeper::hook() const
             lost.placed = static_cast<int>(
                 std::count_if(topic.ids.begin(), topic.ids.end(), [&](qint64 id) { return standing.contains(id); }));
             lost.lost = static_cast<int>(gone.size());
-            lost.highlights =
-                std::all_of(gone.begin(), gone.end(), [&](qint64 id) { return topic.highlights.contains(id); });
+            lost.highlights = std::all_of(gone.begin(), gone.end(),
+                                          [&](qint64 id) { return topic.highlights.contains(id); });
             state->lost << lost;
         }
     };

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app_init_error_view.h"
 #include "app/shared/views/route_stack.h"
 #include "app/utils/theme.h"
@@ -7,8 +10,7 @@
 
 namespace qly {
 
-AppInitErrorView::AppInitErrorView(const QString &message, std::shared_ptr<RouteStackKey> routeStackKey,
-                                   QWidget *parent)
+AppInitErrorView::AppInitErrorView(const QString &message, std::shared_ptr<RouteStackKey> routeStackKey, QWidget *parent)
     : QWidget(parent), m_message(message), m_routeStack(new RouteStack(this))
 {
     setWindowTitle(QStringLiteral("Quillory"));

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "bookmarks_controller.h"
 #include "bookmarks_service.h"
 #include "app/shared/services/local_db.h"
@@ -10,8 +13,8 @@ namespace qly {
 
 const AutoDisposeProvider<BookmarksController> bookmarksControllerProvider{
     QStringLiteral("bookmarksControllerProvider"), [](Ref &ref) {
-        auto controller = std::make_shared<BookmarksController>(ref.read(bookmarksServiceProvider), ref.read(eventBusProvider),
-                                                                ref.read(localDbProvider));
+        auto controller = std::make_shared<BookmarksController>(ref.read(bookmarksServiceProvider),
+                                                                ref.read(eventBusProvider), ref.read(localDbProvider));
         controller->reload();
         ref.onDispose([weak = std::weak_ptr<BookmarksController>(controller)] {
             if (auto alive = weak.lock())
@@ -89,24 +92,26 @@ QCoro::Task<> BookmarksController::removeBookmarkWithUndo(qint64 topicId)
     std::weak_ptr<BookmarksController> alive = weak_from_this();
     auto db = m_db;
     auto bus = m_bus;
-    const TakenRows taken = co_await takeRows(db, LocalDbTableNames::bookmark, QStringLiteral("data_id = ?"), QVariantList() << topicId);
+    const TakenRows taken = co_await takeRows(db, LocalDbTableNames::bookmark, QStringLiteral("data_id = ?"),
+                                              QVariantList() << topicId);
     if (auto self = alive.lock())
         self->reload();
     bus->emit(BookmarksRefreshEvent());
     if (taken.rows.isEmpty())
         co_return;
     std::weak_ptr<EventBus> weakBus = bus;
-    bus->emit(NavigationEvent::snackBar(Snackbar::withUndo(
-        QStringLiteral("Topic has been Removed from Bookmarks"), [db, weakBus, alive, taken] {
-            spawn([](std::shared_ptr<LocalDb> store, std::weak_ptr<EventBus> events, std::weak_ptr<BookmarksController> list,
-                     TakenRows rows) -> QCoro::Task<> {
+    bus->emit(NavigationEvent::snackBar(
+        Snackbar::withUndo(QStringLiteral("Topic has been Removed from Bookmarks"), [db, weakBus, alive, taken] {
+            spawn([](std::shared_ptr<LocalDb> store, std::weak_ptr<EventBus> events,
+                     std::weak_ptr<BookmarksController> list, TakenRows rows) -> QCoro::Task<> {
                 try {
                     co_await putRowsBack(store, rows);
                 } catch (...) {
                     if (auto told = events.lock())
-                        told->emit(NavigationEvent::snackBar(AppSnackbar::text(
-                            QStringLiteral("The bookmark could not be put back: %1").arg(errorText(std::current_exception())),
-                            AppSnackbarType::error)));
+                        told->emit(NavigationEvent::snackBar(
+                            AppSnackbar::text(QStringLiteral("The bookmark could not be put back: %1")
+                                                  .arg(errorText(std::current_exception())),
+                                              AppSnackbarType::error)));
                     co_return;
                 }
                 if (auto controller = list.lock())
@@ -122,8 +127,8 @@ void BookmarksController::addOrRemoveBookmark(qint64 topicId)
     const QList<Bookmark> *list = state().valueOrNull();
     if (!list)
         return;
-    const bool bookmarked =
-        std::any_of(list->begin(), list->end(), [topicId](const Bookmark &b) { return b.dataId() == topicId; });
+    const bool bookmarked = std::any_of(list->begin(), list->end(),
+                                        [topicId](const Bookmark &b) { return b.dataId() == topicId; });
     spawn(bookmarked ? removeBookmark(topicId) : addBookmark(topicId));
 }
 

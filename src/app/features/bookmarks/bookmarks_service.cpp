@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "bookmarks_service.h"
 #include "app/shared/services/local_db.h"
 #include "app/utils/exception.h"
@@ -91,8 +94,8 @@ QCoro::Task<> LocalDbBookmarkServiceImpl::removeBookmark(qint64 topicId)
     co_await db->remove(LocalDbTableNames::bookmark, QStringLiteral("data_id = ?"), QVariantList() << topicId);
 }
 
-const Provider<BookmarksService> bookmarksServiceProvider{QStringLiteral("bookmarksServiceProvider"), [](Ref &ref) {
-    return std::make_shared<LocalDbBookmarkServiceImpl>(ref.watch(localDbProvider));
-}};
+const Provider<BookmarksService> bookmarksServiceProvider{
+    QStringLiteral("bookmarksServiceProvider"),
+    [](Ref &ref) { return std::make_shared<LocalDbBookmarkServiceImpl>(ref.watch(localDbProvider)); }};
 
 } // namespace qly

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "bookmarks_view.h"
 #include "bookmarks_controller.h"
 #include "app/shared/workspace/topic_opener.h"
@@ -61,8 +64,9 @@ QVariant BookmarksModel::data(const QModelIndex &index, int role) const
 }
 
 BookmarksView::BookmarksView(ProviderContainer container, QWidget *parent)
-    : QWidget(parent), m_container(container), m_body(new QStackedWidget(this)), m_loading(new AppLoadingIndicator(m_body)),
-      m_message(new QLabel(m_body)), m_list(new QListView(m_body)), m_model(new BookmarksModel(m_list))
+    : QWidget(parent), m_container(container), m_body(new QStackedWidget(this)),
+      m_loading(new AppLoadingIndicator(m_body)), m_message(new QLabel(m_body)), m_list(new QListView(m_body)),
+      m_model(new BookmarksModel(m_list))
 {
     setObjectName(QStringLiteral("bookmarksView"));
     auto *layout = new QVBoxLayout(this);
@@ -132,9 +136,11 @@ bool BookmarksView::eventFilter(QObject *watched, QEvent *event)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         const bool removed = index.data(BookmarksModel::RemovedRole).toBool();
         const qint64 topicId = index.data(BookmarksModel::TopicIdRole).toLongLong();
-        QAction *open = menu->addAction(openEntry(), this, [this, topicId] { m_container.read(workspaceProvider)->openTopic(topicId); });
-        QAction *newTab = menu->addAction(openOnNewTabEntry(), this,
-                                          [this, topicId] { m_container.read(workspaceProvider)->openTopic(topicId, true); });
+        QAction *open = menu->addAction(openEntry(), this,
+                                        [this, topicId] { m_container.read(workspaceProvider)->openTopic(topicId); });
+        QAction *newTab = menu->addAction(openOnNewTabEntry(), this, [this, topicId] {
+            m_container.read(workspaceProvider)->openTopic(topicId, true);
+        });
         open->setEnabled(!removed); // a topic no longer there has nothing to open
         newTab->setEnabled(!removed);
         menu->addSeparator();
@@ -158,11 +164,11 @@ void BookmarksView::tapped(const QModelIndex &index)
     if (!index.data(BookmarksModel::RemovedRole).toBool())
         return; // the opener has it
     m_container.read(eventBusProvider)
-        ->emit(NavigationEvent::snackBar(AppSnackbar::text(
-            QStringLiteral("\"%1\" is no longer in the encyclopedia, so there is nothing to open. "
-                           "Press Delete to remove the bookmark.")
-                .arg(index.data(BookmarksModel::TitleRole).toString()),
-            AppSnackbarType::error)));
+        ->emit(NavigationEvent::snackBar(
+            AppSnackbar::text(QStringLiteral("\"%1\" is no longer in the encyclopedia, so there is nothing to open. "
+                                             "Press Delete to remove the bookmark.")
+                                  .arg(index.data(BookmarksModel::TitleRole).toString()),
+                              AppSnackbarType::error)));
 }
 
 QString BookmarksView::message() const

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "browse_view.h"
 #include "app/shared/workspace/topic_opener.h"
 #include "app/features/topic/topic_service.h"
@@ -226,9 +229,8 @@ void BrowseModel::toggle(qint64 topicId)
 bool BrowseModel::anyBusy() const
 {
     bool busy = false;
-    const_cast<BrowseModel *>(this)->forEachNode([&](Node *node) {
-        busy = busy || node->kind == Kind::loading || node->hasChildren == unknown;
-    });
+    const_cast<BrowseModel *>(this)->forEachNode(
+        [&](Node *node) { busy = busy || node->kind == Kind::loading || node->hasChildren == unknown; });
     return busy;
 }
 
@@ -346,7 +348,8 @@ BrowseView::BrowseView(ProviderContainer container, QWidget *parent)
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tree->setMouseTracking(true);
-    m_tree->setStyleSheet(QStringLiteral("QTreeView { background: transparent; } QTreeView::branch { image: none; border: none; }"));
+    m_tree->setStyleSheet(
+        QStringLiteral("QTreeView { background: transparent; } QTreeView::branch { image: none; border: none; }"));
     connect(m_model, &BrowseModel::expansionChanged, this,
             [this](const QModelIndex &index, bool expanded) { m_tree->setExpanded(index, expanded); });
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "help_view.h"
 #include "app/features/hotkeys/hotkeys_actions_intents.h"
 #include "app/features/hotkeys/hotkeys_help.h"
@@ -133,7 +136,8 @@ DesktopGuide::DesktopGuide(QWidget *parent) : QWidget(parent)
     keys << QStringLiteral("<tr><td><b>Escape</b></td><td>Closes the find bar, or the page or dialog on top</td></tr>")
          << QStringLiteral("<tr><td><b>Tab</b>, <b>Shift+Tab</b></td><td>From the search field to its results, the "
                            "page and its toolbar (and back)</td></tr>")
-         << QStringLiteral("<tr><td><b>\u2190</b>, <b>\u2192</b></td><td>On a tab of the strip: the tab beside it</td></tr>")
+         << QStringLiteral(
+                "<tr><td><b>\u2190</b>, <b>\u2192</b></td><td>On a tab of the strip: the tab beside it</td></tr>")
          << QStringLiteral("<tr><td><b>Enter</b></td><td>In a list: opens the row</td></tr>")
          << QStringLiteral("<tr><td><b>Delete</b></td><td>In the Bookmarks, Notes and Marks lists: removes the row "
                            "(Undo in the message that follows puts it back)</td></tr>");
@@ -184,7 +188,8 @@ HelpManualView::HelpManualView(ProviderContainer container, bool desktopFirst, Q
     m_tabs->setDrawBase(false);
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
     m_pages->setParent(content);
-    m_pages->addWidget(transparentScroller(QStringLiteral("helpManualScroll"), m_manual = new Manual(container), m_pages));
+    m_pages->addWidget(
+        transparentScroller(QStringLiteral("helpManualScroll"), m_manual = new Manual(container), m_pages));
     auto *desktopPage = new QWidget;
     auto *desktopColumn = new QVBoxLayout(desktopPage);
     desktopColumn->setContentsMargins(0, 0, 0, 0);
@@ -249,8 +254,8 @@ AboutView::AboutView(ProviderContainer container, QWidget *parent) : QWidget(par
         packageInfoProvider,
         [this](const AsyncValue<PackageInfo> &info) {
             m_versionLabel->setText(info.hasValue() && !info.value().version.isEmpty()
-                                         ? QStringLiteral("Version %1").arg(info.value().version)
-                                         : QString());
+                                        ? QStringLiteral("Version %1").arg(info.value().version)
+                                        : QString());
         },
         true);
 }
@@ -308,7 +313,8 @@ QMenu *installHelpMenu(QMenuBar *bar, ProviderContainer container, QWidget *root
     auto topic = std::make_shared<std::optional<qint64>>();
     QPointer<QAction> entry = encyclopedia;
     auto look = [container, topic, entry] {
-        spawn([](ProviderContainer c, std::shared_ptr<std::optional<qint64>> found, QPointer<QAction> action) -> QCoro::Task<> {
+        spawn([](ProviderContainer c, std::shared_ptr<std::optional<qint64>> found,
+                 QPointer<QAction> action) -> QCoro::Task<> {
             std::optional<qint64> id;
             try {
                 id = co_await aboutTopic(c.read(localDbProvider));
@@ -322,7 +328,8 @@ QMenu *installHelpMenu(QMenuBar *bar, ProviderContainer container, QWidget *root
     };
     look();
     // A content update may bring the topic, or take it away.
-    auto updates = std::make_shared<Subscription>(container.read(eventBusProvider)->on<UpdateEvent>([look](const UpdateEvent &) { look(); }));
+    auto updates = std::make_shared<Subscription>(
+        container.read(eventBusProvider)->on<UpdateEvent>([look](const UpdateEvent &) { look(); }));
     QObject::connect(help, &QObject::destroyed, [updates] { updates->cancel(); });
     QObject::connect(encyclopedia, &QAction::triggered, help, [container, topic] {
         if (*topic)

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "focus_chain.h"
 #include "home_view.h"
 #include "home_view_navigator_body.h"
@@ -72,8 +75,9 @@ QWidget *WorkspaceFocusChain::results() const
 {
     SearchList *list = shownList(m_home);
     // Only a list with rows: an empty one holds nothing to choose.
-    return list && takesFocus(list->list()) && list->list()->model() && list->list()->model()->rowCount() > 0 ? list->list()
-                                                                                                              : nullptr;
+    return list && takesFocus(list->list()) && list->list()->model() && list->list()->model()->rowCount() > 0
+               ? list->list()
+               : nullptr;
 }
 
 QWidget *WorkspaceFocusChain::page() const

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "home_controller.h"
 #include "tab_controller.h"
 #include "app/features/search_list/search_list_controller.h"
@@ -234,8 +237,7 @@ void HomeController::setTabs(QList<OpenedTab> tabs)
 
 std::unique_ptr<TabController> HomeController::getTabController(int pageCount, std::optional<int> initialPage) const
 {
-    return std::make_unique<TabController>(pageCount,
-                                           initialPage.value_or(static_cast<int>(state().openedTabs.size())));
+    return std::make_unique<TabController>(pageCount, initialPage.value_or(static_cast<int>(state().openedTabs.size())));
 }
 
 void HomeController::setTickerProvider(QObject *ticker)
@@ -344,12 +346,13 @@ Subscription HomeController::watchWorkspace(std::function<void(const WorkspaceSt
                     false);
                 self->notifyWorkspace();
             };
-            m_searchWatch = ref->read(searchControllerProvider)->addListener(
-                [weak = weak_from_this()](const SearchListState &) {
-                    if (auto self = weak.lock())
-                        self->notifyWorkspace();
-                },
-                false);
+            m_searchWatch = ref->read(searchControllerProvider)
+                                ->addListener(
+                                    [weak = weak_from_this()](const SearchListState &) {
+                                        if (auto self = weak.lock())
+                                            self->notifyWorkspace();
+                                    },
+                                    false);
             m_searchControllerWatch = ref->container().listen(searchControllerProvider, follow);
         }
     }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "home_state.h"
@@ -126,6 +129,5 @@ private:
 };
 
 extern const AutoDisposeProvider<HomeController> homeControllerProvider;
-
 
 } // namespace qly

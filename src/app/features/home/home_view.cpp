@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "home_view.h"
 #include "app/shared/views/adaptive_dialog.h"
 #include "focus_chain.h"
@@ -96,8 +99,7 @@ void HomeViewSmallScreenAppbar::paintEvent(QPaintEvent *)
 
 // ------------------------------------------------------------------ HomeView
 
-HomeView::HomeView(ProviderContainer container, QWidget *parent)
-    : QWidget(parent), m_container(std::move(container))
+HomeView::HomeView(ProviderContainer container, QWidget *parent) : QWidget(parent), m_container(std::move(container))
 {
     setObjectName(QStringLiteral("homeView"));
     m_keepAlive = m_container.listen(homeControllerProvider, [](const auto &) {});
@@ -155,7 +157,8 @@ void HomeView::buildLayout(bool small)
     delete m_menuAnimation;
     // The side bar starts afresh with each new layout; the first takes the width the reader
     // left it at.
-    m_sideBarWidth = std::exchange(m_firstLayout, false) ? m_container.read(readerSettingsProvider)->sideBarWidth() : 300;
+    m_sideBarWidth = std::exchange(m_firstLayout, false) ? m_container.read(readerSettingsProvider)->sideBarWidth()
+                                                         : 300;
 
     const int barHeight = titleBarHeight(small);
     m_body->setTitleBarHeight(barHeight);
@@ -271,8 +274,8 @@ QCoro::Task<> HomeView::maybeShowUserManual(QPointer<HomeView> view, ProviderCon
     }
     // The adaptive dialog of the root route stack (the outermost one, found above).
     auto make = slots.userManual;
-    spawn(AdaptiveDialog(routeStack, view).push([make, container] { return make(container); },
-                                                   QStringLiteral("userManual")));
+    spawn(AdaptiveDialog(routeStack, view)
+              .push([make, container] { return make(container); }, QStringLiteral("userManual")));
     co_await container.read(localStorageProvider)->set(LocalStorageKeys::sawTutorial, true);
 }
 

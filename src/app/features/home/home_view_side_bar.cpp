@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "home_view_side_bar.h"
 #include "home_controller.h"
 #include "workspace_slots.h"

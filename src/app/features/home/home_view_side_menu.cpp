@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "home_view_side_menu.h"
 #include "home_controller.h"
 #include "workspace_slots.h"
@@ -140,7 +143,8 @@ HomeViewSideMenu::HomeViewSideMenu(ProviderContainer container, bool small, QWid
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("#sideMenuScroll, #sideMenuScroll > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("#sideMenuScroll, #sideMenuScroll > QWidget > QWidget { background: transparent; }"));
     scroll->setWidget(column);
     layout->addWidget(scroll, 1);
 
@@ -162,8 +166,8 @@ HomeViewSideMenu::HomeViewSideMenu(ProviderContainer container, bool small, QWid
             if (!sidePanels[i].highlight)
                 continue;
             RailDestination *highlighted = m_destinations.at(static_cast<qsizetype>(i));
-            m_countSubscription =
-                slots.updatesCount(container, [highlighted](std::optional<int> count) { highlighted->setBadge(count); });
+            m_countSubscription = slots.updatesCount(
+                container, [highlighted](std::optional<int> count) { highlighted->setBadge(count); });
         }
     }
 }

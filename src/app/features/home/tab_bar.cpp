@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "tab_bar.h"
 #include "home_controller.h"
 #include "tab_controller.h"
@@ -126,7 +129,8 @@ void HomeViewTab::keyPressEvent(QKeyEvent *event)
         m_onStep(event->key() == Qt::Key_Left ? -1 : 1);
         return;
     }
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_onTap) {
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+        m_onTap) {
         m_onTap();
         return;
     }
@@ -227,11 +231,12 @@ TabBar::TabBar(ProviderContainer container, int height, QWidget *parent)
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_strip->setWidgetResizable(false); // the row is sized to its tabs' target widths
-    m_strip->setStyleSheet(QStringLiteral("#tabStrip, #tabStrip > QWidget > QWidget { background: transparent; }"
-                                          "QScrollBar:horizontal { height: 5px; background: transparent; }"
-                                          "QScrollBar::handle:horizontal { background: %1; border-radius: 2px; min-width: 24px; }"
-                                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")
-                               .arg(AppTheme::scheme().outline.name()));
+    m_strip->setStyleSheet(
+        QStringLiteral("#tabStrip, #tabStrip > QWidget > QWidget { background: transparent; }"
+                       "QScrollBar:horizontal { height: 5px; background: transparent; }"
+                       "QScrollBar::handle:horizontal { background: %1; border-radius: 2px; min-width: 24px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")
+            .arg(AppTheme::scheme().outline.name()));
     m_rowLayout = new QHBoxLayout(m_row);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(0);

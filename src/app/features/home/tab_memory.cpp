@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "tab_memory.h"
 #include "home_controller.h"
 #include "tab_controller.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "topic_tab_page.h"
 #include "app/features/reference/page_links.h"
 #include "app/features/topic/topic_view.h"
@@ -31,7 +34,8 @@ void TopicTabPage::build()
     if (!m_topic)
         return;
     const qint64 topicId = *m_topic;
-    auto found = std::find_if(m_views.begin(), m_views.end(), [topicId](const auto &entry) { return entry.first == topicId; });
+    auto found = std::find_if(m_views.begin(), m_views.end(),
+                              [topicId](const auto &entry) { return entry.first == topicId; });
     if (found != m_views.end() && found->second) {
         m_views.splice(m_views.begin(), m_views, found);
     } else {
@@ -51,7 +55,8 @@ void TopicTabPage::build()
 TopicView *TopicTabPage::currentTopicView() const
 {
     auto *view = qobject_cast<TopicView *>(currentWidget());
-    const bool ofTheTopic = view && !m_views.empty() && m_views.front().second == view && m_views.front().first == m_topic;
+    const bool ofTheTopic = view && !m_views.empty() && m_views.front().second == view &&
+                            m_views.front().first == m_topic;
     return ofTheTopic ? view : nullptr;
 }
 

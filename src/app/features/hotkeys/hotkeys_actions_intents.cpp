@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "hotkeys_actions_intents.h"
 #include "app/shared/services/reader_settings.h"
 #include "app/shared/workspace/pages_in_sight.h"
@@ -110,13 +113,27 @@ QString intentLabel(std::type_index intent)
 QString keyboardSpecialKey(Qt::Key key)
 {
     static const std::map<Qt::Key, const char *> labels{
-        {Qt::Key_Control, "CTRL"},       {Qt::Key_Shift, "SHIFT"},   {Qt::Key_Alt, "ALT"},
-        {Qt::Key_Meta, "CMD"},           {Qt::Key_Tab, "TAB"},       {Qt::Key_Backtab, "TAB"},       {Qt::Key_Return, "ENTER"},
-        {Qt::Key_Enter, "ENTER"},        {Qt::Key_Backspace, "BACKSPACE"}, {Qt::Key_Escape, "ESC"},
-        {Qt::Key_Space, "SPACE"},        {Qt::Key_Left, "\u2190"},   {Qt::Key_Right, "\u2192"},
-        {Qt::Key_Up, "\u2191"},          {Qt::Key_Down, "\u2193"},   {Qt::Key_PageUp, "PAGE UP"},
-        {Qt::Key_PageDown, "PAGE DOWN"}, {Qt::Key_End, "END"},       {Qt::Key_Home, "HOME"},
-        {Qt::Key_Insert, "INSERT"},      {Qt::Key_Delete, "DELETE"},
+        {Qt::Key_Control, "CTRL"},
+        {Qt::Key_Shift, "SHIFT"},
+        {Qt::Key_Alt, "ALT"},
+        {Qt::Key_Meta, "CMD"},
+        {Qt::Key_Tab, "TAB"},
+        {Qt::Key_Backtab, "TAB"},
+        {Qt::Key_Return, "ENTER"},
+        {Qt::Key_Enter, "ENTER"},
+        {Qt::Key_Backspace, "BACKSPACE"},
+        {Qt::Key_Escape, "ESC"},
+        {Qt::Key_Space, "SPACE"},
+        {Qt::Key_Left, "\u2190"},
+        {Qt::Key_Right, "\u2192"},
+        {Qt::Key_Up, "\u2191"},
+        {Qt::Key_Down, "\u2193"},
+        {Qt::Key_PageUp, "PAGE UP"},
+        {Qt::Key_PageDown, "PAGE DOWN"},
+        {Qt::Key_End, "END"},
+        {Qt::Key_Home, "HOME"},
+        {Qt::Key_Insert, "INSERT"},
+        {Qt::Key_Delete, "DELETE"},
     };
     if (auto it = labels.find(key); it != labels.end())
         return QString::fromUtf8(it->second);
@@ -212,7 +229,10 @@ private:
 
 class NextTabAction final : public WorkspaceAction {
 public:
-    explicit NextTabAction(std::shared_ptr<Workspace> workspace) : WorkspaceAction(std::move(workspace), &Workspace::nextTab) {}
+    explicit NextTabAction(std::shared_ptr<Workspace> workspace)
+        : WorkspaceAction(std::move(workspace), &Workspace::nextTab)
+    {
+    }
 };
 
 class PreviousTabAction final : public WorkspaceAction {
@@ -273,7 +293,8 @@ KeyActions globalKeyActions(ProviderContainer container)
         {typeid(PreviousTabIntent), std::make_shared<PreviousTabAction>(workspace)},
         {typeid(FindInPageIntent), std::make_shared<PageAction>(pages, [](PageCommands &page) { page.openFind(); })},
         {typeid(FindNextIntent), std::make_shared<PageAction>(pages, [](PageCommands &page) { page.findAgain(false); })},
-        {typeid(FindPreviousIntent), std::make_shared<PageAction>(pages, [](PageCommands &page) { page.findAgain(true); })},
+        {typeid(FindPreviousIntent),
+         std::make_shared<PageAction>(pages, [](PageCommands &page) { page.findAgain(true); })},
         {typeid(TextLargerIntent), std::make_shared<TextSizeAction>(settings, 1)},
         {typeid(TextSmallerIntent), std::make_shared<TextSizeAction>(settings, -1)},
         {typeid(TextNormalIntent), std::make_shared<TextSizeAction>(settings, 0)},

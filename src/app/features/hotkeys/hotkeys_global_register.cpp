@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "hotkeys_global_register.h"
 
 #include <QAbstractSpinBox>
@@ -66,7 +69,8 @@ bool HotkeysGlobalRegister::eventFilter(QObject *watched, QEvent *event)
                        mouse->button() == m_lastPress.second;
     m_lastPress = {mouse->timestamp(), mouse->button()};
     if (!again)
-        invoke(buttons == Qt::BackButton ? std::type_index(typeid(BackTopicTabIntent)) : std::type_index(typeid(ForwardTopicTabIntent)));
+        invoke(buttons == Qt::BackButton ? std::type_index(typeid(BackTopicTabIntent))
+                                         : std::type_index(typeid(ForwardTopicTabIntent)));
     return true;
 }
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "hotkeys_help.h"
 #include "hotkeys_actions_intents.h"
 #include "app/utils/platform.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "desktop_html_view.h"
 #include "html_renderer.h"
 #include "find_bar.h"
@@ -26,9 +29,9 @@
 
 namespace qly {
 
-const Provider<Debouncer> pageTapDebouncerProvider{QStringLiteral("pageTapDebouncerProvider"), [](Ref &) {
-                                                       return std::make_shared<Debouncer>(std::chrono::milliseconds(300));
-                                                   }};
+const Provider<Debouncer> pageTapDebouncerProvider{
+    QStringLiteral("pageTapDebouncerProvider"),
+    [](Ref &) { return std::make_shared<Debouncer>(std::chrono::milliseconds(300)); }};
 
 DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QString text, PageLinks links,
                                  ControllerCallback onController, QWidget *parent)
@@ -80,7 +83,8 @@ DesktopHtmlView::DesktopHtmlView(ProviderContainer container, PageKey key, QStri
     };
     applySettings();
     m_readerSettingsSubscription = settings->watch(applySettings);
-    connect(m_browser, &PageBrowser::textSizeStep, this, [settings](int direction) { settings->stepTextSize(direction); });
+    connect(m_browser, &PageBrowser::textSizeStep, this,
+            [settings](int direction) { settings->stepTextSize(direction); });
     schedulePreparation();
 }
 
@@ -369,8 +373,8 @@ bool DesktopHtmlView::openUrl(const QString &address, bool newTab)
 
 QList<qint64> DesktopHtmlView::marksUnder(QPoint viewportPoint) const
 {
-    const std::optional<DesktopHtmlViewController::TextPoint> point =
-        m_browser->textPoint(m_browser->cursorForPosition(viewportPoint).position());
+    const std::optional<DesktopHtmlViewController::TextPoint> point = m_browser->textPoint(
+        m_browser->cursorForPosition(viewportPoint).position());
     return point ? m_controller->marksAt(*point) : QList<qint64>();
 }
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "page_browser.h"
@@ -15,7 +18,6 @@
 class QProgressBar;
 
 namespace qly {
-
 
 class FindBar;
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "find_bar.h"
 #include "app/shared/views/icon_button.h"
 #include "app/utils/theme.h"
@@ -138,7 +141,8 @@ void FindBar::showMatches(bool scroll)
     else if (m_matches.isEmpty())
         m_count->setText(tr("No matches"));
     else
-        m_count->setText(tr("%1 of %2%3").arg(m_current + 1).arg(m_matches.size()).arg(m_more ? QStringLiteral("+") : QString()));
+        m_count->setText(
+            tr("%1 of %2%3").arg(m_current + 1).arg(m_matches.size()).arg(m_more ? QStringLiteral("+") : QString()));
     m_previous->setEnabled(!m_matches.isEmpty());
     m_next->setEnabled(!m_matches.isEmpty());
     if (scroll && m_current >= 0) {

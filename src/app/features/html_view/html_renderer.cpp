@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "html_renderer.h"
 #include "app/features/annotations/annotation.h"
 #include "app/shared/services/asset_loader.h"
@@ -35,9 +38,8 @@ QString pageColour(const QString &colour, const ColorScheme &scheme)
     // stays readable on them. A light scheme keeps the page's colours.
     if (!isDarkScheme(scheme))
         return colour;
-    static const QHash<QString, int> roles{{"#eee", 0},     {"#eeeeee", 0}, {"#fcfcfc", 1}, {"#ffffff", 1},
-                                           {"#fff", 1},     {"#ccc", 2},    {"#d6d6d6", 2}, {"#feefb3", 3},
-                                           {"#333", 4},     {"#333333", 4}};
+    static const QHash<QString, int> roles{{"#eee", 0}, {"#eeeeee", 0}, {"#fcfcfc", 1}, {"#ffffff", 1}, {"#fff", 1},
+                                           {"#ccc", 2}, {"#d6d6d6", 2}, {"#feefb3", 3}, {"#333", 4},    {"#333333", 4}};
     switch (roles.value(colour.trimmed().toLower(), -1)) {
     case 0:
         return toHex(scheme.surfaceVariant);
@@ -189,7 +191,8 @@ bool holdsNonSpaceText(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text)
         return std::any_of(node.text.begin(), node.text.end(), [](QChar c) { return !c.isSpace(); });
-    return std::any_of(node.children.begin(), node.children.end(), [](const auto &child) { return holdsNonSpaceText(*child); });
+    return std::any_of(node.children.begin(), node.children.end(),
+                       [](const auto &child) { return holdsNonSpaceText(*child); });
 }
 
 // What a link may hold for its block to be marked whole: text and pictures, and the formatting
@@ -198,8 +201,8 @@ bool isTextOrPictures(const HtmlNode &node)
 {
     if (node.kind == HtmlNode::Kind::text || node.isElement("img"))
         return true;
-    return isInlineFormatting(node) &&
-           std::all_of(node.children.begin(), node.children.end(), [](const auto &child) { return isTextOrPictures(*child); });
+    return isInlineFormatting(node) && std::all_of(node.children.begin(), node.children.end(),
+                                                   [](const auto &child) { return isTextOrPictures(*child); });
 }
 
 // Whether `element` is one QTextBlock whose every character but its links' is to be left out of
@@ -218,10 +221,12 @@ bool wholeBlockUnselectable(const HtmlNode &element)
     return std::all_of(element.children.begin(), element.children.end(), [&](const auto &child) {
         if (plainInline(*child))
             return true;
-        if (child->kind != HtmlNode::Kind::element || child->tag != QLatin1String("a") || child->ns != HtmlNode::Namespace::html)
+        if (child->kind != HtmlNode::Kind::element || child->tag != QLatin1String("a") ||
+            child->ns != HtmlNode::Namespace::html)
             return false;
         if (!child->attribute(QStringLiteral("href")).trimmed().isEmpty())
-            return std::all_of(child->children.begin(), child->children.end(), [](const auto &c) { return isTextOrPictures(*c); });
+            return std::all_of(child->children.begin(), child->children.end(),
+                               [](const auto &c) { return isTextOrPictures(*c); });
         return child->children.empty(); // a named anchor, such as a text marker
     });
 }
@@ -244,7 +249,7 @@ void markUnselectable(HtmlNode &element, std::vector<HtmlNode *> &wholeBlocks)
                                       "li", "td",  "th", "dd", "dt", "blockquote", "pre"};
     std::vector<std::unique_ptr<HtmlNode>> children;
     children.reserve(element.children.size());
-    bool open = false; // a run is open in `children`
+    bool open = false;      // a run is open in `children`
     bool holdsText = false; // and holds more than white space
     std::size_t runStart = 0;
     auto close = [&](bool last) {
@@ -330,12 +335,16 @@ void boxIntoTable(HtmlNode &element)
     auto table = HtmlNode::element(QStringLiteral("table"));
     table->setAttribute(QStringLiteral("width"), QStringLiteral("100%"));
     table->setAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
-    table->setAttribute(QStringLiteral("cellpadding"), QString::number(padding.isEmpty() ? 8 : clampedLength(padding, 8, 64)));
+    table->setAttribute(QStringLiteral("cellpadding"),
+                        QString::number(padding.isEmpty() ? 8 : clampedLength(padding, 8, 64)));
     table->setAttribute(QStringLiteral("bgcolor"), background);
     if (!border.isEmpty()) {
         table->setAttribute(QStringLiteral("border"), QStringLiteral("1"));
-        table->setAttribute(QStringLiteral("style"), QStringLiteral("border-collapse: collapse; border-style: solid; border-color: %1; margin-top: 6px; margin-bottom: 10px")
-                                                         .arg(border.section(QLatin1Char(' '), -1)));
+        table->setAttribute(
+            QStringLiteral("style"),
+            QStringLiteral(
+                "border-collapse: collapse; border-style: solid; border-color: %1; margin-top: 6px; margin-bottom: 10px")
+                .arg(border.section(QLatin1Char(' '), -1)));
     } else {
         table->setAttribute(QStringLiteral("border"), QStringLiteral("0"));
         table->setAttribute(QStringLiteral("style"), QStringLiteral("margin-top: 6px; margin-bottom: 10px"));
@@ -393,9 +402,9 @@ void layOutFigureTable(HtmlNode &table, const ColorScheme &scheme)
 // with a block, a cell or a line break.
 void breakLongRuns(HtmlNode &body)
 {
-    static const QSet<QString> inlineElements{"a", "abbr", "b", "bdi", "bdo", "cite", "code", "data", "dfn", "em",
-                                              "font", "i", "kbd", "mark", "nobr", "q", "s", "samp", "small", "span",
-                                              "strike", "strong", "sub", "sup", "time", "tt", "u", "var"};
+    static const QSet<QString> inlineElements{
+        "a",    "abbr", "b", "bdi",  "bdo",   "cite", "code",   "data",   "dfn", "em",  "font", "i",  "kbd", "mark",
+        "nobr", "q",    "s", "samp", "small", "span", "strike", "strong", "sub", "sup", "time", "tt", "u",   "var"};
     int run = 0;
     std::vector<std::pair<HtmlNode *, std::size_t>> path{{&body, 0}};
     while (!path.empty()) {
@@ -465,11 +474,12 @@ QImage leadingPicture(const QString &src, AssetLoader *assets)
 QString clampedStyle(const QString &style)
 {
     // A number that starts a value: never the digits of a colour ("#123456") or of a name.
-    static const QRegularExpression length(QStringLiteral("(?<![#\\w.])(\\d+(?:\\.\\d*)?)\\s*(px|pt|pc|em|ex|rem|%|cm|mm|in)?"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QHash<QString, double> limits{{"", 2000},   {"px", 2000}, {"pt", 1500}, {"pc", 125},
-                                               {"em", 100},  {"ex", 200},  {"rem", 100}, {"%", 1000},
-                                               {"cm", 50},   {"mm", 500},  {"in", 20}};
+    static const QRegularExpression length(
+        QStringLiteral("(?<![#\\w.])(\\d+(?:\\.\\d*)?)\\s*(px|pt|pc|em|ex|rem|%|cm|mm|in)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QHash<QString, double> limits{{"", 2000},  {"px", 2000}, {"pt", 1500}, {"pc", 125},
+                                               {"em", 100}, {"ex", 200},  {"rem", 100}, {"%", 1000},
+                                               {"cm", 50},  {"mm", 500},  {"in", 20}};
     QString out;
     qsizetype copied = 0;
     for (const QRegularExpressionMatch &match : length.globalMatch(style)) {
@@ -605,7 +615,8 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
             const QString extra = classStyle(cls);
             if (!extra.isEmpty()) {
                 const QString own = element.attribute(QStringLiteral("style"));
-                element.setAttribute(QStringLiteral("style"), own.isEmpty() ? extra : own + QStringLiteral("; ") + extra);
+                element.setAttribute(QStringLiteral("style"),
+                                     own.isEmpty() ? extra : own + QStringLiteral("; ") + extra);
             }
         }
         if (element.isElement("p") || element.hasClass(QStringLiteral("zmrbullet1")) ||
@@ -624,7 +635,8 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
     });
     for (std::size_t i = 0; i < leading.size(); ++i) {
         auto &children = leading[i]->children;
-        const auto at = std::find_if(children.begin(), children.end(), [&](const auto &c) { return c.get() == pictures[i]; });
+        const auto at = std::find_if(children.begin(), children.end(),
+                                     [&](const auto &c) { return c.get() == pictures[i]; });
         if (at != children.end())
             std::rotate(children.begin(), at, at + 1);
     }
@@ -755,10 +767,12 @@ RenderedPage renderPage(HtmlDocument document, const ColorScheme &scheme, AssetL
     // After the shared styles, which look at the classes the page gave.
     if (!wholeBlocks.empty()) {
         const QString blockClass = QString::fromLatin1(RenderedPage::unselectableBlockClass);
-        page.styleSheet += QStringLiteral(".%1 { -qt-user-state: %2 }\n").arg(blockClass).arg(RenderedPage::unselectableBlockState);
+        page.styleSheet +=
+            QStringLiteral(".%1 { -qt-user-state: %2 }\n").arg(blockClass).arg(RenderedPage::unselectableBlockState);
         for (HtmlNode *element : wholeBlocks) {
             const QString classes = element->attribute(QStringLiteral("class"));
-            element->setAttribute(QStringLiteral("class"), classes.isEmpty() ? blockClass : classes + QLatin1Char(' ') + blockClass);
+            element->setAttribute(QStringLiteral("class"),
+                                  classes.isEmpty() ? blockClass : classes + QLatin1Char(' ') + blockClass);
         }
     }
     page.html = document.serialize();

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "html_view.h"
 #include "app/shared/services/translation_service.h"
 #include "app/shared/workspace/workspace.h"
@@ -40,7 +43,8 @@ HtmlView::HtmlView(ProviderContainer container, PageKey key, QString html, PageL
     show(m_html); // until a translation arrives, the text as it is
     // Every shown page follows the workspace's language.
     m_languageWatch = m_container.read(workspaceProvider)->watchWorkspace([this](const WorkspaceState &state) {
-        const std::optional<QString> code = state.translation ? std::optional<QString>(state.translation->code) : std::nullopt;
+        const std::optional<QString> code = state.translation ? std::optional<QString>(state.translation->code)
+                                                              : std::nullopt;
         if (state.translation)
             m_languageName = state.translation->language;
         // A new language, or the same one to be tried again: chosen again, or translated since
@@ -193,8 +197,9 @@ void HtmlView::showTranslatedLine(const std::optional<QString> &code)
         });
         static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_translatedLine);
     }
-    m_translatedLine->setText(QStringLiteral("Machine translated from English, <a href=\"original\" style=\"color: %1\">show original</a>")
-                                  .arg(AppTheme::scheme().primary.name()));
+    m_translatedLine->setText(
+        QStringLiteral("Machine translated from English, <a href=\"original\" style=\"color: %1\">show original</a>")
+            .arg(AppTheme::scheme().primary.name()));
     m_translatedLine->setToolTip(QStringLiteral("Shown in the language with the code \"%1\"").arg(*code));
     m_translatedLine->show();
 }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "html_view_controller.h"
 #include "app/features/annotations/annotation.h"
 #include "app/shared/services/asset_loader.h"
@@ -103,7 +106,8 @@ void dropLead(HtmlDocument &document, const QString &lead)
 {
     const std::size_t leadNodes = HtmlDocument::parse(lead).body()->children.size();
     auto &children = document.body()->children;
-    children.erase(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(std::min(leadNodes, children.size())));
+    children.erase(children.begin(),
+                   children.begin() + static_cast<std::ptrdiff_t>(std::min(leadNodes, children.size())));
 }
 
 // The stored body with the range [from, to) of the page's stream marked for annotation `id`, or
@@ -154,8 +158,8 @@ std::optional<BodyMarker> DesktopHtmlViewController::selectionMarker(AnnotationT
     // Only a selection on the page as stored (not a translation of it) can be marked.
     if (!m_lead || !m_selection || m_input != *m_lead + m_body)
         return std::nullopt;
-    return BodyMarker([lead = *m_lead, shown = m_body, range = *m_selection, cls = markClass(type)](
-                          const QString &stored, qint64 id) -> std::optional<QString> {
+    return BodyMarker([lead = *m_lead, shown = m_body, range = *m_selection,
+                       cls = markClass(type)](const QString &stored, qint64 id) -> std::optional<QString> {
         if (stored != shown)
             throw AppException(QStringLiteral("The topic has changed since it was shown; select the text again"));
         return markedBody(lead, stored, range, cls, id);
@@ -171,7 +175,8 @@ QList<qint64> DesktopHtmlViewController::marksAroundSelection(AnnotationType typ
         m_around.emplace();
         const HtmlDocument document = HtmlDocument::parse(m_input);
         const QString attribute = QString::fromLatin1(annotationIdAttribute);
-        const QStringList enclosing = enclosingValues(*document.body(), m_selection->first, m_selection->second, attribute);
+        const QStringList enclosing = enclosingValues(*document.body(), m_selection->first, m_selection->second,
+                                                      attribute);
         document.body()->visitElements([&](const HtmlNode &element) {
             if (enclosing.contains(element.attribute(attribute)))
                 m_around->append({element.attribute(attribute), element.attribute(QStringLiteral("class"))});
@@ -214,7 +219,8 @@ std::optional<QString> DesktopHtmlViewController::removeAnnotation(qint64 annota
     std::optional<HtmlDocument> document = storedDocument();
     if (!document)
         return std::nullopt;
-    if (unwrapElements(*document->body(), QString::fromLatin1(annotationIdAttribute), QString::number(annotationId)) == 0)
+    if (unwrapElements(*document->body(), QString::fromLatin1(annotationIdAttribute), QString::number(annotationId)) ==
+        0)
         return std::nullopt;
     return storedBodyText(*document);
 }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/features/annotations/annotation.h"
@@ -120,9 +123,9 @@ private:
     bool m_tooLarge = false;
     std::optional<RenderedPage> m_rendered;
     QString m_html;
-    QString m_input;                    // the text of the last preparation run
-    TextStream m_stream;                // its text stream, with its markers
-    std::optional<QString> m_lead;      // set for pages whose body is stored
+    QString m_input;               // the text of the last preparation run
+    TextStream m_stream;           // its text stream, with its markers
+    std::optional<QString> m_lead; // set for pages whose body is stored
     QString m_body;
     std::optional<std::pair<qsizetype, qsizetype>> m_selection;
     // The marks around the selection as (id, class attribute), read once per selection: the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "page_browser.h"
 #include "html_renderer.h"
 #include "app/utils/text_marks.h"
@@ -56,7 +59,8 @@ void PageBrowser::updateMeasure()
     // About 85 characters of body text (measured on a sentence, spaces and all: a typeface's
     // average character is wider than its text's); a narrower page wraps at its own width.
     static const QString sample = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
-    const int measure = qRound(QFontMetricsF(font()).horizontalAdvance(sample) / static_cast<double>(sample.size()) * 85);
+    const int measure = qRound(QFontMetricsF(font()).horizontalAdvance(sample) / static_cast<double>(sample.size()) *
+                               85);
     const bool limit = !m_fullWidth && measure < viewport()->width();
     if (!limit) {
         if (lineWrapMode() != QTextEdit::WidgetWidth)
@@ -226,7 +230,8 @@ std::optional<DesktopHtmlViewController::TextPoint> PageBrowser::textPoint(int p
         return std::nullopt;
     const auto &[at, marker] = *std::prev(after);
     // The renderer's break opportunities are not part of the page's text.
-    return DesktopHtmlViewController::TextPoint{marker, m_rawText.mid(at, position - at).remove(QChar(RenderedPage::breakOpportunity))};
+    return DesktopHtmlViewController::TextPoint{
+        marker, m_rawText.mid(at, position - at).remove(QChar(RenderedPage::breakOpportunity))};
 }
 
 void PageBrowser::indexUnselectable()

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "html_view_controller.h"
@@ -73,7 +76,8 @@ protected:
 private:
     // Calls `part` for each selected part that belongs to the page's text, in order, and `cut`
     // where a left-out part (a link, a reference) or a block's end comes between two.
-    void visitSelection(const std::function<void(int from, QStringView text)> &part, const std::function<void()> &cut) const;
+    void visitSelection(const std::function<void(int from, QStringView text)> &part,
+                        const std::function<void()> &cut) const;
     QString sourceLine() const;
     void updateMeasure();
     QString m_sourceTitle;
@@ -84,11 +88,11 @@ private:
     QHash<QString, QImage> m_images;
     void ensureIndexed() const;
     mutable bool m_indexed = false;
-    mutable std::vector<std::pair<int, int>> m_unselectable; // [start, end) document positions
+    mutable std::vector<std::pair<int, int>> m_unselectable;    // [start, end) document positions
     mutable std::vector<std::pair<int, std::size_t>> m_markers; // (document position, marker), in order
     mutable QString m_rawText;                                  // the document's text, by position
     int m_topMargin = 0;
-    QString m_newTabPress;       // the link a middle or Ctrl press went down on
+    QString m_newTabPress; // the link a middle or Ctrl press went down on
     QPointF m_pressGlobal;
     QElapsedTimer m_pressClock;
     bool m_swallowRelease = false; // the release of a double click that a link took

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "page_preparation.h"
 #include "app/utils/bullet_images.h"
 #include "app/utils/extensions.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "index_view.h"
 #include "app/features/search_list/followed_search_list.h"
 #include "app/features/search_list/search_list.h"

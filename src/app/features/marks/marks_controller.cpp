@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "marks_controller.h"
 #include "app/features/annotations/annotations_service.h"
 #include "app/features/annotations/marks_list.h"
@@ -7,9 +10,8 @@
 namespace qly {
 
 const Provider<MarksController> marksControllerProvider{
-    QStringLiteral("marksControllerProvider"), [](Ref &ref) {
-        return std::make_shared<MarksController>(ref.read(localDbProvider), ref.read(eventBusProvider));
-    }};
+    QStringLiteral("marksControllerProvider"),
+    [](Ref &ref) { return std::make_shared<MarksController>(ref.read(localDbProvider), ref.read(eventBusProvider)); }};
 
 QCoro::Task<TakenMark> MarksController::takeOff(Annotation annotation)
 {
@@ -42,7 +44,8 @@ QCoro::Task<> MarksController::takeOffWithUndo(Annotation annotation)
     auto bus = m_bus;
     auto db = m_db;
     const TakenMark taken = co_await takeOff(annotation);
-    offerMarkUndo(std::make_shared<LocalDbAnnotationsServiceImpl>(db), bus, MarkChange{taken.annotation, taken.bodyAfter, taken.bodyBefore});
+    offerMarkUndo(std::make_shared<LocalDbAnnotationsServiceImpl>(db), bus,
+                  MarkChange{taken.annotation, taken.bodyAfter, taken.bodyBefore});
 }
 
 } // namespace qly

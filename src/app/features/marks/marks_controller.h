@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/features/annotations/annotation.h"
@@ -26,7 +29,10 @@ struct TakenMark {
 // tells the lists of marks and any page showing the topic to read again.
 class MarksController final : public NavigationController {
 public:
-    MarksController(std::shared_ptr<LocalDb> db, std::shared_ptr<EventBus> bus) : m_db(std::move(db)), m_bus(std::move(bus)) {}
+    MarksController(std::shared_ptr<LocalDb> db, std::shared_ptr<EventBus> bus)
+        : m_db(std::move(db)), m_bus(std::move(bus))
+    {
+    }
 
     // The row goes and its mark leaves the topic's body; yields what putBack needs.
     QCoro::Task<TakenMark> takeOff(Annotation annotation);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "marks_view.h"
 #include "marks_controller.h"
 #include "app/features/topic/topic_controller.h"
@@ -62,9 +65,9 @@ void MarksView::deleteRow(qint64 annotationId)
         return;
     auto marks = m_container.read(marksControllerProvider);
     const Annotation annotation = found->annotation;
-    spawn(marks->runAsync(
-        [marks, annotation](NavigationController::Progress, NavigationController::Message) -> QCoro::Task<> { co_await marks->takeOffWithUndo(annotation); },
-        QStringLiteral("takeOffMark"), false));
+    spawn(marks->runAsync([marks, annotation](NavigationController::Progress, NavigationController::Message)
+                              -> QCoro::Task<> { co_await marks->takeOffWithUndo(annotation); },
+                          QStringLiteral("takeOffMark"), false));
 }
 
 void MarksView::tapRow(qint64 annotationId)
@@ -90,9 +93,9 @@ void MarksView::tapRow(qint64 annotationId)
     if (entry.placed)
         topic->scrollTo(markAnchor(annotationId));
     else
-        bus->emit(NavigationEvent::snackBar(AppSnackbar::text(
-            QStringLiteral("The words of this mark are no longer in the page (an update rewrote it)"),
-            AppSnackbarType::error)));
+        bus->emit(NavigationEvent::snackBar(
+            AppSnackbar::text(QStringLiteral("The words of this mark are no longer in the page (an update rewrote it)"),
+                              AppSnackbarType::error)));
 }
 
 // ------------------------------------------------------------------ NotesAndMarksPanel

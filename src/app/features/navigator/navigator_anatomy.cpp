@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "navigator_anatomy.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/utils/logger.h"
@@ -46,12 +49,16 @@ QList<std::pair<QString, BodySystem>> organsOf(std::initializer_list<BodySystem>
             add(system, {drawing == AnatomyDrawing::male ? "UBERON_00024818" : "UBERON_0002481", "UBERON_0002371",
                          "UBERON_0007844"});
             break;
-        case S::muscular: add(system, {"UBERON_0001134", "UBERON_0001103"}); break;
+        case S::muscular:
+            add(system, {"UBERON_0001134", "UBERON_0001103"});
+            break;
         case S::respiratory:
             add(system, {"UBERON_0002048", "UBERON_0003126", "UBERON_0002185", "UBERON_0000341", "UBERON_0001728",
                          "UBERON_0000004"});
             break;
-        case S::cardiovascular: add(system, {"CL_0000738", "UBERON_0000948", "UBERON_0000947", "UBERON_0001621"}); break;
+        case S::cardiovascular:
+            add(system, {"CL_0000738", "UBERON_0000948", "UBERON_0000947", "UBERON_0001621"});
+            break;
         case S::digestive:
             add(system, {"UBERON_0001043", "UBERON_0000945", "UBERON_0002107", "UBERON_0002110", "UBERON_0001264",
                          "UBERON_0002114", "UBERON_0002108", "UBERON_0001155", "UBERON_0001153", "UBERON_0001154",
@@ -65,9 +72,15 @@ QList<std::pair<QString, BodySystem>> organsOf(std::initializer_list<BodySystem>
                 add(system, {"UBERON_0000995", "UBERON_0001295", "UBERON_0000992", "UBERON_0003889", "UBERON_0000002",
                              "UBERON_0000996"});
             break;
-        case S::nervous: add(system, {"UBERON_0000955", "UBERON_0002037", "UBERON_0002240", "UBERON_0001021"}); break;
-        case S::immune: add(system, {"UBERON_0002106", "UBERON_0000029", "UBERON_0002372"}); break;
-        case S::urinary: add(system, {"UBERON_0002113", "UBERON_0001255"}); break;
+        case S::nervous:
+            add(system, {"UBERON_0000955", "UBERON_0002037", "UBERON_0002240", "UBERON_0001021"});
+            break;
+        case S::immune:
+            add(system, {"UBERON_0002106", "UBERON_0000029", "UBERON_0002372"});
+            break;
+        case S::urinary:
+            add(system, {"UBERON_0002113", "UBERON_0001255"});
+            break;
         }
     }
     return organs;
@@ -79,13 +92,13 @@ const QStringList &faintOrgans()
     static const QStringList ids = [] {
         QStringList made;
         for (AnatomyDrawing drawing : {AnatomyDrawing::male, AnatomyDrawing::female})
-            for (const auto &[id, system] :
-                 organsOf({S::skeletal, S::muscular, S::respiratory, S::cardiovascular, S::digestive, S::reproductive,
-                           S::nervous, S::immune, S::urinary},
-                          drawing))
+            for (const auto &[id, system] : organsOf({S::skeletal, S::muscular, S::respiratory, S::cardiovascular,
+                                                      S::digestive, S::reproductive, S::nervous, S::immune, S::urinary},
+                                                     drawing))
                 if (!made.contains(id))
                     made << id;
-        made << QStringLiteral("UBERON_0000970") << QStringLiteral("UBERON_0002046") << QStringLiteral("UBERON_0002369");
+        made << QStringLiteral("UBERON_0000970") << QStringLiteral("UBERON_0002046")
+             << QStringLiteral("UBERON_0002369");
         return made;
     }();
     return ids;
@@ -97,14 +110,14 @@ constexpr std::tuple<float, float, float> boneTone{42, 0.3f, 0.78f};
 const QHash<QString, std::tuple<float, float, float>> &naturalTones()
 {
     static const QHash<QString, std::tuple<float, float, float>> tones{
-        {QStringLiteral("UBERON_0002107"), {8, 0.5f, 0.42f}},   // liver
-        {QStringLiteral("UBERON_0002110"), {85, 0.45f, 0.5f}},  // gall bladder
-        {QStringLiteral("UBERON_0002106"), {340, 0.4f, 0.42f}}, // spleen
-        {QStringLiteral("UBERON_0001264"), {40, 0.6f, 0.66f}},  // pancreas
+        {QStringLiteral("UBERON_0002107"), {8, 0.5f, 0.42f}},    // liver
+        {QStringLiteral("UBERON_0002110"), {85, 0.45f, 0.5f}},   // gall bladder
+        {QStringLiteral("UBERON_0002106"), {340, 0.4f, 0.42f}},  // spleen
+        {QStringLiteral("UBERON_0001264"), {40, 0.6f, 0.66f}},   // pancreas
         {QStringLiteral("UBERON_0000948"), {356, 0.65f, 0.45f}}, // heart
-        {QStringLiteral("UBERON_0002113"), {12, 0.45f, 0.45f}}, // kidney
-        {QStringLiteral("UBERON_0001255"), {45, 0.55f, 0.62f}}, // urinary bladder
-        {QStringLiteral("UBERON_0002037"), {25, 0.5f, 0.62f}},  // cerebellum
+        {QStringLiteral("UBERON_0002113"), {12, 0.45f, 0.45f}},  // kidney
+        {QStringLiteral("UBERON_0001255"), {45, 0.55f, 0.62f}},  // urinary bladder
+        {QStringLiteral("UBERON_0002037"), {25, 0.5f, 0.62f}},   // cerebellum
         {QStringLiteral("UBERON_00024818"), boneTone},           // bone (the man's)
         {QStringLiteral("UBERON_0002481"), boneTone},            // bone (the woman's)
         {QStringLiteral("UBERON_0002371"), boneTone},            // bone marrow, drawn as the thigh bone
@@ -123,8 +136,9 @@ AnatomyAnchor mark(double x, double y, int figure = 0)
     return AnatomyAnchor{figure, QString(), QPointF(x, y)};
 }
 
-AnatomyScene systemScene(AnatomyDrawing drawing, QPointF origin, double scale, std::initializer_list<BodySystem> systems,
-                         QList<AnatomyAnchor> anchors, QStringList extra = {}, BodySystem extraSystem = S::immune)
+AnatomyScene systemScene(AnatomyDrawing drawing, QPointF origin, double scale,
+                         std::initializer_list<BodySystem> systems, QList<AnatomyAnchor> anchors,
+                         QStringList extra = {}, BodySystem extraSystem = S::immune)
 {
     AnatomyScene scene;
     scene.figures = {AnatomyFigure{drawing, origin, scale}};
@@ -152,34 +166,34 @@ const QHash<int, AnatomyScene> &scenes()
         overview.figures = {AnatomyFigure{male, QPointF(53 - 392 / 3.9, -105 / 3.9), 3.9},
                             AnatomyFigure{female, QPointF(52.7 - 872 / 3.9, -105 / 3.9), 3.9}};
         for (AnatomyDrawing drawing : {male, female})
-            for (const auto &organ : organsOf({S::skeletal, S::muscular, S::respiratory, S::cardiovascular, S::digestive,
-                                               S::reproductive, S::nervous, S::immune, S::urinary},
+            for (const auto &organ : organsOf({S::skeletal, S::muscular, S::respiratory, S::cardiovascular,
+                                               S::digestive, S::reproductive, S::nervous, S::immune, S::urinary},
                                               drawing))
                 if (!overview.organs.contains(organ))
                     overview.organs.append(organ);
         overview.anchors = {
-            organ("UBERON_0001103", 50, 56),       // Muscular: the diaphragm
-            mark(53.4, 3),                         // Skeletal: the skull
-            organ("UBERON_0000955", 52, 5, 1),     // Nervous System: the brain
-            organ("UBERON_0000945", 58, 66),       // Digestive System: the stomach
-            organ("UBERON_0002048", 62, 42, 1),    // Respiratory System: the lungs
-            organ("UBERON_0000995", 55, 90, 1),    // Reproductive: the uterus
-            organ("UBERON_0000029", 45, 96),       // Immune System: the lymph nodes of the groin
-            organ("UBERON_0001255", 52, 90, 1),    // Urinary System: the bladder
-            organ("UBERON_0000948", 55, 46),       // Cardiovascular System: the heart
+            organ("UBERON_0001103", 50, 56),    // Muscular: the diaphragm
+            mark(53.4, 3),                      // Skeletal: the skull
+            organ("UBERON_0000955", 52, 5, 1),  // Nervous System: the brain
+            organ("UBERON_0000945", 58, 66),    // Digestive System: the stomach
+            organ("UBERON_0002048", 62, 42, 1), // Respiratory System: the lungs
+            organ("UBERON_0000995", 55, 90, 1), // Reproductive: the uterus
+            organ("UBERON_0000029", 45, 96),    // Immune System: the lymph nodes of the groin
+            organ("UBERON_0001255", 52, 90, 1), // Urinary System: the bladder
+            organ("UBERON_0000948", 55, 46),    // Cardiovascular System: the heart
         };
         all.insert(0, overview);
 
         // Digestive: the trunk from the chin to the hips.
         all.insert(5, systemScene(male, QPointF(15.5, 5.9), 11.2, {S::digestive},
                                   {
-                                      organ("UBERON_0001043", 54, 34),   // Esophagus
-                                      organ("UBERON_0000945", 63, 64),   // Stomach
-                                      organ("UBERON_0001155", 65, 80),   // Large Intestine: the descending colon
-                                      mark(53.4, 99.2),                  // Anus
-                                      organ("UBERON_0001052", 55, 95),   // Rectum
-                                      organ("UBERON_0002108", 62, 84),   // Small Intestine
-                                      organ("UBERON_0002110", 48, 68),   // Galbladder
+                                      organ("UBERON_0001043", 54, 34), // Esophagus
+                                      organ("UBERON_0000945", 63, 64), // Stomach
+                                      organ("UBERON_0001155", 65, 80), // Large Intestine: the descending colon
+                                      mark(53.4, 99.2),                // Anus
+                                      organ("UBERON_0001052", 55, 95), // Rectum
+                                      organ("UBERON_0002108", 62, 84), // Small Intestine
+                                      organ("UBERON_0002110", 48, 68), // Galbladder
                                   }));
         // Muscular: the whole body.
         AnatomyScene muscular = systemScene(male, QPointF(53 - 366 / 5.9, 0), 5.9, {S::muscular},
@@ -258,40 +272,40 @@ const QHash<int, AnatomyScene> &scenes()
         // Reproductive: the woman's pelvis.
         all.insert(6, systemScene(female, QPointF(52.7 - 421 / 20.0, 81.9), 20, {S::reproductive},
                                   {
-                                      organ("UBERON_0000992", 47, 91),   // Ovary
-                                      organ("UBERON_0003889", 46, 88),   // Fallopian Tube
-                                      organ("UBERON_0000995", 56, 89),   // Uterus
-                                      organ("UBERON_0000002", 54, 95),   // Cervix
-                                      organ("UBERON_0000996", 54, 97),   // Vagina
+                                      organ("UBERON_0000992", 47, 91), // Ovary
+                                      organ("UBERON_0003889", 46, 88), // Fallopian Tube
+                                      organ("UBERON_0000995", 56, 89), // Uterus
+                                      organ("UBERON_0000002", 54, 95), // Cervix
+                                      organ("UBERON_0000996", 54, 97), // Vagina
                                   }));
         // Urinary: the man's abdomen and pelvis.
         all.insert(9, systemScene(male, QPointF(53 - 187 / 4.8, 43), 4.8, {S::urinary},
                                   {
-                                      organ("UBERON_0001255", 48, 90),   // Bladder
-                                      mark(52.8, 98),                    // Urethra
-                                      mark(46, 78),                      // Ureter
-                                      organ("UBERON_0002367", 56, 93),   // Prostate
-                                      organ("UBERON_0002113", 44, 62),   // Kidney
+                                      organ("UBERON_0001255", 48, 90), // Bladder
+                                      mark(52.8, 98),                  // Urethra
+                                      mark(46, 78),                    // Ureter
+                                      organ("UBERON_0002367", 56, 93), // Prostate
+                                      organ("UBERON_0002113", 44, 62), // Kidney
                                   },
                                   {QStringLiteral("UBERON_0002367")}, S::reproductive));
         // Immune: the whole body.
         all.insert(8, systemScene(male, QPointF(53 - 187 / 2.2, 0), 2.2, {S::immune},
                                   {
-                                      organ("UBERON_0002107", 44, 62),   // Liver
-                                      organ("UBERON_0002106", 67, 64),   // Spleen
-                                      mark(53, 37),                      // Thymus
-                                      organ("UBERON_0002372", 55, 21),   // Tonsils
+                                      organ("UBERON_0002107", 44, 62), // Liver
+                                      organ("UBERON_0002106", 67, 64), // Spleen
+                                      mark(53, 37),                    // Thymus
+                                      organ("UBERON_0002372", 55, 21), // Tonsils
                                   },
                                   {QStringLiteral("UBERON_0002107")}, S::digestive));
         // Cardiovascular: the chest and abdomen.
         all.insert(4, systemScene(male, QPointF(53 - 446 / 12.0, 24.5), 12, {S::cardiovascular},
                                   {
-                                      organ("UBERON_0000947", 56, 39),   // Arch of Aorta
-                                      organ("UBERON_0000947", 53, 72),   // Abdominal Aorta
-                                      organ("UBERON_0002048", 62, 46),   // Pulmonary Circuit: the lungs
-                                      mark(51, 40),                      // Superior Vena Cava
-                                      mark(51, 58),                      // Inferior Vena Cava
-                                      organ("UBERON_0000948", 50, 47),   // Heart
+                                      organ("UBERON_0000947", 56, 39), // Arch of Aorta
+                                      organ("UBERON_0000947", 53, 72), // Abdominal Aorta
+                                      organ("UBERON_0002048", 62, 46), // Pulmonary Circuit: the lungs
+                                      mark(51, 40),                    // Superior Vena Cava
+                                      mark(51, 58),                    // Inferior Vena Cava
+                                      organ("UBERON_0000948", 50, 47), // Heart
                                   },
                                   {QStringLiteral("UBERON_0002048")}, S::respiratory));
         return all;
@@ -318,15 +332,40 @@ QColor AnatomyColours::system(BodySystem system) const
     int hue = 0;
     double saturation = 0.55;
     switch (system) {
-    case S::skeletal: hue = 42; saturation = 0.35; break;
-    case S::muscular: hue = 6; break;
-    case S::respiratory: hue = 335; saturation = 0.5; break;
-    case S::cardiovascular: hue = 356; saturation = 0.72; break;
-    case S::digestive: hue = 26; break;
-    case S::reproductive: hue = 290; saturation = 0.4; break;
-    case S::nervous: hue = 47; saturation = 0.75; break;
-    case S::immune: hue = 135; saturation = 0.4; break;
-    case S::urinary: hue = 200; saturation = 0.5; break;
+    case S::skeletal:
+        hue = 42;
+        saturation = 0.35;
+        break;
+    case S::muscular:
+        hue = 6;
+        break;
+    case S::respiratory:
+        hue = 335;
+        saturation = 0.5;
+        break;
+    case S::cardiovascular:
+        hue = 356;
+        saturation = 0.72;
+        break;
+    case S::digestive:
+        hue = 26;
+        break;
+    case S::reproductive:
+        hue = 290;
+        saturation = 0.4;
+        break;
+    case S::nervous:
+        hue = 47;
+        saturation = 0.75;
+        break;
+    case S::immune:
+        hue = 135;
+        saturation = 0.4;
+        break;
+    case S::urinary:
+        hue = 200;
+        saturation = 0.5;
+        break;
     }
     return QColor::fromHslF(static_cast<float>(hue) / 360.0f, static_cast<float>(saturation), dark ? 0.66f : 0.56f);
 }
@@ -371,7 +410,8 @@ QString styleOf(const QColor &fill, const QColor &stroke, double strokeWidth, do
 // has a fixed width that grows with the picture, so the body's own outline is drawn instead.
 QByteArray restyled(const QString &text, const QHash<QString, QString> &styles)
 {
-    static const QRegularExpression links(QStringLiteral("<a\\b[^>]*>.*?</a>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression links(QStringLiteral("<a\\b[^>]*>.*?</a>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression uses(QStringLiteral("<use\\b[^>]*/>|<use\\b[^>]*[^/]>.*?</use>"),
                                          QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tags(QStringLiteral("<([A-Za-z][\\w:.-]*)(\\s[^<>]*?)?(/?)>"));
@@ -741,7 +781,8 @@ void paintSkeleton(QPainter &painter, const QColor &bone, const QColor &edge, do
     auto curve = [&](const QPainterPath &path, double width) {
         for (int pass = 0; pass < 2; ++pass) {
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(pass == 0 ? edge : bone, width + (pass == 0 ? 2 * outline : 0), Qt::SolidLine, Qt::RoundCap));
+            painter.setPen(
+                QPen(pass == 0 ? edge : bone, width + (pass == 0 ? 2 * outline : 0), Qt::SolidLine, Qt::RoundCap));
             painter.drawPath(path);
         }
     };
@@ -970,8 +1011,9 @@ void AnatomyPicture::paintBodies(QPainter &painter, const QTransform &toView, co
         }
         painter.save();
         painter.setTransform(figure.toPicture() * toView, true);
-        for (const auto &[key, styles] : {std::pair{QStringLiteral("skin:"), skin}, std::pair{QStringLiteral("faint:"), faint},
-                                          std::pair{QStringLiteral("organs:"), organs}}) {
+        for (const auto &[key, styles] :
+             {std::pair{QStringLiteral("skin:"), skin}, std::pair{QStringLiteral("faint:"), faint},
+              std::pair{QStringLiteral("organs:"), organs}}) {
             if (key == QLatin1String("organs:") && m_scene->skeleton && figure.drawing == AnatomyDrawing::male) {
                 const auto [hue, saturation, light] = boneTone;
                 const QColor bone = QColor::fromHslF(hue / 360.0f, saturation, colours.dark ? light + 0.1f : light);

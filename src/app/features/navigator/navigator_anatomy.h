@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QColor>
@@ -26,7 +29,17 @@ enum class AnatomyDrawing { male, female };
 QString anatomyDrawingAsset(AnatomyDrawing drawing);
 
 // The body systems, as the overview's labels name them; each has a colour of its own.
-enum class BodySystem { skeletal, muscular, respiratory, cardiovascular, digestive, reproductive, nervous, immune, urinary };
+enum class BodySystem {
+    skeletal,
+    muscular,
+    respiratory,
+    cardiovascular,
+    digestive,
+    reproductive,
+    nervous,
+    immune,
+    urinary
+};
 
 // One body placed on a picture: a point p of the drawing shows at (p - origin) * scale.
 struct AnatomyFigure {
@@ -67,7 +80,8 @@ const AnatomyScene &anatomyScene(int imageId);
 
 // The colours of a picture, from the theme's scheme.
 struct AnatomyColours {
-    QColor skin, skinOutline, outlineLayer, faintFill, faintOutline, organOutline, mark, leader, highlight, highlightOutline;
+    QColor skin, skinOutline, outlineLayer, faintFill, faintOutline, organOutline, mark, leader, highlight,
+        highlightOutline;
     QColor system(BodySystem system) const;
     bool dark = false;
     static AnatomyColours from(const ColorScheme &scheme, bool dark);
@@ -135,7 +149,7 @@ private:
     QList<std::shared_ptr<Drawing>> m_drawings; // one per figure
     QList<QPointF> m_ends;
     QList<QString> m_highlightElement; // the element lit for each label (a single nerve of the nerves)
-    QList<Mask> m_masks;                 // one per label: its organ, or empty for a mark
+    QList<Mask> m_masks;               // one per label: its organ, or empty for a mark
     mutable QHash<QString, std::shared_ptr<QSvgRenderer>> m_renderers;
 };
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "navigator_picture.h"
 #include "app/shared/views/image_map.h"
 #include "app/utils/theme.h"
@@ -121,8 +124,10 @@ const QList<QRectF> &NavigatorPicture::labelBoxes() const
         if (!free(wanted)) {
             double nearest = std::numeric_limits<double>::max();
             for (const QRectF &placed : std::as_const(taken)) {
-                const QPointF shifts[] = {{0, placed.top() - 2 - wanted.bottom()}, {0, placed.bottom() + 2 - wanted.top()},
-                                          {placed.left() - 2 - wanted.right(), 0}, {placed.right() + 2 - wanted.left(), 0}};
+                const QPointF shifts[] = {{0, placed.top() - 2 - wanted.bottom()},
+                                          {0, placed.bottom() + 2 - wanted.top()},
+                                          {placed.left() - 2 - wanted.right(), 0},
+                                          {placed.right() + 2 - wanted.left(), 0}};
                 for (const QPointF &shift : shifts) {
                     const QRectF moved = wanted.translated(shift);
                     const double distance = std::hypot(shift.x(), shift.y());

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "navigator_view.h"
 #include "app/shared/workspace/workspace.h"
 #include "app/shared/services/asset_loader.h"
@@ -63,11 +66,12 @@ namespace {
 void styleArrow(QToolButton *button)
 {
     const ColorScheme &scheme = AppTheme::scheme();
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 24px; padding: 8px; }"
-                                         "QToolButton:hover { background: %3; } QToolButton:pressed { background: %4; }")
-                              .arg(surfaceTintColor(scheme).name(), scheme.onSurface.name(),
-                                   tintColor(surfaceTintColor(scheme), 0.12, scheme.onSurface).name(),
-                                   tintColor(surfaceTintColor(scheme), 0.24, scheme.onSurface).name()));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 24px; padding: 8px; }"
+                       "QToolButton:hover { background: %3; } QToolButton:pressed { background: %4; }")
+            .arg(surfaceTintColor(scheme).name(), scheme.onSurface.name(),
+                 tintColor(surfaceTintColor(scheme), 0.12, scheme.onSurface).name(),
+                 tintColor(surfaceTintColor(scheme), 0.24, scheme.onSurface).name()));
 }
 
 QToolButton *arrowButton(const QString &ligature, const QString &name, QWidget *parent)
@@ -98,7 +102,8 @@ NavigatorView::NavigatorView(ProviderContainer container, QWidget *parent)
 
     const QList<NavigatorViewImage> &images = navigatorViewImages();
     for (int i = 0; i < images.size(); ++i) {
-        auto *page = new NavigatorImagePage(m_container, images.at(i), [this, i](int region) { onTap(i, region); }, m_pager);
+        auto *page = new NavigatorImagePage(
+            m_container, images.at(i), [this, i](int region) { onTap(i, region); }, m_pager);
         page->setVisible(i == 0);
         m_pages.append(page);
     }

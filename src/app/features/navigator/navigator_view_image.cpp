@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "navigator_view_image.h"
 #include "navigator_data.h"
 
@@ -44,8 +47,8 @@ const QList<NavigatorViewImage> &navigatorViewImages()
         for (const navigator_data::Picture &picture : navigator_data::pictures) {
             QList<NavigatorViewImagePoint> regions;
             for (const navigator_data::Region &region : picture.regions)
-                regions.append(NavigatorViewImagePoint(QList<int>(region.corners.begin(), region.corners.end()), region.id,
-                                                       QString::fromUtf8(region.searchTerm)));
+                regions.append(NavigatorViewImagePoint(QList<int>(region.corners.begin(), region.corners.end()),
+                                                       region.id, QString::fromUtf8(region.searchTerm)));
             made.append(NavigatorViewImage(picture.imageId, QString::fromLatin1(picture.imageName),
                                            QSize(picture.width, picture.height), regions));
         }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "note_rows.h"
 #include "app/shared/views/icon_button.h"
 #include "app/utils/theme.h"
@@ -172,8 +175,9 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QFontMetrics second(m_secondFont);
     painter->setPen(secondLineColor());
     painter->setFont(m_secondFont);
-    painter->drawText(QRect(area.left(), top, area.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      second.elidedText(index.data(NoteRowsModel::SecondLineRole).toString(), Qt::ElideRight, area.width()));
+    painter->drawText(
+        QRect(area.left(), top, area.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        second.elidedText(index.data(NoteRowsModel::SecondLineRole).toString(), Qt::ElideRight, area.width()));
 
     const QRect icon = deleteIconRect(row);
     painter->setPen(AppTheme::scheme().onSurfaceVariant);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "notes_controller.h"
 #include "notes_service.h"
 #include "app/utils/event_bus.h"
@@ -8,10 +11,13 @@
 
 namespace qly {
 
-const Provider<NotesController> notesControllerProvider{QStringLiteral("notesControllerProvider"), [](Ref &ref) {
-    return std::make_shared<NotesController>(ref.read(notesServiceProvider), ref.read(eventBusProvider),
-                                             ref.read(localDbProvider));
-}};
+const Provider<NotesController> notesControllerProvider{
+    QStringLiteral("notesControllerProvider"),
+    [](Ref &ref) {
+        return std::make_shared<NotesController>(ref.read(notesServiceProvider), ref.read(eventBusProvider),
+                                                 ref.read(localDbProvider));
+    },
+};
 
 const AutoDisposeFamily<qint64, AsyncValue<QList<Note>>> notesByTopicProvider{
     [](Ref &ref, const qint64 &topicId) -> QCoro::Task<QList<Note>> {
@@ -106,14 +112,16 @@ QCoro::Task<> NotesController::deleteWithUndo(QString where, QVariantList argume
                                                         : QStringLiteral("%1 notes deleted").arg(taken.rows.size());
             std::weak_ptr<EventBus> weakBus = bus;
             bus->emit(NavigationEvent::snackBar(Snackbar::withUndo(text, [db, weakBus, taken] {
-                spawn([](std::shared_ptr<LocalDb> store, std::weak_ptr<EventBus> events, TakenRows rows) -> QCoro::Task<> {
+                spawn([](std::shared_ptr<LocalDb> store, std::weak_ptr<EventBus> events,
+                         TakenRows rows) -> QCoro::Task<> {
                     try {
                         co_await putRowsBack(store, rows);
                     } catch (...) {
                         if (auto alive = events.lock())
-                            alive->emit(NavigationEvent::snackBar(AppSnackbar::text(
-                                QStringLiteral("The notes could not be put back: %1").arg(errorText(std::current_exception())),
-                                AppSnackbarType::error)));
+                            alive->emit(NavigationEvent::snackBar(
+                                AppSnackbar::text(QStringLiteral("The notes could not be put back: %1")
+                                                      .arg(errorText(std::current_exception())),
+                                                  AppSnackbarType::error)));
                         co_return;
                     }
                     if (auto alive = events.lock())

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/shared/models/note.h"
@@ -22,7 +25,8 @@ class NotesService;
 class NotesController final : public NavigationController {
 public:
     // Without a database, deletions cannot be undone.
-    NotesController(std::shared_ptr<NotesService> service, std::shared_ptr<EventBus> bus, std::shared_ptr<LocalDb> db = {})
+    NotesController(std::shared_ptr<NotesService> service, std::shared_ptr<EventBus> bus,
+                    std::shared_ptr<LocalDb> db = {})
         : m_service(std::move(service)), m_bus(std::move(bus)), m_db(std::move(db))
     {
     }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "notes_export.h"
 #include "notes_service.h"
 #include "app/utils/durable_file.h"
@@ -39,7 +42,8 @@ QCoro::Task<QList<ExportedTopic>> collectNotes(std::shared_ptr<NotesService> ser
             continue;
         seen.insert(entry.topicId);
         QList<Note> notes = co_await service->getNotesByTopic(entry.topicId);
-        std::stable_sort(notes.begin(), notes.end(), [](const Note &a, const Note &b) { return a.created() < b.created(); });
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const Note &a, const Note &b) { return a.created() < b.created(); });
         if (notes.isEmpty())
             continue;
         const QString title = entry.removed ? QStringLiteral("%1 (no longer in the encyclopedia)").arg(entry.topicTitle)
@@ -68,8 +72,9 @@ QString notesAsMarkdown(const QList<ExportedTopic> &topics)
 
 QString notesAsHtml(const QList<ExportedTopic> &topics)
 {
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Notes</title></head><body>\n"
-                                 "<h1>Notes</h1>\n");
+    QString out = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Notes</title></head><body>\n"
+        "<h1>Notes</h1>\n");
     for (const ExportedTopic &topic : topics) {
         out += QStringLiteral("<h2>%1</h2>\n").arg(topic.title.toHtmlEscaped());
         for (const Note &note : topic.notes)
@@ -89,7 +94,8 @@ QCoro::Task<> writeNotes(std::shared_ptr<NotesService> service, QString path)
     QFuture<QString> writing = QtConcurrent::run(replaceFileDurably, path, text);
     const QString error = co_await std::move(writing);
     if (!error.isEmpty())
-        throw AppException(QStringLiteral("The notes could not be written to %1: %2").arg(QDir::toNativeSeparators(path), error));
+        throw AppException(
+            QStringLiteral("The notes could not be written to %1: %2").arg(QDir::toNativeSeparators(path), error));
 }
 
 QFileDialog *exportNotes(ProviderContainer container, QWidget *parent)
@@ -106,7 +112,8 @@ QFileDialog *exportNotes(ProviderContainer container, QWidget *parent)
     dialog->setDirectory(!documents.isEmpty() && QDir().mkpath(documents) ? documents : QDir::homePath());
     dialog->selectFile(QStringLiteral("Quillory notes.md"));
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
-        dialog->setDefaultSuffix(filter.startsWith(QStringLiteral("HTML")) ? QStringLiteral("html") : QStringLiteral("md"));
+        dialog->setDefaultSuffix(filter.startsWith(QStringLiteral("HTML")) ? QStringLiteral("html")
+                                                                           : QStringLiteral("md"));
     });
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [container](const QString &path) {
         spawn([](std::shared_ptr<NotesService> service, std::shared_ptr<EventBus> bus, QString target) -> QCoro::Task<> {

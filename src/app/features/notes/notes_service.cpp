@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "notes_service.h"
 #include "app/shared/services/local_db.h"
 
@@ -5,9 +8,9 @@
 
 namespace qly {
 
-const Provider<NotesService> notesServiceProvider{QStringLiteral("notesServiceProvider"), [](Ref &ref) {
-    return std::make_shared<LocalDbNotesServiceImpl>(ref.watch(localDbProvider));
-}};
+const Provider<NotesService> notesServiceProvider{
+    QStringLiteral("notesServiceProvider"),
+    [](Ref &ref) { return std::make_shared<LocalDbNotesServiceImpl>(ref.watch(localDbProvider)); }};
 
 QCoro::Task<> LocalDbNotesServiceImpl::addNote(NoteAddState state)
 {
@@ -15,8 +18,9 @@ QCoro::Task<> LocalDbNotesServiceImpl::addNote(NoteAddState state)
     // The topic's title goes with the note, so that the note outlives the topic.
     co_await db->rawQuery(QStringLiteral("INSERT INTO xenon_note (text, date, data_id, title) "
                                          "VALUES (?, ?, ?, (SELECT title FROM xenon_data WHERE id = ?))"),
-                          QVariantList() << state.title().trimmed() << DateTimeConverter::toJson(QDateTime::currentDateTime())
-                                         << state.topicId() << state.topicId());
+                          QVariantList() << state.title().trimmed()
+                                         << DateTimeConverter::toJson(QDateTime::currentDateTime()) << state.topicId()
+                                         << state.topicId());
 }
 
 QCoro::Task<> LocalDbNotesServiceImpl::deleteNote(qint64 id)
@@ -28,7 +32,8 @@ QCoro::Task<> LocalDbNotesServiceImpl::deleteNote(qint64 id)
 QCoro::Task<> LocalDbNotesServiceImpl::updateNote(qint64 id, QString text)
 {
     auto db = m_db;
-    co_await db->rawQuery(QStringLiteral("UPDATE xenon_note SET text = ? WHERE id = ?"), QVariantList() << text.trimmed() << id);
+    co_await db->rawQuery(QStringLiteral("UPDATE xenon_note SET text = ? WHERE id = ?"), QVariantList()
+                                                                                             << text.trimmed() << id);
 }
 
 QCoro::Task<> LocalDbNotesServiceImpl::deleteNoteByTopic(qint64 topicId)
@@ -40,7 +45,8 @@ QCoro::Task<> LocalDbNotesServiceImpl::deleteNoteByTopic(qint64 topicId)
 QCoro::Task<QList<Note>> LocalDbNotesServiceImpl::getNotesByTopic(qint64 topicId)
 {
     auto db = m_db;
-    const DbRows rows = co_await db->getRows(LocalDbTableNames::note, QStringLiteral("data_id = ?"), QVariantList() << topicId);
+    const DbRows rows = co_await db->getRows(LocalDbTableNames::note, QStringLiteral("data_id = ?"),
+                                             QVariantList() << topicId);
     QList<Note> notes;
     notes.reserve(rows.size());
     for (const DbRow &row : rows)
@@ -74,7 +80,8 @@ QCoro::Task<QList<NoteEntry>> LocalDbNotesServiceImpl::getNoteEntries()
     entries.reserve(rows.size());
     for (const DbRow &row : rows) {
         const QVariant title = row.value(QStringLiteral("topic"));
-        entries.append(NoteEntry{row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("text")).toString(),
+        entries.append(NoteEntry{row.value(QStringLiteral("id")).toLongLong(),
+                                 row.value(QStringLiteral("text")).toString(),
                                  title.isNull() ? QStringLiteral("Untitled") : title.toString(),
                                  row.value(QStringLiteral("removed")).toLongLong() != 0});
     }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "notes_view.h"
 #include "notes_export.h"
 #include "notes_controller.h"
@@ -155,7 +158,8 @@ NotesView::NotesView(ProviderContainer container, QWidget *parent)
     m_export = new QPushButton(QStringLiteral("Export notes..."), this);
     m_export->setFlat(true);
     m_export->setCursor(Qt::PointingHandCursor);
-    m_export->setAccessibleDescription(QStringLiteral("Writes every note, grouped by topic, to a Markdown or HTML file"));
+    m_export->setAccessibleDescription(
+        QStringLiteral("Writes every note, grouped by topic, to a Markdown or HTML file"));
     static_cast<QBoxLayout *>(layout())->addWidget(m_export, 0, Qt::AlignLeft);
     connect(m_export, &QPushButton::clicked, this, [this] { exportNotes(m_container, window()); });
     m_subscription = m_container.listen(
@@ -231,7 +235,8 @@ NotesList::NotesList(ProviderContainer container, qint64 topicId, QWidget *paren
             const QLocale english(QLocale::English, QLocale::UnitedStates);
             // A note is shown exactly as written, its date under it.
             showValue<Note>(value, [&english](const Note &note) {
-                return NoteRowData{note.id(), note.text(), english.toString(note.created(), QStringLiteral("MMM, dd, yyyy"))};
+                return NoteRowData{note.id(), note.text(),
+                                   english.toString(note.created(), QStringLiteral("MMM, dd, yyyy"))};
             });
         },
         true);
@@ -292,7 +297,8 @@ bool NotesList::eventFilter(QObject *watched, QEvent *event)
                 finishEditing(false);
                 return true;
             }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & Qt::ControlModifier)) {
                 finishEditing(true);
                 return true;
             }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "reader_data.h"
 #include "app/features/annotations/mark_keeper.h"
 #include "app/features/annotations/marks_list.h"
@@ -71,10 +74,12 @@ QCoro::Task<QList<ReaderTopic>> collectReaderData(std::shared_ptr<LocalDb> db)
             if (found == byId.end()) {
                 ReaderTopic fresh;
                 fresh.topicId = id;
-                const DbRows rows = transaction.query(QStringLiteral("SELECT title FROM xenon_data WHERE id = ?"), QVariantList() << id);
+                const DbRows rows = transaction.query(QStringLiteral("SELECT title FROM xenon_data WHERE id = ?"),
+                                                      QVariantList() << id);
                 fresh.removed = rows.isEmpty();
-                fresh.title = rows.isEmpty() ? (storedTitle.isNull() ? QStringLiteral("Untitled") : storedTitle.toString())
-                                             : rows.first().value(QStringLiteral("title")).toString();
+                fresh.title = rows.isEmpty()
+                                  ? (storedTitle.isNull() ? QStringLiteral("Untitled") : storedTitle.toString())
+                                  : rows.first().value(QStringLiteral("title")).toString();
                 found = byId.insert(id, fresh);
             }
             if (found->removed && found->title == QLatin1String("Untitled") && !storedTitle.isNull())
@@ -83,26 +88,35 @@ QCoro::Task<QList<ReaderTopic>> collectReaderData(std::shared_ptr<LocalDb> db)
         };
         for (const DbRow &row : transaction.query(QStringLiteral("SELECT * FROM xenon_note ORDER BY date, id")))
             topic(row.value(QStringLiteral("data_id")).toLongLong(), row.value(QStringLiteral("title")))
-                .notes.append({row.value(QStringLiteral("text")).toString(), row.value(QStringLiteral("date")).toLongLong()});
+                .notes.append(
+                    {row.value(QStringLiteral("text")).toString(), row.value(QStringLiteral("date")).toLongLong()});
         for (const DbRow &row : transaction.query(QStringLiteral("SELECT * FROM xenon_bookmark ORDER BY id")))
             topic(row.value(QStringLiteral("data_id")).toLongLong(), row.value(QStringLiteral("title")))
                 .bookmarks.append({row.value(QStringLiteral("created")).toString()});
         QSet<qint64> marked;
-        for (const DbRow &row : transaction.query(QStringLiteral("SELECT id, text, type, data_id, created FROM xenon_annotation ORDER BY created, id"))) {
-            const std::optional<AnnotationType> type = annotationTypeFromStored(row.value(QStringLiteral("type")).toString());
+        for (const DbRow &row : transaction.query(QStringLiteral(
+                 "SELECT id, text, type, data_id, created FROM xenon_annotation ORDER BY created, id"))) {
+            const std::optional<AnnotationType> type = annotationTypeFromStored(
+                row.value(QStringLiteral("type")).toString());
             if (!type)
                 continue; // a kind this program does not know cannot be carried anywhere
             const qint64 topicId = row.value(QStringLiteral("data_id")).toLongLong();
-            topic(topicId, QVariant()).marks.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("text")).toString(),
-                                                     *type, row.value(QStringLiteral("created")).toLongLong(), false});
+            topic(topicId, QVariant())
+                .marks.append({row.value(QStringLiteral("id")).toLongLong(),
+                               row.value(QStringLiteral("text")).toString(), *type,
+                               row.value(QStringLiteral("created")).toLongLong(), false});
             marked.insert(topicId);
         }
         for (qint64 id : marked) {
             ReaderTopic &t = byId[id];
             if (t.removed)
                 continue;
-            const QString body = transaction.query(QStringLiteral("SELECT body FROM xenon_data WHERE id = ?"), QVariantList() << id)
-                                     .value(0).value(QStringLiteral("body")).toString();
+            const QString body = transaction
+                                     .query(QStringLiteral("SELECT body FROM xenon_data WHERE id = ?"), QVariantList()
+                                                                                                            << id)
+                                     .value(0)
+                                     .value(QStringLiteral("body"))
+                                     .toString();
             const QSet<qint64> standing = marksInBody(body);
             for (ReaderTopic::Mark &mark : t.marks)
                 mark.placed = standing.contains(mark.id);
@@ -148,7 +162,8 @@ QString readerDataAsMarkdown(const QList<ReaderTopic> &topics)
             for (const ReaderTopic::Mark &mark : topic.marks)
                 out += QStringLiteral("\n%1, %2%3\n\n%4")
                            .arg(displayName(mark.type), dayAndTime(mark.created),
-                                mark.placed ? QString() : QStringLiteral(" (no longer in the page)"), fenced(mark.text));
+                                mark.placed ? QString() : QStringLiteral(" (no longer in the page)"),
+                                fenced(mark.text));
         }
     }
     return out;
@@ -156,8 +171,9 @@ QString readerDataAsMarkdown(const QList<ReaderTopic> &topics)
 
 QString readerDataAsHtml(const QList<ReaderTopic> &topics)
 {
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>My notes and marks</title></head>"
-                                 "<body>\n<h1>My notes and marks</h1>\n");
+    QString out = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>My notes and marks</title></head>"
+        "<body>\n<h1>My notes and marks</h1>\n");
     for (const ReaderTopic &topic : topics) {
         out += QStringLiteral("<h2>%1</h2>\n").arg(shownTitle(topic).toHtmlEscaped());
         if (!topic.bookmarks.isEmpty())
@@ -173,7 +189,8 @@ QString readerDataAsHtml(const QList<ReaderTopic> &topics)
             for (const ReaderTopic::Mark &mark : topic.marks)
                 out += QStringLiteral("<li><small>%1, %2%3</small><div style=\"white-space: pre-wrap\">%4</div></li>\n")
                            .arg(displayName(mark.type), dayAndTime(mark.created),
-                                mark.placed ? QString() : QStringLiteral(" (no longer in the page)"), mark.text.toHtmlEscaped());
+                                mark.placed ? QString() : QStringLiteral(" (no longer in the page)"),
+                                mark.text.toHtmlEscaped());
             out += QStringLiteral("</ul>\n");
         }
     }
@@ -195,9 +212,9 @@ QByteArray readerDataAsJson(const QList<ReaderTopic> &topics)
                                      {QStringLiteral("type"), storedValue(mark.type)},
                                      {QStringLiteral("created"), mark.created},
                                      {QStringLiteral("placed"), mark.placed}});
-        QJsonObject object{{QStringLiteral("id"), topic.topicId},       {QStringLiteral("title"), topic.title},
-                           {QStringLiteral("removed"), topic.removed},  {QStringLiteral("notes"), notes},
-                           {QStringLiteral("bookmarks"), bookmarks},    {QStringLiteral("marks"), marks}};
+        QJsonObject object{{QStringLiteral("id"), topic.topicId},      {QStringLiteral("title"), topic.title},
+                           {QStringLiteral("removed"), topic.removed}, {QStringLiteral("notes"), notes},
+                           {QStringLiteral("bookmarks"), bookmarks},   {QStringLiteral("marks"), marks}};
         if (topic.markedBody)
             object.insert(QStringLiteral("marked_body"), *topic.markedBody);
         list.append(object);
@@ -221,7 +238,8 @@ qint64 integer(const QJsonObject &object, const char *key, const QString &where)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     const double number = value.toDouble(std::nan(""));
-    if (!value.isDouble() || !std::isfinite(number) || std::floor(number) != number || std::abs(number) > 9007199254740992.0)
+    if (!value.isDouble() || !std::isfinite(number) || std::floor(number) != number ||
+        std::abs(number) > 9007199254740992.0)
         refuse(QStringLiteral("%1 has no whole number \"%2\"").arg(where, QLatin1String(key)));
     return static_cast<qint64>(number);
 }
@@ -233,7 +251,8 @@ QString text(const QJsonObject &object, const char *key, const QString &where, q
         refuse(QStringLiteral("%1 has no text \"%2\"").arg(where, QLatin1String(key)));
     const QString s = value.toString();
     if (s.size() > limit)
-        refuse(QStringLiteral("the \"%2\" of %1 is longer than %L3 characters").arg(where, QLatin1String(key)).arg(limit));
+        refuse(
+            QStringLiteral("the \"%2\" of %1 is longer than %L3 characters").arg(where, QLatin1String(key)).arg(limit));
     return s;
 }
 
@@ -341,7 +360,8 @@ QString markGuide(const QString &markedBody, const QHash<qint64, std::pair<qint6
             element.removeAttribute(attribute);
             return;
         }
-        element.attributes = {{QStringLiteral("class"), markClass(found->second)}, {attribute, QString::number(found->first)}};
+        element.attributes = {{QStringLiteral("class"), markClass(found->second)},
+                              {attribute, QString::number(found->first)}};
     });
     return storedBodyText(document);
 }
@@ -359,38 +379,53 @@ QCoro::Task<ImportOutcome> importReaderData(std::shared_ptr<LocalDb> db, QList<R
             // The title goes with each row, so that it outlives a topic that is not (or no longer) here.
             const QString title = here.isEmpty() ? topic.title : here.first().value(QStringLiteral("title")).toString();
             for (const ReaderTopic::Note &note : topic.notes) {
-                if (!transaction.query(QStringLiteral("SELECT 1 FROM xenon_note WHERE data_id = ? AND text = ? AND date = ?"),
-                                       QVariantList() << topic.topicId << note.text << note.date).isEmpty())
+                if (!transaction
+                         .query(QStringLiteral("SELECT 1 FROM xenon_note WHERE data_id = ? AND text = ? AND date = ?"),
+                                QVariantList() << topic.topicId << note.text << note.date)
+                         .isEmpty())
                     continue;
-                transaction.execute(QStringLiteral("INSERT INTO xenon_note (text, date, data_id, title) VALUES (?, ?, ?, ?)"),
-                                    QVariantList() << note.text << note.date << topic.topicId << title);
+                transaction.execute(
+                    QStringLiteral("INSERT INTO xenon_note (text, date, data_id, title) VALUES (?, ?, ?, ?)"),
+                    QVariantList() << note.text << note.date << topic.topicId << title);
                 ++outcome->notes;
             }
-            const qsizetype bookmarked = transaction.query(QStringLiteral("SELECT id FROM xenon_bookmark WHERE data_id = ?"),
-                                                           QVariantList() << topic.topicId).size();
+            const qsizetype bookmarked = transaction
+                                             .query(QStringLiteral("SELECT id FROM xenon_bookmark WHERE data_id = ?"),
+                                                    QVariantList() << topic.topicId)
+                                             .size();
             for (qsizetype i = bookmarked; i < topic.bookmarks.size(); ++i) {
-                transaction.execute(QStringLiteral("INSERT INTO xenon_bookmark (data_id, created, title) VALUES (?, ?, ?)"),
-                                    QVariantList() << topic.topicId << topic.bookmarks.at(i).created << title);
+                transaction.execute(
+                    QStringLiteral("INSERT INTO xenon_bookmark (data_id, created, title) VALUES (?, ?, ?)"),
+                    QVariantList() << topic.topicId << topic.bookmarks.at(i).created << title);
                 ++outcome->bookmarks;
             }
             QHash<qint64, std::pair<qint64, AnnotationType>> renamed; // old id -> new id, kind
             QList<qint64> toPlace;
             for (const ReaderTopic::Mark &mark : topic.marks) {
-                if (!transaction.query(QStringLiteral("SELECT 1 FROM xenon_annotation WHERE data_id = ? AND text = ? AND type = ? "
-                                                      "AND created = ?"),
-                                       QVariantList() << topic.topicId << mark.text << storedValue(mark.type) << mark.created)
+                if (!transaction
+                         .query(QStringLiteral(
+                                    "SELECT 1 FROM xenon_annotation WHERE data_id = ? AND text = ? AND type = ? "
+                                    "AND created = ?"),
+                                QVariantList() << topic.topicId << mark.text << storedValue(mark.type) << mark.created)
                          .isEmpty())
                     continue;
                 // Its own id where no row has it (a fresh home), so the body's marks read as before.
                 const bool idFree = mark.id > 0 &&
-                                    transaction.query(QStringLiteral("SELECT 1 FROM xenon_annotation WHERE id = ?"), QVariantList() << mark.id)
+                                    transaction
+                                        .query(QStringLiteral("SELECT 1 FROM xenon_annotation WHERE id = ?"),
+                                               QVariantList() << mark.id)
                                         .isEmpty();
                 if (idFree)
-                    transaction.execute(QStringLiteral("INSERT INTO xenon_annotation (id, text, type, data_id, created) VALUES (?, ?, ?, ?, ?)"),
-                                        QVariantList() << mark.id << mark.text << storedValue(mark.type) << topic.topicId << mark.created);
+                    transaction.execute(
+                        QStringLiteral(
+                            "INSERT INTO xenon_annotation (id, text, type, data_id, created) VALUES (?, ?, ?, ?, ?)"),
+                        QVariantList() << mark.id << mark.text << storedValue(mark.type) << topic.topicId
+                                       << mark.created);
                 else
-                    transaction.execute(QStringLiteral("INSERT INTO xenon_annotation (text, type, data_id, created) VALUES (?, ?, ?, ?)"),
-                                        QVariantList() << mark.text << storedValue(mark.type) << topic.topicId << mark.created);
+                    transaction.execute(
+                        QStringLiteral(
+                            "INSERT INTO xenon_annotation (text, type, data_id, created) VALUES (?, ?, ?, ?)"),
+                        QVariantList() << mark.text << storedValue(mark.type) << topic.topicId << mark.created);
                 const qint64 id = transaction.lastInsertId();
                 ++outcome->marks;
                 if (mark.placed && !renamed.contains(mark.id)) {
@@ -429,7 +464,8 @@ QCoro::Task<> writeReaderData(std::shared_ptr<LocalDb> db, QString path)
     QByteArray bytes;
     if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
         bytes = readerDataAsJson(topics);
-    else if (path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) || path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive))
+    else if (path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
+             path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive))
         bytes = readerDataAsHtml(topics).toUtf8();
     else
         bytes = readerDataAsMarkdown(topics).toUtf8();
@@ -437,7 +473,8 @@ QCoro::Task<> writeReaderData(std::shared_ptr<LocalDb> db, QString path)
     QFuture<QString> writing = QtConcurrent::run(replaceFileDurably, path, bytes);
     const QString error = co_await std::move(writing);
     if (!error.isEmpty())
-        throw AppException(QStringLiteral("Your notes and marks could not be written to %1: %2").arg(QDir::toNativeSeparators(path), error));
+        throw AppException(QStringLiteral("Your notes and marks could not be written to %1: %2")
+                               .arg(QDir::toNativeSeparators(path), error));
 }
 
 QCoro::Task<ImportOutcome> importReaderDataFile(std::shared_ptr<LocalDb> db, QString path, ImportLimits limits)
@@ -451,7 +488,8 @@ QCoro::Task<ImportOutcome> importReaderDataFile(std::shared_ptr<LocalDb> db, QSt
     QFuture<Read> reading = QtConcurrent::run([path, limits]() -> Read {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return {{}, QStringLiteral("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
+            return {{},
+                    QStringLiteral("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
         // One byte past the bound tells a file that is too large without reading all of it.
         const QByteArray bytes = file.read(limits.fileBytes + 1);
         try {
@@ -475,7 +513,8 @@ QCoro::Task<QFileDialog *> exportReaderData(ProviderContainer container, QWidget
     try {
         topics = co_await collectReaderData(db);
     } catch (...) {
-        bus->emit(NavigationEvent::snackBar(AppSnackbar::text(errorText(std::current_exception()), AppSnackbarType::error)));
+        bus->emit(
+            NavigationEvent::snackBar(AppSnackbar::text(errorText(std::current_exception()), AppSnackbarType::error)));
         co_return nullptr;
     }
     if (isEmpty(topics)) {
@@ -495,11 +534,12 @@ QCoro::Task<QFileDialog *> exportReaderData(ProviderContainer container, QWidget
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
         dialog->setDefaultSuffix(filter.startsWith(QStringLiteral("HTML"))       ? QStringLiteral("html")
                                  : filter.startsWith(QStringLiteral("Quillory")) ? QStringLiteral("json")
-                                                                                  : QStringLiteral("md"));
+                                                                                 : QStringLiteral("md"));
     });
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [db, bus](const QString &path) {
         spawn([](std::shared_ptr<LocalDb> store, std::shared_ptr<EventBus> events, QString target) -> QCoro::Task<> {
-            QString message = QStringLiteral("Your notes and marks were exported to %1").arg(QDir::toNativeSeparators(target));
+            QString message =
+                QStringLiteral("Your notes and marks were exported to %1").arg(QDir::toNativeSeparators(target));
             AppSnackbarType type = AppSnackbarType::success;
             try {
                 QCoro::Task<> writing = writeReaderData(store, target);

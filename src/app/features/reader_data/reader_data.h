@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/features/annotations/annotation.h"
@@ -40,7 +43,7 @@ struct ReaderTopic {
     };
     qint64 topicId = 0;
     QString title;
-    bool removed = false; // no longer in the encyclopedia
+    bool removed = false;      // no longer in the encyclopedia
     QList<Note> notes;         // oldest first
     QList<Bookmark> bookmarks; // as many as there were rows
     QList<Mark> marks;         // in the order they were made
@@ -67,7 +70,7 @@ struct ImportLimits {
     int topics = 100000;
     int itemsPerTopic = 100000;
     int items = 1000000;
-    qint64 textChars = 1 << 20;         // one note's or one mark's text
+    qint64 textChars = 1 << 20;          // one note's or one mark's text
     qint64 bodyChars = qint64(16) << 20; // one topic's marked body
 };
 
@@ -80,7 +83,7 @@ struct ImportOutcome {
     int notes = 0;
     int bookmarks = 0;
     int marks = 0;
-    int marksNotPlaced = 0; // stored, but their words are not in the topic's text here
+    int marksNotPlaced = 0;     // stored, but their words are not in the topic's text here
     QList<qint64> markedTopics; // whose bodies took marks
     QString summary() const;
 };

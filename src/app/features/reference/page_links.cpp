@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "page_links.h"
 #include "reference_view.h"
 #include "app/features/topic/topic_service.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "reference_view.h"
 #include "page_links.h"
 #include "app/features/html_view/html_view.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "quick_matches.h"
 #include "app/shared/services/local_db.h"
 #include "app/utils/event_bus.h"
@@ -16,9 +19,9 @@
 
 namespace qly {
 
-const Provider<QuickMatches> quickMatchesProvider{QStringLiteral("quickMatchesProvider"), [](Ref &ref) {
-    return std::make_shared<QuickMatches>(ref.read(localDbProvider), ref.read(eventBusProvider));
-}};
+const Provider<QuickMatches> quickMatchesProvider{
+    QStringLiteral("quickMatchesProvider"),
+    [](Ref &ref) { return std::make_shared<QuickMatches>(ref.read(localDbProvider), ref.read(eventBusProvider)); }};
 
 namespace {
 
@@ -250,8 +253,9 @@ QList<RawTopic> QuickMatches::startingWith(const Table &table, const QString &qu
     // together, from the first that is not less than it.
     const QStringView text(table.text);
     auto entryText = [&](const Table::Entry &entry) { return text.mid(entry.start, entry.length); };
-    auto first = std::partition_point(table.entries.begin(), table.entries.end(),
-                                      [&](const Table::Entry &entry) { return entryText(entry) < QStringView(folded); });
+    auto first = std::partition_point(table.entries.begin(), table.entries.end(), [&](const Table::Entry &entry) {
+        return entryText(entry) < QStringView(folded);
+    });
     QList<RawTopic> found;
     for (auto it = first; it != table.entries.end() && entryText(*it).startsWith(folded) && found.size() < limit; ++it)
         found.append(RawTopic(it->id, it->shown));
@@ -279,7 +283,8 @@ QList<RawTopic> QuickMatches::find(const Table &table, const QString &query, int
             whole.insert(at);
     }
     for (int at : whole)
-        byTier[table.entries[static_cast<std::size_t>(at)].synonym ? std::size_t(Tier::synonym) : std::size_t(Tier::title)]
+        byTier[table.entries[static_cast<std::size_t>(at)].synonym ? std::size_t(Tier::synonym)
+                                                                   : std::size_t(Tier::title)]
             .push_back(at);
     // Every other entry that holds the query, in one pass over the folded text; an entry counts
     // once, at its best place (its start, a word's start, anywhere).

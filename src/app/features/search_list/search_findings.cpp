@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // What the search list shows for a query beyond the topics that hold it: the ranking, the topics
 // that hold its words in any order, each result's line of text and other spellings.
 
@@ -145,7 +148,8 @@ QCoro::Task<QHash<qint64, SearchSnippet>> LocalDbSearchServiceImpl::snippets(QSt
     bound << query.trimmed() << joinedWords(queryWords(std::string_view(typed.constData(), std::size_t(typed.size()))))
           << idList(topics);
     const DbTable rows = co_await db->rawTable(
-        QStringLiteral("SELECT id, search_snippet(body, ?1, ?2) FROM xenon_data WHERE id IN (SELECT value FROM json_each(?3))"),
+        QStringLiteral(
+            "SELECT id, search_snippet(body, ?1, ?2) FROM xenon_data WHERE id IN (SELECT value FROM json_each(?3))"),
         bound);
     for (qsizetype row = 0; row < rows.rows(); ++row) {
         const QString marked = rows.at(row, 1).toString();
@@ -177,17 +181,20 @@ QCoro::Task<SearchFindings> LocalDbSearchServiceImpl::find(QString query)
         QVariantList bound;
         bound << terms.join(QStringLiteral(" AND "));
         scoring.emplace(db->rawTable(
-            QStringLiteral("SELECT rowid, bm25(xenon_terms, 8.0, 1.0) FROM xenon_terms WHERE xenon_terms MATCH ?1"), bound));
+            QStringLiteral("SELECT rowid, bm25(xenon_terms, 8.0, 1.0) FROM xenon_terms WHERE xenon_terms MATCH ?1"),
+            bound));
     }
     if (indexed && std::any_of(q.cbegin(), q.cend(), [](QChar c) { return c.isLetterOrNumber(); })) {
         QStringList phrases;
         for (const QString &form : QStringList{q} + forms)
-            phrases << QLatin1Char('"') + QString(form).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            phrases << QLatin1Char('"') + QString(form).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                           QLatin1Char('"');
         QVariantList bound;
         bound << phrases.join(QStringLiteral(" OR "));
         naming.emplace(db->rawTable(
-            QStringLiteral("SELECT i.data_id, i.title, d.title FROM xenon_names JOIN xenon_index AS i ON i.id = xenon_names.rowid "
-                           "JOIN xenon_data AS d ON d.id = i.data_id WHERE xenon_names MATCH ?1"),
+            QStringLiteral(
+                "SELECT i.data_id, i.title, d.title FROM xenon_names JOIN xenon_index AS i ON i.id = xenon_names.rowid "
+                "JOIN xenon_data AS d ON d.id = i.data_id WHERE xenon_names MATCH ?1"),
             bound));
     }
     // Every query asked is awaited, whichever fails.
@@ -228,7 +235,7 @@ QCoro::Task<SearchFindings> LocalDbSearchServiceImpl::find(QString query)
         scores.reserve(scored.rows());
         for (qsizetype row = 0; row < scored.rows(); ++row)
             scores.insert(scored.at(row, 0).toLongLong(), scored.at(row, 1).toDouble());
-        QHash<qint64, int> synonyms; // topic: its best entry other than its title
+        QHash<qint64, int> synonyms;  // topic: its best entry other than its title
         QHash<qint64, int> ownTitles; // topic: its title's relation, for titles of the other number
         QHash<qint64, QString> titles;
         {
@@ -335,17 +342,20 @@ QCoro::Task<SearchFindings> LocalDbSearchServiceImpl::find(QString query)
                 QVariantList bound;
                 bound << terms.join(QStringLiteral(" OR "));
                 const DbTable named = co_await db->rawTable(
-                    QStringLiteral("SELECT i.data_id, i.title, d.title FROM xenon_names JOIN xenon_index AS i ON i.id = xenon_names.rowid "
-                                   "JOIN xenon_data AS d ON d.id = i.data_id WHERE xenon_names MATCH ?1"),
+                    QStringLiteral(
+                        "SELECT i.data_id, i.title, d.title FROM xenon_names JOIN xenon_index AS i ON i.id = xenon_names.rowid "
+                        "JOIN xenon_data AS d ON d.id = i.data_id WHERE xenon_names MATCH ?1"),
                     bound);
                 const std::set<std::string> asked(words.begin(), words.end());
                 std::vector<std::tuple<int, QString, qint64>> made; // words left over, title, topic
                 for (qsizetype row = 0; row < named.rows(); ++row) {
                     const qint64 id = named.at(row, 0).toLongLong();
                     const QByteArray entry = named.at(row, 1).toString().toUtf8();
-                    const std::vector<std::string> entryWords = queryWords(std::string_view(entry.constData(), std::size_t(entry.size())));
+                    const std::vector<std::string> entryWords = queryWords(
+                        std::string_view(entry.constData(), std::size_t(entry.size())));
                     if (entryWords.size() < 2 || listed.contains(id) ||
-                        !std::all_of(entryWords.begin(), entryWords.end(), [&](const std::string &w) { return asked.count(w) > 0; }))
+                        !std::all_of(entryWords.begin(), entryWords.end(),
+                                     [&](const std::string &w) { return asked.count(w) > 0; }))
                         continue;
                     made.emplace_back(int(asked.size() - entryWords.size()), titleOf(named.at(row, 2)), id);
                 }
@@ -403,15 +413,17 @@ QCoro::Task<SearchFindings> LocalDbSearchServiceImpl::find(QString query)
                     QVariantList known;
                     known << quotedTerm(word);
                     const DbTable count = co_await db->rawTable(
-                        QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM xenon_terms WHERE xenon_terms MATCH ?1 LIMIT 1)"),
+                        QStringLiteral(
+                            "SELECT count(*) FROM (SELECT 1 FROM xenon_terms WHERE xenon_terms MATCH ?1 LIMIT 1)"),
                         known);
                     if (count.rows() > 0 && count.at(0, 0).toInt() > 0)
                         continue;
                     QVariantList asked;
                     asked << QString::fromStdString(word) << (word.size() <= 4 ? 1 : 2);
                     const DbTable nearWord = co_await db->rawTable(
-                        QStringLiteral("SELECT m FROM (SELECT DISTINCT spelling_match(title, ?1, ?2) AS m FROM xenon_index) "
-                                       "WHERE m IS NOT NULL"),
+                        QStringLiteral(
+                            "SELECT m FROM (SELECT DISTINCT spelling_match(title, ?1, ?2) AS m FROM xenon_index) "
+                            "WHERE m IS NOT NULL"),
                         asked);
                     std::vector<std::pair<int, QString>> options;
                     for (qsizetype row = 0; row < nearWord.rows(); ++row) {

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "search_list.h"
 #include "search_list_controller.h"
 #include "quick_matches.h"
@@ -75,7 +78,8 @@ void SearchResultsModel::show(const SearchListState &state, bool grouped, bool s
                     m_rows.append({RowKind::seeMore, QStringLiteral("See more"), 0, g});
             }
         } else {
-            const GroupByFirstLetterRawTopic &all = state.selectedForViewAll() ? *state.selectedForViewAll() : groups.first();
+            const GroupByFirstLetterRawTopic &all = state.selectedForViewAll() ? *state.selectedForViewAll()
+                                                                               : groups.first();
             m_rows.reserve(all.topics.size());
             for (const RawTopic &topic : all.topics)
                 m_rows.append({RowKind::viewAll, topic.title(), topic.id()});
@@ -217,7 +221,8 @@ void drawMarkedLine(QPainter *painter, const QRect &box, const QFont &font, QStr
         const int room = box.right() - x;
         if (room <= 0)
             break;
-        const QString shown = metrics.horizontalAdvance(piece) > room ? metrics.elidedText(piece, Qt::ElideRight, room) : piece;
+        const QString shown = metrics.horizontalAdvance(piece) > room ? metrics.elidedText(piece, Qt::ElideRight, room)
+                                                                      : piece;
         painter->setFont(isMarked ? bold : font);
         painter->setPen(isMarked ? marked : plain);
         painter->drawText(QRect(x, box.top(), room, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
@@ -500,9 +505,10 @@ bool SearchList::eventFilter(QObject *watched, QEvent *event)
             return false;
         // The first row that opens something (a letter's heading opens nothing).
         int row = 0;
-        while (row < m_model->rowCount() &&
-               (m_model->index(row).data(SearchResultsModel::KindRole).toInt() == int(SearchResultsModel::RowKind::heading) ||
-                m_model->index(row).data(SearchResultsModel::KindRole).toInt() == int(SearchResultsModel::RowKind::section)))
+        while (row < m_model->rowCount() && (m_model->index(row).data(SearchResultsModel::KindRole).toInt() ==
+                                                 int(SearchResultsModel::RowKind::heading) ||
+                                             m_model->index(row).data(SearchResultsModel::KindRole).toInt() ==
+                                                 int(SearchResultsModel::RowKind::section)))
             ++row;
         m_list->setFocus(Qt::TabFocusReason);
         m_list->setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1)));
@@ -618,8 +624,9 @@ void SearchList::rebuildLetterBar(const SearchListState &state)
         font.setPixelSize(12);
         font.setWeight(current ? QFont::Bold : QFont::Normal);
         button->setFont(font);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 6px; color: %1; }")
-                                  .arg((current ? AppTheme::scheme().primary : AppTheme::scheme().onSurfaceVariant).name()));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; padding: 0 6px; color: %1; }")
+                .arg((current ? AppTheme::scheme().primary : AppTheme::scheme().onSurfaceVariant).name()));
         std::weak_ptr<SearchListController> weak = m_controller;
         connect(button, &QPushButton::clicked, this, [this, weak, group] {
             if (auto c = weak.lock()) {

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "search_list_state.h"
@@ -30,7 +33,15 @@ class SearchResultsModel final : public QAbstractListModel {
 public:
     // section: a run of results ("All the words"); suggestion: another spelling to search.
     enum class RowKind { heading, topic, seeMore, viewAll, section, suggestion };
-    enum Role { KindRole = Qt::UserRole + 1, TopicIdRole, GroupRole, SelectedRole, SnippetRole, MarksRole, SuggestionRole };
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        TopicIdRole,
+        GroupRole,
+        SelectedRole,
+        SnippetRole,
+        MarksRole,
+        SuggestionRole
+    };
     static constexpr int sectionRows = 10;
 
     explicit SearchResultsModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}

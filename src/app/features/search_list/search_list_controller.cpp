@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "search_list_controller.h"
 #include "search_list_service.h"
 #include "quick_matches.h"
@@ -23,13 +26,15 @@ std::shared_ptr<SearchListController> made(Ref &ref, std::shared_ptr<SearchListS
 }
 } // namespace
 
-const Provider<SearchListController> searchControllerProvider{QStringLiteral("searchControllerProvider"), [](Ref &ref) {
-    return made(ref, ref.read(searchServiceProvider), {false, false}, ref.read(quickMatchesProvider));
-}};
+const Provider<SearchListController> searchControllerProvider{
+    QStringLiteral("searchControllerProvider"), [](Ref &ref) {
+        return made(ref, ref.read(searchServiceProvider), {false, false}, ref.read(quickMatchesProvider));
+    }};
 
-const Provider<SearchListController> indexControllerProvider{QStringLiteral("indexControllerProvider"), [](Ref &ref) {
-    return made(ref, ref.read(indexServiceProvider), {true, true}, ref.read(quickMatchesProvider));
-}};
+const Provider<SearchListController> indexControllerProvider{
+    QStringLiteral("indexControllerProvider"), [](Ref &ref) {
+        return made(ref, ref.read(indexServiceProvider), {true, true}, ref.read(quickMatchesProvider));
+    }};
 
 SearchListController::SearchListController(std::shared_ptr<SearchListService> service, Config config,
                                            std::chrono::milliseconds debounce, std::shared_ptr<QuickMatches> quick)
@@ -97,7 +102,8 @@ QCoro::Task<> SearchListController::querySubmitted(QString query)
     try {
         SearchFindings found = co_await service->find(query);
         // A flat list keeps the service's order (the best match first): its sections are runs.
-        next = SearchListState::searched(query, grouped ? groupByFirstLetter(found.topics) : runsByFirstLetter(found.topics),
+        next = SearchListState::searched(query,
+                                         grouped ? groupByFirstLetter(found.topics) : runsByFirstLetter(found.topics),
                                          std::nullopt, std::move(found.details));
     } catch (const AppException &e) {
         next = SearchListState::error(query, e);

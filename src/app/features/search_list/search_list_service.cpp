@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "search_list_service.h"
 #include "app/shared/services/local_db.h"
 #include "app/shared/services/search_index.h"
@@ -126,7 +129,8 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::phraseTopics(QString quer
     QVariantList values;
     values << query << QStringLiteral("%") + query + QStringLiteral("%");
     const QString scan =
-        plain ? QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR topic_holds_text(id, ?3, typeof(body))")
+        plain ? QStringLiteral(
+                    "SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR topic_holds_text(id, ?3, typeof(body))")
               : QStringLiteral("SELECT id, title FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2");
     QVariantList scanValues = values;
     if (plain)
@@ -156,10 +160,13 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::phraseTopics(QString quer
         const QString holds = QStringLiteral("topic_holds_text(id, ?4, typeof(body))");
         const QString confirmed = !plain            ? QStringLiteral("title LIKE ?1 OR body LIKE ?2")
                                   : !sure.isEmpty() ? QStringLiteral("%1 OR title LIKE ?1 OR %2").arg(inWords, holds)
-                                  : !words.isEmpty() ? QStringLiteral("title LIKE ?1 OR (%1 AND %2)").arg(inWords, holds)
-                                                     : QStringLiteral("title LIKE ?1 OR %1").arg(holds);
-        const QString candidates = trigrams.isEmpty() ? QStringLiteral("?3 = ''") // every topic
-                                                      : QStringLiteral("id IN (SELECT rowid FROM xenon_search WHERE xenon_search MATCH ?3)");
+                                  : !words.isEmpty()
+                                      ? QStringLiteral("title LIKE ?1 OR (%1 AND %2)").arg(inWords, holds)
+                                      : QStringLiteral("title LIKE ?1 OR %1").arg(holds);
+        const QString candidates = trigrams.isEmpty()
+                                       ? QStringLiteral("?3 = ''") // every topic
+                                       : QStringLiteral(
+                                             "id IN (SELECT rowid FROM xenon_search WHERE xenon_search MATCH ?3)");
         const QString indexed = QStringLiteral("SELECT id, title FROM xenon_data%1 WHERE %2 AND (%3)")
                                     .arg(plain ? QStringLiteral(" AS topic INDEXED BY xenon_search_titles") : QString(),
                                          candidates, confirmed);
@@ -176,7 +183,8 @@ QCoro::Task<QList<RawTopic>> LocalDbSearchServiceImpl::phraseTopics(QString quer
             topics = co_await std::move(through);
             found = true;
         } catch (...) {
-            logError(QStringLiteral("A search through the index failed; searches scan from now on"), std::current_exception());
+            logError(QStringLiteral("A search through the index failed; searches scan from now on"),
+                     std::current_exception());
             index->distrust();
         }
     }
@@ -197,12 +205,15 @@ QCoro::Task<QList<RawTopic>> LocalDbIndexServiceImpl::search(QString query)
                QVariantList{query + QStringLiteral("%")});
 }
 
-const Provider<SearchService> searchServiceProvider{QStringLiteral("searchServiceProvider"), [](Ref &ref) {
-    return std::make_shared<LocalDbSearchServiceImpl>(ref.watch(localDbProvider), ref.watch(searchIndexProvider));
-}};
+const Provider<SearchService> searchServiceProvider{
+    QStringLiteral("searchServiceProvider"),
+    [](Ref &ref) {
+        return std::make_shared<LocalDbSearchServiceImpl>(ref.watch(localDbProvider), ref.watch(searchIndexProvider));
+    },
+};
 
-const Provider<IndexService> indexServiceProvider{QStringLiteral("indexServiceProvider"), [](Ref &ref) {
-    return std::make_shared<LocalDbIndexServiceImpl>(ref.watch(localDbProvider));
-}};
+const Provider<IndexService> indexServiceProvider{
+    QStringLiteral("indexServiceProvider"),
+    [](Ref &ref) { return std::make_shared<LocalDbIndexServiceImpl>(ref.watch(localDbProvider)); }};
 
 } // namespace qly

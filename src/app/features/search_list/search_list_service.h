@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "search_list_state.h"
@@ -68,8 +71,8 @@ public:
 
 protected:
     // Sorted as above unless `sorted` is false (the rows in the order read).
-    QCoro::Task<QList<RawTopic>> run(QString sql, QVariantList arguments, std::optional<QString> rankedBy = std::nullopt,
-                                     bool sorted = true);
+    QCoro::Task<QList<RawTopic>> run(QString sql, QVariantList arguments,
+                                     std::optional<QString> rankedBy = std::nullopt, bool sorted = true);
 
 private:
     std::shared_ptr<LocalDb> m_db;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "search_list_state.h"
 
 #include <QStringList>
@@ -93,7 +96,8 @@ QString SearchListState::toString() const
         for (const auto &group : m_topics)
             groups << group.toString();
         return QStringLiteral("SearchListState.searched(query: %1, topics: [%2], selectedForViewAll: %3)")
-            .arg(m_query, groups.join(", "), m_selectedForViewAll ? m_selectedForViewAll->toString() : QStringLiteral("null"));
+            .arg(m_query, groups.join(", "),
+                 m_selectedForViewAll ? m_selectedForViewAll->toString() : QStringLiteral("null"));
     }
     case Kind::error:
         return QStringLiteral("SearchListState.error(query: %1, exception: %2)").arg(m_query, m_exception->toString());

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "current_user_controller.h"
 #include "app/utils/event_bus.h"
 
@@ -38,17 +41,18 @@ const Provider<CurrentUserController> currentUserControllerProvider{
         return std::make_shared<CurrentUserController>(ref.read(userServiceProvider), ref.read(eventBusProvider));
     }};
 
-const Provider<std::optional<User>> currentUserProvider{QStringLiteral("currentUserProvider"), [](Ref &ref) {
-    auto controller = ref.watch(currentUserControllerProvider);
-    std::weak_ptr<Ref> weak = ref.weak_from_this();
-    auto changes = std::make_shared<Subscription>(controller->addListener(
-        [weak](const std::optional<User> &) {
-            if (auto alive = weak.lock(); alive && alive->mounted())
-                alive->invalidateSelf();
-        },
-        false));
-    ref.onDispose([changes] { changes->cancel(); });
-    return std::make_shared<std::optional<User>>(controller->state());
-}};
+const Provider<std::optional<User>> currentUserProvider{
+    QStringLiteral("currentUserProvider"), [](Ref &ref) {
+        auto controller = ref.watch(currentUserControllerProvider);
+        std::weak_ptr<Ref> weak = ref.weak_from_this();
+        auto changes = std::make_shared<Subscription>(controller->addListener(
+            [weak](const std::optional<User> &) {
+                if (auto alive = weak.lock(); alive && alive->mounted())
+                    alive->invalidateSelf();
+            },
+            false));
+        ref.onDispose([changes] { changes->cancel(); });
+        return std::make_shared<std::optional<User>>(controller->state());
+    }};
 
 } // namespace qly

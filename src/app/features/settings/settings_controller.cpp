@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "settings_controller.h"
 #include "app/utils/event_bus.h"
 
@@ -16,8 +19,9 @@ QCoro::Task<> SettingsController::sendFeedback(QString message)
         QStringLiteral("sendFeedback"));
 }
 
-const Provider<SettingsController> settingsControllerProvider{QStringLiteral("settingsControllerProvider"), [](Ref &ref) {
-    return std::make_shared<SettingsController>(ref.watch(settingsServiceProvider), ref.read(eventBusProvider));
-}};
+const Provider<SettingsController> settingsControllerProvider{
+    QStringLiteral("settingsControllerProvider"), [](Ref &ref) {
+        return std::make_shared<SettingsController>(ref.watch(settingsServiceProvider), ref.read(eventBusProvider));
+    }};
 
 } // namespace qly

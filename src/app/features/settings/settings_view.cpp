@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "settings_view.h"
 #include "settings_controller.h"
 #include "current_user_controller.h"
@@ -44,9 +47,18 @@ QFont themeFont(int pixels, int weight = QFont::Normal)
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }
-QFont largeTitle() { return themeFont(22); }
-QFont largeBody() { return themeFont(16); }
-QFont smallLabel() { return themeFont(11, QFont::Medium); }
+QFont largeTitle()
+{
+    return themeFont(22);
+}
+QFont largeBody()
+{
+    return themeFont(16);
+}
+QFont smallLabel()
+{
+    return themeFont(11, QFont::Medium);
+}
 
 void emitSnackbar(ProviderContainer &container, const QString &text, AppSnackbarType type)
 {
@@ -145,7 +157,8 @@ void ReadingSettings::showValues(int percent, bool fullWidth)
 
 // ------------------------------------------------------------------ UserSettings
 
-UserSettings::UserSettings(ProviderContainer container, QWidget *parent) : QWidget(parent), m_container(std::move(container))
+UserSettings::UserSettings(ProviderContainer container, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container))
 {
     auto field = [this](const QString &label, bool required, QStringList hints) {
         AppTextFieldInput::InputOptions options;
@@ -189,8 +202,8 @@ void UserSettings::save()
         valid = field->validate() && valid;
     if (!valid)
         return;
-    spawn([](QPointer<UserSettings> self, std::shared_ptr<CurrentUserController> controller, QString email, QString first,
-             QString last) -> QCoro::Task<> {
+    spawn([](QPointer<UserSettings> self, std::shared_ptr<CurrentUserController> controller, QString email,
+             QString first, QString last) -> QCoro::Task<> {
         try {
             QCoro::Task<> updating = controller->updateUser(email.trimmed(), first, last);
             co_await std::move(updating);
@@ -203,7 +216,8 @@ void UserSettings::save()
 
 // ------------------------------------------------------------------ SendFeedback
 
-SendFeedback::SendFeedback(ProviderContainer container, QWidget *parent) : QWidget(parent), m_container(std::move(container))
+SendFeedback::SendFeedback(ProviderContainer container, QWidget *parent)
+    : QWidget(parent), m_container(std::move(container))
 {
     AppTextField::Options options;
     options.labelText = QStringLiteral("Have a question or comment?");
@@ -228,21 +242,22 @@ void SendFeedback::send()
         return;
     }
     m_send->setEnabled(false);
-    spawn([](QPointer<SendFeedback> self, std::shared_ptr<SettingsController> controller, QString text) -> QCoro::Task<> {
-        bool sent = false;
-        try {
-            QCoro::Task<> sending = controller->sendFeedback(text);
-            co_await std::move(sending);
-            sent = true;
-        } catch (...) {
-            // Shown by the controller; the message stays in the field.
-        }
-        if (!self)
-            co_return;
-        self->m_send->setEnabled(true);
-        if (sent && self->m_message->text() == text)
-            self->m_message->clear();
-    }(this, m_container.read(settingsControllerProvider), message));
+    spawn(
+        [](QPointer<SendFeedback> self, std::shared_ptr<SettingsController> controller, QString text) -> QCoro::Task<> {
+            bool sent = false;
+            try {
+                QCoro::Task<> sending = controller->sendFeedback(text);
+                co_await std::move(sending);
+                sent = true;
+            } catch (...) {
+                // Shown by the controller; the message stays in the field.
+            }
+            if (!self)
+                co_return;
+            self->m_send->setEnabled(true);
+            if (sent && self->m_message->text() == text)
+                self->m_message->clear();
+        }(this, m_container.read(settingsControllerProvider), message));
 }
 
 // ------------------------------------------------------------------ SettingsView
@@ -290,7 +305,8 @@ protected:
         const ColorScheme &scheme = AppTheme::scheme();
         if (!m_picture.isNull()) {
             const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
-            painter.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), m_picture);
+            painter.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
+                              m_picture);
             return;
         }
         if (m_icon.isEmpty())
@@ -334,11 +350,13 @@ Manual::Manual(ProviderContainer container, QWidget *parent) : QWidget(parent)
                        QStringLiteral("Using a Single Tap on a topic hyperlink will open the topic and create a tab for "
                                       "the topic on the menu bar. This topic tab name will be replaced with topic name "
                                       "when using a single Tap on a topic.")});
-    entries.push_back({QStringLiteral("tab_next_prev"), nullptr,
-                       QStringLiteral("Using this Arrow Tab will advance you backward and forward through the list of topics.")});
-    entries.push_back({QString(), nullptr,
-                       QStringLiteral("Using a Double Tap on a topic hyperlink will open the topic in a new menu bar tab. "
-                                      "Additional double Tabs on hyperlinked topics will open a new topic menu tab.")});
+    entries.push_back(
+        {QStringLiteral("tab_next_prev"), nullptr,
+         QStringLiteral("Using this Arrow Tab will advance you backward and forward through the list of topics.")});
+    entries.push_back(
+        {QString(), nullptr,
+         QStringLiteral("Using a Double Tap on a topic hyperlink will open the topic in a new menu bar tab. "
+                        "Additional double Tabs on hyperlinked topics will open a new topic menu tab.")});
     entries.push_back({QStringLiteral("topic_tab_next_prev"), nullptr,
                        QStringLiteral("Using this Arrow tab will advance you backward and forward through the list of "
                                       "double tapped topics.")});
@@ -354,7 +372,8 @@ Manual::Manual(ProviderContainer container, QWidget *parent) : QWidget(parent)
         line->setSpacing(8);
         QImage picture;
         if (!entry.picture.isEmpty())
-            picture = QImage::fromData(assets->loadNow(QStringLiteral("assets/user_manual/") + entry.picture + QStringLiteral(".png")));
+            picture = QImage::fromData(
+                assets->loadNow(QStringLiteral("assets/user_manual/") + entry.picture + QStringLiteral(".png")));
         line->addWidget(new ManualPicture(picture, entry.item ? QString::fromUtf8(entry.item->icon) : QString(),
                                           entry.item ? QString::fromUtf8(entry.item->label) : QString(), row),
                         0, Qt::AlignVCenter);
@@ -365,7 +384,8 @@ Manual::Manual(ProviderContainer container, QWidget *parent) : QWidget(parent)
         column->addWidget(row);
         auto *divider = new QFrame(this);
         divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::tintAlpha(AppTheme::scheme().outline, 0.3).name(QColor::HexArgb)));
+        divider->setStyleSheet(QStringLiteral("color: %1;")
+                                   .arg(AppTheme::tintAlpha(AppTheme::scheme().outline, 0.3).name(QColor::HexArgb)));
         column->addWidget(divider);
         m_texts << entry.text;
     }
@@ -428,15 +448,16 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
     creditsTitle->setFont(largeTitle());
     column->addWidget(creditsTitle);
     auto *credits = new QLabel(
-        QStringLiteral("<p>The topics are built from WordNet 3.0 (Princeton University, under the WordNet 3.0 licence), "
-                       "the GNU Collaborative International Dictionary of English (GNU General Public License, version 3 "
-                       "or later) and the Indian Food Composition Tables 2017 (National Institute of Nutrition, "
-                       "Hyderabad; data packages under the MIT licence).</p>"
-                       "<p>The navigator's anatomical drawings are the Expression Atlas anatomograms of EMBL-EBI "
-                       "(npm package @ebi-gene-expression-group/anatomogram, version 2.4.0), used under the Creative "
-                       "Commons Attribution 4.0 International licence (CC BY 4.0); the navigator recolours and crops "
-                       "them.</p>"
-                       "<p>Typefaces: Poppins (SIL Open Font License) and Material Icons (Apache License 2.0).</p>"),
+        QStringLiteral(
+            "<p>The topics are built from WordNet 3.0 (Princeton University, under the WordNet 3.0 licence), "
+            "the GNU Collaborative International Dictionary of English (GNU General Public License, version 3 "
+            "or later) and the Indian Food Composition Tables 2017 (National Institute of Nutrition, "
+            "Hyderabad; data packages under the MIT licence).</p>"
+            "<p>The navigator's anatomical drawings are the Expression Atlas anatomograms of EMBL-EBI "
+            "(npm package @ebi-gene-expression-group/anatomogram, version 2.4.0), used under the Creative "
+            "Commons Attribution 4.0 International licence (CC BY 4.0); the navigator recolours and crops "
+            "them.</p>"
+            "<p>Typefaces: Poppins (SIL Open Font License) and Material Icons (Apache License 2.0).</p>"),
         content);
     credits->setObjectName(QStringLiteral("manualCredits"));
     credits->setWordWrap(true);
@@ -455,7 +476,7 @@ void openUserManual(QWidget *from, ProviderContainer container)
         return;
     // On the window's root route stack: a box over a wide window, the whole of a narrow one.
     spawn(AdaptiveDialog::of(from).push([container] { return new UserManualView(container); },
-                                           QStringLiteral("userManual")));
+                                        QStringLiteral("userManual")));
 }
 
 // ------------------------------------------------------------------ PackageInfoLabel

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "user_service.h"
 #include "app/shared/services/local_storage.h"
 #include "app/utils/event_bus.h"
@@ -10,8 +13,8 @@ QCoro::Task<std::optional<User>> UserServiceImpl::getInitialUser()
 {
     auto storage = m_storage;
     try {
-        QCoro::Task<std::optional<User>> reading =
-            storage->getRecord<User>(LocalStorageKeys::currentUser, std::function<User(const QJsonObject &)>(&User::fromJson));
+        QCoro::Task<std::optional<User>> reading = storage->getRecord<User>(
+            LocalStorageKeys::currentUser, std::function<User(const QJsonObject &)>(&User::fromJson));
         co_return co_await std::move(reading);
     } catch (const FormatException &e) {
         logWarning(QStringLiteral("The stored profile cannot be read and is ignored: ") + QString::fromUtf8(e.what()));
@@ -27,8 +30,8 @@ QCoro::Task<> UserServiceImpl::storeUser(User user)
         throw AppException(QStringLiteral("The profile could not be saved"));
 }
 
-const Provider<UserService> userServiceProvider{QStringLiteral("userServiceProvider"), [](Ref &ref) {
-    return std::make_shared<UserServiceImpl>(ref.read(localStorageProvider));
-}};
+const Provider<UserService> userServiceProvider{
+    QStringLiteral("userServiceProvider"),
+    [](Ref &ref) { return std::make_shared<UserServiceImpl>(ref.read(localStorageProvider)); }};
 
 } // namespace qly

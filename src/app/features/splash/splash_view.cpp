@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "splash_view.h"
 #include "app/shared/views/app_logo.h"
 #include "app/utils/theme.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "print_page_server.h"
 #include "app/utils/http_head.h"
 #include "app/utils/logger.h"
@@ -18,10 +21,11 @@ QString composePrintPage(const Topic &topic, const QString &css, const QString &
            css + QStringLiteral("</style><body><h1 class=\"main-title\">") + name +
            QStringLiteral("</h1><div class=\"watermark\">") + topic.body() +
            QStringLiteral("<br /><br />&copy; %1 %2").arg(QString::number(year), publisherDomain.toHtmlEscaped()) +
-           QStringLiteral("<br /><b>Legal Disclaimer</b><br />These statements have not been evaluated by the FDA and are "
-                          "not intended to diagnose, treat, cure, or prevent any disease or health condition. Consulting "
-                          "with a licensed healthcare professional is recommended.</div><script>window.print();"
-                          "setTimeout(window.close, 10000);</script></body></html>");
+           QStringLiteral(
+               "<br /><b>Legal Disclaimer</b><br />These statements have not been evaluated by the FDA and are "
+               "not intended to diagnose, treat, cure, or prevent any disease or health condition. Consulting "
+               "with a licensed healthcare professional is recommended.</div><script>window.print();"
+               "setTimeout(window.close, 10000);</script></body></html>");
 }
 
 namespace {
@@ -107,7 +111,8 @@ void PrintPageServer::read(QTcpSocket *socket)
     const bool body = request.bodyLength() != 0;
     const QByteArray method = request.method;
     const QByteArray path = request.target.split('?').value(0);
-    logInfo(QStringLiteral("print page request: %1 %2").arg(QString::fromLatin1(method), QString::fromLatin1(path.left(200))));
+    logInfo(QStringLiteral("print page request: %1 %2")
+                .arg(QString::fromLatin1(method), QString::fromLatin1(path.left(200))));
     if (body) // refused from its head: the body is never read
         answer(socket, 413, "Content Too Large");
     else if (origin) // a page of some site asking; the browser's own navigation sends none

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "topic_controller.h"
 #include "app/features/annotations/marks_list.h"
 #include "print_preview.h"
@@ -39,8 +42,8 @@ const AutoDisposeFamily<qint64, TopicController> topicControllerProvider{[](Ref 
     };
     printing.printHere = &showPrintPreview;
     auto controller = std::make_shared<TopicController>(id, ref.read(eventBusProvider), ref.read(topicServiceProvider),
-                                                        ref.read(annotationsServiceProvider),
-                                                        workspaceReader(ref), std::move(printing));
+                                                        ref.read(annotationsServiceProvider), workspaceReader(ref),
+                                                        std::move(printing));
     controller->init();
     ref.onDispose([weak = std::weak_ptr<TopicController>(controller)] {
         if (auto alive = weak.lock())
@@ -61,10 +64,10 @@ QString TopicState::toString() const
         for (const Annotation &a : *annotations)
             annotationTexts << a.toString();
     return QStringLiteral("TopicState(textSelection: %1, topic: %2, printAvaibility: %3, annotations: %4)")
-        .arg(textSelection.value_or(QStringLiteral("null")),
-             async(topic, [](const Topic &t) { return t.toString(); }),
+        .arg(textSelection.value_or(QStringLiteral("null")), async(topic, [](const Topic &t) { return t.toString(); }),
              async(printAvaibility, [](const QString &s) { return s; }),
-             annotations ? QStringLiteral("[") + annotationTexts.join(", ") + QStringLiteral("]") : QStringLiteral("null"));
+             annotations ? QStringLiteral("[") + annotationTexts.join(", ") + QStringLiteral("]")
+                         : QStringLiteral("null"));
 }
 
 TopicController::TopicController(qint64 topicId, std::shared_ptr<EventBus> bus, std::shared_ptr<TopicService> topics,
@@ -212,7 +215,8 @@ QCoro::Task<> TopicController::print()
             auto self = alive.lock();
             if (!self)
                 co_return;
-            if (!self->m_printServer && !self->m_printStarting && self->m_loaded && !self->state().printAvaibility.hasError()) {
+            if (!self->m_printServer && !self->m_printStarting && self->m_loaded &&
+                !self->state().printAvaibility.hasError()) {
                 QCoro::Task<> starting = self->startPrintServer(*self->m_loaded);
                 self.reset(); // not held while the server starts
                 co_await std::move(starting);
@@ -253,7 +257,8 @@ QCoro::Task<> TopicController::previewPage(std::weak_ptr<TopicController> alive)
     if (!self || !self->m_loaded)
         co_return;
     const Topic shown = self->shownTopic(self->m_topicId);
-    printing.printHere(composePrintPage(shown, css, printing.publisherDomain, QDate::currentDate().year()), shown.name());
+    printing.printHere(composePrintPage(shown, css, printing.publisherDomain, QDate::currentDate().year()),
+                       shown.name());
 }
 
 Topic TopicController::shownTopic(qint64 id) const
@@ -262,9 +267,9 @@ Topic TopicController::shownTopic(qint64 id) const
         return Topic(id, m_loaded->name(), m_body);
     // A translation is of the page's heading and body together: its heading is the printed
     // title, in place of the stored name, so that the page has one heading, in one language.
-    static const QRegularExpression heading(QStringLiteral(R"(^\s*<h2\b[^>]*\bid\s*=\s*["']?topic-name["']?[^>]*>(.*?)</h2\s*>)"),
-                                            QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression heading(
+        QStringLiteral(R"(^\s*<h2\b[^>]*\bid\s*=\s*["']?topic-name["']?[^>]*>(.*?)</h2\s*>)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch lead = heading.match(*m_shownTranslation);
     if (!lead.hasMatch())
         return Topic(id, m_loaded->name(), *m_shownTranslation);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/features/annotations/annotation.h"
@@ -95,7 +98,10 @@ public:
     void annotate(const Annotation &candidate);
     // The topic's body as stored now (the loaded one until a mark or an update changes it).
     const QString &body() const { return m_body; }
-    Subscription addBodyListener(std::function<void(const QString &)> listener) { return m_bodyListeners.add(std::move(listener)); }
+    Subscription addBodyListener(std::function<void(const QString &)> listener)
+    {
+        return m_bodyListeners.add(std::move(listener));
+    }
 
     void dispose() override;
 
@@ -125,7 +131,7 @@ private:
     // what it finds once it runs again.
     void resumeWaiting(bool later);
 
-    std::optional<Topic> m_loaded;                       // the completion signal's value
+    std::optional<Topic> m_loaded; // the completion signal's value
     QString m_body;
     ListenerList<const QString &> m_bodyListeners;
     Printing m_printing;
@@ -137,7 +143,7 @@ private:
     Subscription m_updates;
     Subscription m_marks;
     std::optional<QString> m_pendingScroll; // asked for before the page was there
-    quint64 m_loads = 0; // the newest load has the last word
+    quint64 m_loads = 0;                    // the newest load has the last word
     std::vector<std::coroutine_handle<>> m_waitingForTopic;
 };
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "topic_service.h"
 #include "app/shared/services/local_db.h"
 #include "app/shared/workspace/workspace.h"
@@ -75,21 +78,24 @@ LocalDbTopicServiceImpl::LocalDbTopicServiceImpl(std::shared_ptr<LocalDb> db, st
 
 QCoro::Task<Topic> LocalDbTopicServiceImpl::byId(qint64 id)
 {
-    const DbRows rows = co_await m_db->rawQuery(QStringLiteral("SELECT * FROM xenon_data WHERE id = ?"), QVariantList() << id);
+    const DbRows rows = co_await m_db->rawQuery(QStringLiteral("SELECT * FROM xenon_data WHERE id = ?"), QVariantList()
+                                                                                                             << id);
     if (rows.isEmpty()) {
         if (m_closeTab)
             m_closeTab(id);
         throw AppException(QStringLiteral("Selected topic not found"));
     }
     const DbRow &row = rows.front();
-    co_return Topic(integer(row, QStringLiteral("id")), text(row, QStringLiteral("title")), text(row, QStringLiteral("body")));
+    co_return Topic(integer(row, QStringLiteral("id")), text(row, QStringLiteral("title")),
+                    text(row, QStringLiteral("body")));
 }
 
 QCoro::Task<QList<Topic>> LocalDbTopicServiceImpl::byParent(qint64 parentId)
 {
     if (parentId == pathwaysRootId)
         co_return pathwayTopics();
-    const DbRows rows = co_await m_db->rawQuery(QStringLiteral("SELECT id, title FROM xenon_data WHERE parent = ?"), QVariantList() << parentId);
+    const DbRows rows = co_await m_db->rawQuery(QStringLiteral("SELECT id, title FROM xenon_data WHERE parent = ?"),
+                                                QVariantList() << parentId);
     QList<Topic> topics;
     topics.reserve(rows.size());
     for (const DbRow &row : rows)
@@ -101,20 +107,22 @@ QCoro::Task<bool> LocalDbTopicServiceImpl::haveChildren(qint64 id)
 {
     if (id == pathwaysRootId)
         co_return true;
-    const DbRows rows =
-        co_await m_db->rawQuery(QStringLiteral("SELECT 1 FROM xenon_data WHERE parent = ? LIMIT 1"), QVariantList() << id);
+    const DbRows rows = co_await m_db->rawQuery(QStringLiteral("SELECT 1 FROM xenon_data WHERE parent = ? LIMIT 1"),
+                                                QVariantList() << id);
     co_return !rows.isEmpty();
 }
 
 QCoro::Task<bool> LocalDbTopicServiceImpl::isTopic(qint64 id)
 {
-    const DbRows rows = co_await m_db->rawQuery(QStringLiteral("SELECT 1 FROM xenon_data WHERE id = ? LIMIT 1"), QVariantList() << id);
+    const DbRows rows = co_await m_db->rawQuery(QStringLiteral("SELECT 1 FROM xenon_data WHERE id = ? LIMIT 1"),
+                                                QVariantList() << id);
     co_return !rows.isEmpty();
 }
 
 QCoro::Task<Reference> LocalDbTopicServiceImpl::referenceById(qint64 id)
 {
-    const DbRows rows = co_await m_db->rawQuery(QStringLiteral("SELECT * FROM xenon_reference WHERE id = ?"), QVariantList() << id);
+    const DbRows rows = co_await m_db->rawQuery(QStringLiteral("SELECT * FROM xenon_reference WHERE id = ?"),
+                                                QVariantList() << id);
     if (rows.isEmpty())
         throw AppException(QStringLiteral("Selected reference not found"));
     const DbRow &row = rows.front();
@@ -128,17 +136,20 @@ QCoro::Task<Topic> LocalDbTopicServiceImpl::updateTopicContent(qint64 id, QStrin
     co_return co_await byId(id);
 }
 
-const Provider<TopicService> topicServiceProvider{QStringLiteral("topicServiceProvider"), [](Ref &ref) {
-    auto db = ref.watch(localDbProvider);
-    return std::make_shared<LocalDbTopicServiceImpl>(db, [home = workspaceReader(ref)](qint64 id) {
-        // On the next turn: the asker may be a tab's view that is still being built for the
-        // workspace's current change.
-        QTimer::singleShot(0, [home, id] {
-            if (auto workspace = home())
-                workspace->closeTopic(id);
+const Provider<TopicService> topicServiceProvider{
+    QStringLiteral("topicServiceProvider"),
+    [](Ref &ref) {
+        auto db = ref.watch(localDbProvider);
+        return std::make_shared<LocalDbTopicServiceImpl>(db, [home = workspaceReader(ref)](qint64 id) {
+            // On the next turn: the asker may be a tab's view that is still being built for the
+            // workspace's current change.
+            QTimer::singleShot(0, [home, id] {
+                if (auto workspace = home())
+                    workspace->closeTopic(id);
+            });
         });
-    });
-}};
+    },
+};
 
 namespace {
 // The service stays alive in this frame while its query is suspended, even when a rebuilt
@@ -160,9 +171,11 @@ auto refreshedQuery(QCoro::Task<T> (TopicService::*query)(qint64))
 }
 } // namespace
 
-const AutoDisposeFamily<qint64, AsyncValue<QList<Topic>>> topicsByParentProvider{refreshedQuery(&TopicService::byParent)};
+const AutoDisposeFamily<qint64, AsyncValue<QList<Topic>>> topicsByParentProvider{
+    refreshedQuery(&TopicService::byParent)};
 const AutoDisposeFamily<qint64, AsyncValue<bool>> topicHaveChildrenProvider{refreshedQuery(&TopicService::haveChildren)};
 const AutoDisposeFamily<qint64, AsyncValue<bool>> isTopicProvider{refreshedQuery(&TopicService::isTopic)};
-const AutoDisposeFamily<qint64, AsyncValue<Reference>> referenceByIdProvider{refreshedQuery(&TopicService::referenceById)};
+const AutoDisposeFamily<qint64, AsyncValue<Reference>> referenceByIdProvider{
+    refreshedQuery(&TopicService::referenceById)};
 
 } // namespace qly

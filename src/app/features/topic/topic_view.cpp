@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "topic_view.h"
 #include "app/features/translation/translations_menu.h"
 #include "topic_controller.h"
@@ -45,7 +48,8 @@ QFrame *divider(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFixedWidth(4);
     line->setFrameShape(QFrame::VLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::tintAlpha(AppTheme::scheme().outline, 0.4).name(QColor::HexArgb)));
+    line->setStyleSheet(
+        QStringLiteral("color: %1;").arg(AppTheme::tintAlpha(AppTheme::scheme().outline, 0.4).name(QColor::HexArgb)));
     return line;
 }
 
@@ -163,7 +167,8 @@ private:
 // ------------------------------------------------------------------ TopicToolbar
 
 TopicToolbar::TopicToolbar(ProviderContainer container, qint64 topicId, QWidget *parent)
-    : QFrame(parent), m_container(container), m_topicId(topicId), m_controller(container.read(topicControllerProvider(topicId)))
+    : QFrame(parent), m_container(container), m_topicId(topicId),
+      m_controller(container.read(topicControllerProvider(topicId)))
 {
     setObjectName(QStringLiteral("topicToolbar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -245,7 +250,8 @@ void TopicToolbar::pressBookmark()
         } catch (...) {
             // The controller passes a failure on to its caller, which tells the reader; the
             // look-up still knows the truth.
-            bus->emit(NavigationEvent::snackBar(AppSnackbar::text(errorText(std::current_exception()), AppSnackbarType::error)));
+            bus->emit(NavigationEvent::snackBar(
+                AppSnackbar::text(errorText(std::current_exception()), AppSnackbarType::error)));
         }
         if (toolbar)
             toolbar->bookmarkChanged(now);
@@ -388,7 +394,8 @@ void TopicView::showState(const TopicState &state)
         offset->setStartValue(0);
         offset->setEndValue(TopicToolbar::height);
         offset->setDuration(200);
-        connect(offset, &QVariantAnimation::valueChanged, view, [view](const QVariant &v) { view->setTopOffset(v.toInt()); });
+        connect(offset, &QVariantAnimation::valueChanged, view,
+                [view](const QVariant &v) { view->setTopOffset(v.toInt()); });
         offset->start(QAbstractAnimation::DeleteWhenStopped);
         view->browser()->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view->browser(), &QWidget::customContextMenuRequested, this, [self, view](const QPoint &pos) {
@@ -435,10 +442,11 @@ void TopicView::addTopicEntries(QMenu *menu, const QString &link, const QList<qi
     if (state.textSelection) {
         const QString text = *state.textSelection;
         // The label shows the selection's beginning; the search gets all of it.
-        QWidgetAction *entry = richEntry(menu, QStringLiteral("Look up "), shortened(text, lookUpWordsShown), [weak, text] {
-            if (auto controller = weak.lock())
-                controller->search(text);
-        });
+        QWidgetAction *entry = richEntry(menu, QStringLiteral("Look up "), shortened(text, lookUpWordsShown),
+                                         [weak, text] {
+                                             if (auto controller = weak.lock())
+                                                 controller->search(text);
+                                         });
         entry->defaultWidget()->installEventFilter(new MenuEntryClick(entry, menu));
         menu->addAction(entry);
         // One entry per kind of mark: it marks the selection, or, when the selection lies inside a
@@ -449,9 +457,11 @@ void TopicView::addTopicEntries(QMenu *menu, const QString &link, const QList<qi
             for (AnnotationType type : {AnnotationType::highlight, AnnotationType::bold, AnnotationType::italic,
                                         AnnotationType::underline, AnnotationType::strikeThrough}) {
                 const std::optional<Annotation> around = m_controller->markAroundSelection(type);
-                QAction *mark = menu->addAction(around ? QStringLiteral("Remove ") + displayName(type) : displayName(type));
-                const Annotation candidate =
-                    around ? *around : Annotation{std::nullopt, text, type, topicId, QDateTime::currentDateTime()};
+                QAction *mark = menu->addAction(around ? QStringLiteral("Remove ") + displayName(type)
+                                                       : displayName(type));
+                const Annotation candidate = around ? *around
+                                                    : Annotation{std::nullopt, text, type, topicId,
+                                                                 QDateTime::currentDateTime()};
                 connect(mark, &QAction::triggered, menu, [weak, candidate] {
                     if (auto controller = weak.lock())
                         controller->annotate(candidate);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "translations_menu.h"
 #include "app/shared/workspace/workspace.h"
 #include "app/shared/services/translation_service.h"
@@ -36,7 +39,8 @@ TranslationsMenu::TranslationsMenu(ProviderContainer container, QWidget *parent)
                                          "QListWidget::item:hover { background: %2; }"
                                          "QListWidget::item:selected { background: %2; color: %1; }"
                                          "QListWidget::item:disabled { color: %3; }")
-                              .arg(scheme.onSurface.name(), AppTheme::tintAlpha(scheme.onSurface, 0.08).name(QColor::HexArgb),
+                              .arg(scheme.onSurface.name(),
+                                   AppTheme::tintAlpha(scheme.onSurface, 0.08).name(QColor::HexArgb),
                                    scheme.onSurfaceVariant.name()));
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -110,7 +114,8 @@ void TranslationsMenu::rebuild()
             item->setSizeHint(QSize(width, rowHeight));
             if (!available(translation)) {
                 item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-                item->setToolTip(QStringLiteral("No translation into %1 is installed on this machine").arg(translation.language));
+                item->setToolTip(
+                    QStringLiteral("No translation into %1 is installed on this machine").arg(translation.language));
             }
             if (m_current && *m_current == translation) {
                 item->setBackground(scheme.secondaryContainer);

@@ -1,12 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "updates_controller.h"
 #include "app/utils/event_bus.h"
 #include "app/utils/logger.h"
 
 namespace qly {
 
-const Provider<UpdatesController> updatesControllerProvider{QStringLiteral("updatesControllerProvider"), [](Ref &ref) {
-    return std::make_shared<UpdatesController>(ref.read(updatesServiceProvider), ref.read(eventBusProvider));
-}};
+const Provider<UpdatesController> updatesControllerProvider{
+    QStringLiteral("updatesControllerProvider"), [](Ref &ref) {
+        return std::make_shared<UpdatesController>(ref.read(updatesServiceProvider), ref.read(eventBusProvider));
+    }};
 
 // Hands runAsync's task straight on (compiler: temporaries, see providers/task.h).
 QCoro::Task<> UpdatesController::downloadUpdates()
@@ -32,7 +36,8 @@ QCoro::Task<> UpdatesController::downloadUpdates()
             // Made before it is awaited (compiler: temporaries).
             QCoro::Task<QStringList> applying = service->applyUpdates(std::move(update), std::move(report));
             const QStringList notices = co_await std::move(applying);
-            bus->emit(NavigationEvent::snackBar(AppSnackbar::text(QStringLiteral("Updates have been downloaded successfully"))));
+            bus->emit(NavigationEvent::snackBar(
+                AppSnackbar::text(QStringLiteral("Updates have been downloaded successfully"))));
             // Then, once, what became of the reader's marks.
             for (const QString &notice : notices)
                 bus->emit(NavigationEvent::snackBar(AppSnackbar::text(notice)));

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "updates_service.h"
 #include "app/features/annotations/mark_keeper.h"
 #include "app/shared/services/api_client.h"
@@ -17,10 +20,13 @@
 
 namespace qly {
 
-const Provider<UpdatesService> updatesServiceProvider{QStringLiteral("updatesServiceProvider"), [](Ref &ref) {
-    return std::make_shared<UpdatesServiceImpl>(ref.watch(baseApiClientProvider), ref.watch(localDbProvider),
-                                                ref.read(eventBusProvider));
-}};
+const Provider<UpdatesService> updatesServiceProvider{
+    QStringLiteral("updatesServiceProvider"),
+    [](Ref &ref) {
+        return std::make_shared<UpdatesServiceImpl>(ref.watch(baseApiClientProvider), ref.watch(localDbProvider),
+                                                    ref.read(eventBusProvider));
+    },
+};
 
 const AutoDisposeProvider<AsyncValue<std::optional<int>>> updatesCountProvider{
     QStringLiteral("updatesCountProvider"), [](Ref &ref) -> QCoro::Task<std::optional<int>> {
@@ -90,8 +96,9 @@ QCoro::Task<UpdateSet> UpdatesServiceImpl::downloadUpdates()
     try {
         reply = co_await api->getBytes(QStringLiteral("/updates/download/"), query, cap);
     } catch (const ReplyTooLargeException &) {
-        throw AppException(QStringLiteral("The update is larger than %1, more than this reader accepts, so nothing was changed")
-                               .arg(readableBytes(cap)));
+        throw AppException(
+            QStringLiteral("The update is larger than %1, more than this reader accepts, so nothing was changed")
+                .arg(readableBytes(cap)));
     }
     // Decoding tens of megabytes would hold the window still: it happens on a worker.
     QFuture<ParsedUpdate> parsing = QtConcurrent::run(parseUpdateReply, std::move(reply.body));

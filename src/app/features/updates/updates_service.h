@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/shared/services/local_db.h"
@@ -52,7 +55,8 @@ public:
     }
     QCoro::Task<std::optional<int>> getUpdatesCount() override;
     QCoro::Task<UpdateSet> downloadUpdates() override;
-    QCoro::Task<QStringList> applyUpdates(UpdateSet update, std::function<void(int position, int total)> progress) override;
+    QCoro::Task<QStringList> applyUpdates(UpdateSet update,
+                                          std::function<void(int position, int total)> progress) override;
 
 private:
     QCoro::Task<QString> updateKey();

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "bookmark.h"
 
 #include <stdexcept>
@@ -13,7 +16,8 @@ QString Bookmark::toString() const
 
 QJsonObject Bookmark::toJson() const
 {
-    QJsonObject json{{QStringLiteral("id"), m_id}, {QStringLiteral("title"), m_title}, {QStringLiteral("data_id"), m_dataId}};
+    QJsonObject json{
+        {QStringLiteral("id"), m_id}, {QStringLiteral("title"), m_title}, {QStringLiteral("data_id"), m_dataId}};
     if (m_removed)
         json.insert(QStringLiteral("removed"), true);
     return json;

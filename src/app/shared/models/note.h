@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include <QDateTime>
@@ -21,7 +24,9 @@ struct DateTimeConverter {
 // A short text the reader attached to a topic.
 class Note final {
 public:
-    Note(qint64 id, QString text, QDateTime created) : m_id(id), m_text(std::move(text)), m_created(std::move(created)) {}
+    Note(qint64 id, QString text, QDateTime created) : m_id(id), m_text(std::move(text)), m_created(std::move(created))
+    {
+    }
 
     qint64 id() const { return m_id; }
     const QString &text() const { return m_text; }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "user.h"
 #include "app/utils/exception.h"
 
@@ -10,7 +13,8 @@ User User::fromJson(const QJsonObject &json)
         if (value.isUndefined() || value.isNull())
             return QString();
         if (!value.isString())
-            throw FormatException(QStringLiteral("The stored profile's \"%1\" is not text").arg(QLatin1String(name)).toStdString());
+            throw FormatException(
+                QStringLiteral("The stored profile's \"%1\" is not text").arg(QLatin1String(name)).toStdString());
         return value.toString();
     };
     return User(field("firstName"), field("lastName"), field("email"));

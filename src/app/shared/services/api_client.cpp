@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "api_client.h"
 #include "device_service.h"
 #include "app/utils/env.h"
@@ -15,7 +18,10 @@
 
 namespace qly {
 
-AppApiException::AppApiException(TransportError error) : AppException(fromTransportError(error)), m_error(std::move(error)) {}
+AppApiException::AppApiException(TransportError error)
+    : AppException(fromTransportError(error)), m_error(std::move(error))
+{
+}
 
 QString AppApiException::fromTransportError(const TransportError &error)
 {
@@ -75,7 +81,8 @@ QUrl ApiClient::urlFor(const QString &path, const QUrlQuery &queryParams) const
     QString tail = path;
     while (base.endsWith(QLatin1Char('/')) && tail.startsWith(QLatin1Char('/')))
         tail.remove(0, 1);
-    if (!base.endsWith(QLatin1Char('/')) && !tail.isEmpty() && !tail.startsWith(QLatin1Char('/')) && !tail.startsWith(QLatin1Char('?')))
+    if (!base.endsWith(QLatin1Char('/')) && !tail.isEmpty() && !tail.startsWith(QLatin1Char('/')) &&
+        !tail.startsWith(QLatin1Char('?')))
         base += QLatin1Char('/');
     QUrl url(base + tail);
     QUrlQuery query(url);
@@ -96,7 +103,8 @@ QCoro::Task<ApiReply> ApiClient::get(QString path, QUrlQuery queryParams)
 
 QCoro::Task<ApiReply> ApiClient::getBytes(QString path, QUrlQuery queryParams, qint64 maxBytes)
 {
-    return makeRequest(QByteArrayLiteral("GET"), urlFor(path, queryParams), std::nullopt, std::max<qint64>(0, maxBytes), false);
+    return makeRequest(QByteArrayLiteral("GET"), urlFor(path, queryParams), std::nullopt, std::max<qint64>(0, maxBytes),
+                       false);
 }
 
 ReplyTooLargeException::ReplyTooLargeException(qint64 limit)
@@ -138,8 +146,8 @@ QString loggableAddress(const QUrl &url)
 
 } // namespace
 
-QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::optional<QByteArray> body, qint64 maxBytes,
-                                             bool decode)
+QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::optional<QByteArray> body,
+                                             qint64 maxBytes, bool decode)
 {
     try {
         // Exactly two headers of our own: who asks, and from what.
@@ -159,12 +167,13 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
         auto tooLarge = std::make_shared<bool>(false);
         if (maxBytes >= 0) {
             // Stopped as soon as it announces or delivers more than allowed.
-            QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge, maxBytes](qint64 received, qint64 total) {
-                if ((received > maxBytes || total > maxBytes) && !*tooLarge) {
-                    *tooLarge = true;
-                    raw->abort();
-                }
-            });
+            QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                             [raw, tooLarge, maxBytes](qint64 received, qint64 total) {
+                                 if ((received > maxBytes || total > maxBytes) && !*tooLarge) {
+                                     *tooLarge = true;
+                                     raw->abort();
+                                 }
+                             });
         }
         auto finished = qCoro(reply.get()).waitForFinished();
         co_await std::move(finished);
@@ -179,7 +188,7 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
             answer.body = bytes; // a failing reply is decoded as always, for its message
         } else if (type.contains(QLatin1String("json"))) {
             const QJsonDocument document = QJsonDocument::fromJson(bytes);
-            answer.data = document.isObject() ? QJsonValue(document.object())
+            answer.data = document.isObject()  ? QJsonValue(document.object())
                           : document.isArray() ? QJsonValue(document.array())
                                                : QJsonValue(QString::fromUtf8(bytes));
         } else {
@@ -191,8 +200,9 @@ QCoro::Task<ApiReply> ApiClient::makeRequest(QByteArray method, QUrl url, std::o
             const bool stalled = (reply->error() == QNetworkReply::OperationCanceledError ||
                                   reply->error() == QNetworkReply::TimeoutError) &&
                                  waited.elapsed() * 10 >= m_transferTimeout.count() * 9; // coarse timers fire early
-            throw AppApiException(TransportError{stalled ? TransportError::Category::receiveTimeout : categoryOf(reply->error()),
-                                                 reply->errorString(), std::nullopt});
+            throw AppApiException(
+                TransportError{stalled ? TransportError::Category::receiveTimeout : categoryOf(reply->error()),
+                               reply->errorString(), std::nullopt});
         }
         if (answer.statusCode < 200 || answer.statusCode > 299)
             throw AppApiException(TransportError{TransportError::Category::badResponse, reply->errorString(), answer});
@@ -228,19 +238,19 @@ ApiClient::DeviceSource deviceOf(Ref &ref)
 }
 } // namespace
 
-const Family<QString, ApiClient> apiClientProvider{[](Ref &ref, const QString &baseUrl) {
-    return std::make_shared<ApiClient>(QUrl(baseUrl), deviceOf(ref));
-}};
+const Family<QString, ApiClient> apiClientProvider{
+    [](Ref &ref, const QString &baseUrl) { return std::make_shared<ApiClient>(QUrl(baseUrl), deviceOf(ref)); }};
 
-const Provider<ApiClient> baseApiClientProvider{QStringLiteral("baseApiClientProvider"), [](Ref &ref) {
-    return ref.watch(apiClientProvider(ref.watch(configProvider)->baseUrl()));
-}};
+const Provider<ApiClient> baseApiClientProvider{
+    QStringLiteral("baseApiClientProvider"),
+    [](Ref &ref) { return ref.watch(apiClientProvider(ref.watch(configProvider)->baseUrl())); }};
 
-const Provider<ApiClient> translateApiClientProvider{QStringLiteral("translateApiClientProvider"), [](Ref &ref) {
-    auto config = ref.watch(configProvider);
-    QUrlQuery key;
-    key.addQueryItem(QStringLiteral("key"), config->translateApiKey());
-    return std::make_shared<ApiClient>(QUrl(config->translateEndpoint()), deviceOf(ref), key);
-}};
+const Provider<ApiClient> translateApiClientProvider{
+    QStringLiteral("translateApiClientProvider"), [](Ref &ref) {
+        auto config = ref.watch(configProvider);
+        QUrlQuery key;
+        key.addQueryItem(QStringLiteral("key"), config->translateApiKey());
+        return std::make_shared<ApiClient>(QUrl(config->translateEndpoint()), deviceOf(ref), key);
+    }};
 
 } // namespace qly

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/utils/exception.h"
@@ -30,8 +33,16 @@ struct ApiReply {
 
 // What went wrong in the transport of a request.
 struct TransportError {
-    enum class Category { connectionTimeout, sendTimeout, receiveTimeout, badCertificate, badResponse, cancelled,
-                          connectionError, unknown };
+    enum class Category {
+        connectionTimeout,
+        sendTimeout,
+        receiveTimeout,
+        badCertificate,
+        badResponse,
+        cancelled,
+        connectionError,
+        unknown
+    };
     Category category = Category::unknown;
     QString message;
     std::optional<ApiReply> reply;

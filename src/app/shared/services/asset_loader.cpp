@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "asset_loader.h"
 #include "app/utils/exception.h"
 
@@ -13,9 +16,9 @@
 
 namespace qly {
 
-const Provider<AssetLoader> assetLoaderProvider{QStringLiteral("assetLoaderProvider"), [](Ref &) {
-                                                    return std::make_shared<AssetLoader>(AssetLoader::defaultDirectory());
-                                                }};
+const Provider<AssetLoader> assetLoaderProvider{
+    QStringLiteral("assetLoaderProvider"),
+    [](Ref &) { return std::make_shared<AssetLoader>(AssetLoader::defaultDirectory()); }};
 
 namespace {
 struct ReadResult {

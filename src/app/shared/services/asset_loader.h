@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "providers/provider.h"
@@ -49,7 +52,7 @@ private:
     void remember(const QString &asset, const QByteArray &bytes);
 
     QString m_directory;
-    mutable QMutex m_cacheLock; // pages are prepared on workers: their pictures come from here too
+    mutable QMutex m_cacheLock;          // pages are prepared on workers: their pictures come from here too
     QCache<QString, QByteArray> m_cache; // cost: bytes
 };
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "content_update.h"
 #include "sqlite_statements.h"
 #include "app/utils/exception.h"
@@ -38,12 +41,11 @@ bool contentTable(const char *name)
 // which the connection's defensive mode keeps any statement of an update from doing directly.
 bool searchIndexStorage(const char *name)
 {
-    static const QSet<QByteArray> tables{"xenon_search_data", "xenon_search_idx", "xenon_search_docsize",
-                                         "xenon_search_config", "xenon_words_data", "xenon_words_idx",
-                                         "xenon_words_docsize", "xenon_words_config", "xenon_terms_data",
-                                         "xenon_terms_idx", "xenon_terms_docsize", "xenon_terms_config",
-                                         "xenon_names_data", "xenon_names_idx", "xenon_names_docsize",
-                                         "xenon_names_config"};
+    static const QSet<QByteArray> tables{
+        "xenon_search_data", "xenon_search_idx", "xenon_search_docsize", "xenon_search_config",
+        "xenon_words_data",  "xenon_words_idx",  "xenon_words_docsize",  "xenon_words_config",
+        "xenon_terms_data",  "xenon_terms_idx",  "xenon_terms_docsize",  "xenon_terms_config",
+        "xenon_names_data",  "xenon_names_idx",  "xenon_names_docsize",  "xenon_names_config"};
     return name && tables.contains(QByteArray(name));
 }
 
@@ -69,9 +71,7 @@ bool searchIndexWrite(const char *table, const char *trigger)
 
 bool searchIndexRead(const char *table)
 {
-    return table && (searchIndexTable(table) ||
-                     QByteArray(table) == "xenon_search_state" ||
-                     searchIndexStorage(table));
+    return table && (searchIndexTable(table) || QByteArray(table) == "xenon_search_state" || searchIndexStorage(table));
 }
 
 // The functions whose result follows from their arguments alone, as the same update must give
@@ -86,10 +86,10 @@ bool allowedFunction(const char *name)
         return false;
     static const QSet<QByteArray> functions{
         // text and numbers
-        "replace", "substr", "substring", "lower", "upper", "trim", "ltrim", "rtrim", "length",
-        "octet_length", "instr", "char", "unicode", "hex", "unhex", "quote", "printf", "format", "concat",
-        "concat_ws", "coalesce", "ifnull", "nullif", "iif", "likely", "unlikely", "likelihood", "abs",
-        "round", "sign", "max", "min", "typeof", "like", "glob", "last_insert_rowid",
+        "replace", "substr", "substring", "lower", "upper", "trim", "ltrim", "rtrim", "length", "octet_length", "instr",
+        "char", "unicode", "hex", "unhex", "quote", "printf", "format", "concat", "concat_ws", "coalesce", "ifnull",
+        "nullif", "iif", "likely", "unlikely", "likelihood", "abs", "round", "sign", "max", "min", "typeof", "like",
+        "glob", "last_insert_rowid",
         // aggregates
         "count", "sum", "total", "avg", "group_concat", "string_agg",
         // dates and times (of given values: see asksForTheMoment)
@@ -98,12 +98,13 @@ bool allowedFunction(const char *name)
         "json", "json_array", "json_array_length", "json_extract", "->", "->>", "json_insert", "json_object",
         "json_patch", "json_remove", "json_replace", "json_set", "json_type", "json_valid", "json_quote",
         "json_error_position", "json_pretty", "json_group_array", "json_group_object", "jsonb", "jsonb_array",
-        "jsonb_extract", "jsonb_insert", "jsonb_object", "jsonb_patch", "jsonb_remove", "jsonb_replace",
-        "jsonb_set", "jsonb_group_array", "jsonb_group_object"};
+        "jsonb_extract", "jsonb_insert", "jsonb_object", "jsonb_patch", "jsonb_remove", "jsonb_replace", "jsonb_set",
+        "jsonb_group_array", "jsonb_group_object"};
     return functions.contains(QByteArray(name).toLower());
 }
 
-bool timeFunction(const char *name) {
+bool timeFunction(const char *name)
+{
     static const QSet<QByteArray> functions{"date",      "time",     "datetime", "julianday",
                                             "unixepoch", "strftime", "timediff"};
     return name && functions.contains(QByteArray(name).toLower());
@@ -113,16 +114,17 @@ bool timeFunction(const char *name) {
 // machine's time zone: the value 'now', the modifiers 'localtime' and 'utc' (which read the
 // zone), or a call with no value at all. Read from the statement's text, so a value made at run
 // time ('n' || 'ow') is not seen; what an honest update writes is.
-bool asksForTheMoment(const QString &statement) {
+bool asksForTheMoment(const QString &statement)
+{
     static const QRegularExpression literal(QStringLiteral("'((?:[^']|'')*)'"));
     for (auto it = literal.globalMatch(statement); it.hasNext();) {
         const QString value = it.next().captured(1).trimmed();
         for (const char *word : {"now", "localtime", "utc"})
-            if (value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return true;
+            if (value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                return true;
     }
-    static const QRegularExpression noValue(
-        QStringLiteral("\\b(date|time|datetime|julianday|unixepoch)\\s*\\(\\s*\\)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression noValue(QStringLiteral("\\b(date|time|datetime|julianday|unixepoch)\\s*\\(\\s*\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     return noValue.match(statement).hasMatch();
 }
 
@@ -138,8 +140,10 @@ struct Seen {
     bool stopped = false;
     int systemError = 0; // errno as the last statement failed
 
-    bool stopAsked() {
-        if (stop && stop->load()) stopped = true;
+    bool stopAsked()
+    {
+        if (stop && stop->load())
+            stopped = true;
         return stopped;
     }
 
@@ -152,7 +156,8 @@ struct Seen {
     }
 };
 
-int authorize(void *context, int action, const char *first, const char *second, const char *database, const char *trigger)
+int authorize(void *context, int action, const char *first, const char *second, const char *database,
+              const char *trigger)
 {
     Seen &seen = *static_cast<Seen *>(context);
     switch (action) {
@@ -202,7 +207,8 @@ int authorize(void *context, int action, const char *first, const char *second, 
 int checkDeadline(void *context)
 {
     Seen &seen = *static_cast<Seen *>(context);
-    if (seen.stopAsked()) return 1;
+    if (seen.stopAsked())
+        return 1;
     if (Clock::now() < seen.deadline)
         return 0;
     seen.timedOut = true;
@@ -217,21 +223,20 @@ int checkDeadline(void *context)
 // is never run): connected before the authorizer is set, the search index's triggers find it
 // ready, and every write of the schema an update's statement asks is still refused.
 // A table that does not connect here fails the statement that uses it, which says so.
-void connectVirtualTables(sqlite3 *db) {
+void connectVirtualTables(sqlite3 *db)
+{
     const LocalDbSqliteImpl::Outcome tables = runStatement(
-        db,
-        QStringLiteral(
-            "SELECT name FROM sqlite_schema WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'"),
+        db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'"),
         {});
-    if (tables.failure) return;
+    if (tables.failure)
+        return;
     for (const DbRow &row : tables.rows) {
         const QString name = row.value(QStringLiteral("name")).toString();
         const QByteArray sql = QStringLiteral("SELECT 1 FROM \"%1\" WHERE 0")
                                    .arg(QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")))
                                    .toUtf8();
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
             logWarning(QStringLiteral("The table %1 could not be opened before an update: %2")
                            .arg(name, QString::fromUtf8(sqlite3_errmsg(db))));
         sqlite3_finalize(statement);
@@ -242,13 +247,17 @@ void connectVirtualTables(sqlite3 *db) {
 // reports both alike. Reaching the limit calls nothing of the system's; a write the system
 // refused for want of room leaves its errno (`systemError`, read as the statement failed), and
 // where the system gives none a disk with next to no room left tells the same.
-bool diskFilled(sqlite3 *db, int systemError) {
-    if (systemError == ENOSPC) return true;
+bool diskFilled(sqlite3 *db, int systemError)
+{
+    if (systemError == ENOSPC)
+        return true;
 #ifdef EDQUOT
-    if (systemError == EDQUOT) return true;
+    if (systemError == EDQUOT)
+        return true;
 #endif
     const char *file = sqlite3_db_filename(db, "main");
-    if (!file || !*file) return false;
+    if (!file || !*file)
+        return false;
     const QStorageInfo disk(QFileInfo(QString::fromUtf8(file)).absolutePath());
     return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < (qint64(1) << 20);
 }
@@ -274,12 +283,10 @@ class UpdateRun {
 public:
     UpdateRun(sqlite3 *db, const QStringList &statements, const UpdateLimits &limits, const ContentUpdateHook &hook,
               const std::atomic<bool> *stop)
-        : m_db(db)
-        , m_statements(statements)
-        , m_limits(limits)
-        , m_hook(hook)
-        , m_stop(stop)
-        , m_total(static_cast<int>(statements.size())) {}
+        : m_db(db), m_statements(statements), m_limits(limits), m_hook(hook), m_stop(stop),
+          m_total(static_cast<int>(statements.size()))
+    {
+    }
 
     // Runs one part of the hook; its failure, told to the reader, fails the update.
     ContentUpdateOutcome runHook(const std::function<void(DbTransaction &)> &part, const Seen &seen)
@@ -321,15 +328,18 @@ public:
         return QStringLiteral("The update takes longer than %1 to apply, so none of it was kept")
             .arg(readableDuration(m_limits.time));
     }
-    static QString stopped() {
+    static QString stopped()
+    {
         return QStringLiteral("The update was stopped as the program closed, so none of it was kept");
     }
-    static QString diskFull() {
+    static QString diskFull()
+    {
         return QStringLiteral("The update could not be stored: the disk is full, so none of it was kept");
     }
     QString tooLarge(int index) const
     {
-        return QStringLiteral("The update is larger than this reader accepts: %1 makes a value over %2, so none of it was kept")
+        return QStringLiteral(
+                   "The update is larger than this reader accepts: %1 makes a value over %2, so none of it was kept")
             .arg(at(index), readableBytes(m_limits.valueBytes));
     }
     QString tooMuchGrowth() const
@@ -351,7 +361,8 @@ public:
         case SQLITE_AUTH:
             return refused(index, QStringLiteral("would change more than the encyclopedia's content"));
         case SQLITE_INTERRUPT:
-            if (seen.stopped || (m_stop && m_stop->load())) return stopped();
+            if (seen.stopped || (m_stop && m_stop->load()))
+                return stopped();
             if (seen.timedOut)
                 return tooLong();
             break;
@@ -369,15 +380,18 @@ public:
 
     // The reader's message for a failure of storing the key or of the commit. A commit makes no
     // new pages, so its SQLITE_FULL is the disk's.
-    QString storeFailure(const std::exception_ptr &failure, const Seen &seen, bool commit) const {
+    QString storeFailure(const std::exception_ptr &failure, const Seen &seen, bool commit) const
+    {
         try {
             std::rethrow_exception(failure);
         } catch (const DatabaseException &e) {
             const int code = e.resultCode() & 0xff;
             if (code == SQLITE_FULL)
                 return commit || diskFilled(m_db, seen.systemError) ? diskFull() : tooMuchGrowth();
-            if (code == SQLITE_INTERRUPT && (seen.stopped || (m_stop && m_stop->load()))) return stopped();
-            if (code == SQLITE_INTERRUPT && seen.timedOut) return tooLong();
+            if (code == SQLITE_INTERRUPT && (seen.stopped || (m_stop && m_stop->load())))
+                return stopped();
+            if (code == SQLITE_INTERRUPT && seen.timedOut)
+                return tooLong();
         } catch (...) {
         }
         return QStringLiteral("The update could not be stored: %1").arg(errorText(failure));
@@ -387,7 +401,8 @@ public:
     void runOne(int index, Seen &seen)
     {
         seen.reset();
-        if (seen.stopAsked()) throw StatementFailure{stopped(), logged(stopped(), SQLITE_INTERRUPT)};
+        if (seen.stopAsked())
+            throw StatementFailure{stopped(), logged(stopped(), SQLITE_INTERRUPT)};
         const QByteArray utf8 = m_statements.at(index).toUtf8();
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
@@ -396,7 +411,8 @@ public:
         seen.systemError = errno;
         std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
         if (rc != SQLITE_OK)
-            throw StatementFailure{messageFor(index, failureOf(m_db, rc), seen), std::make_exception_ptr(failureOf(m_db, rc))};
+            throw StatementFailure{messageFor(index, failureOf(m_db, rc), seen),
+                                   std::make_exception_ptr(failureOf(m_db, rc))};
         if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";")
             throw Refusal{QStringLiteral("holds more than one statement")};
         if (!statement)
@@ -406,8 +422,7 @@ public:
         if (!seen.wrote)
             throw Refusal{QStringLiteral("does not change the encyclopedia's content")};
         if (seen.timeFunction && asksForTheMoment(m_statements.at(index)))
-            throw Refusal{
-                QStringLiteral("asks for the current time or time zone, which updates may not use")};
+            throw Refusal{QStringLiteral("asks for the current time or time zone, which updates may not use")};
         if (sqlite3_bind_parameter_count(statement.get()) > 0)
             throw Refusal{QStringLiteral("leaves values out")};
         errno = 0;
@@ -415,7 +430,8 @@ public:
         }
         seen.systemError = errno;
         if (rc != SQLITE_DONE)
-            throw StatementFailure{messageFor(index, failureOf(m_db, rc), seen), std::make_exception_ptr(failureOf(m_db, rc))};
+            throw StatementFailure{messageFor(index, failureOf(m_db, rc), seen),
+                                   std::make_exception_ptr(failureOf(m_db, rc))};
     }
 
     ContentUpdateOutcome run(const QString &newKey, const std::function<void(int, int)> &progress)
@@ -429,25 +445,26 @@ public:
             if (outcome->failure)
                 return fail(QStringLiteral("Unknown error"), outcome->failure);
         const qint64 pageCount = pages.rows.value(0).value(QStringLiteral("page_count")).toLongLong();
-        const qint64 pageSize = std::max<qint64>(512, size.rows.value(0).value(QStringLiteral("page_size")).toLongLong());
+        const qint64 pageSize = std::max<qint64>(512,
+                                                 size.rows.value(0).value(QStringLiteral("page_size")).toLongLong());
         const qint64 restoreMax = previousMax.rows.value(0).value(QStringLiteral("max_page_count")).toLongLong();
         const qint64 allowedMax = pageCount + std::max<qint64>(1, m_limits.growthBytes / pageSize);
-        const LocalDbSqliteImpl::Outcome capped =
-            runStatement(m_db, QStringLiteral("PRAGMA max_page_count = %1").arg(allowedMax), {});
+        const LocalDbSqliteImpl::Outcome capped = runStatement(
+            m_db, QStringLiteral("PRAGMA max_page_count = %1").arg(allowedMax), {});
         if (capped.failure)
             return fail(QStringLiteral("Unknown error"), capped.failure);
 
         Seen seen;
         seen.stop = m_stop;
-        const int previousLength = sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<qint64>(
-                                                                               m_limits.valueBytes, 0x7fffffff)));
+        const int previousLength = sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH,
+                                                 static_cast<int>(std::min<qint64>(m_limits.valueBytes, 0x7fffffff)));
         // Everything set above is put back whatever happens below.
         auto restore = [&] {
             sqlite3_set_authorizer(m_db, nullptr, nullptr);
             sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
             sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, previousLength);
-            const LocalDbSqliteImpl::Outcome back =
-                runStatement(m_db, QStringLiteral("PRAGMA max_page_count = %1").arg(restoreMax), {});
+            const LocalDbSqliteImpl::Outcome back = runStatement(
+                m_db, QStringLiteral("PRAGMA max_page_count = %1").arg(restoreMax), {});
             if (back.failure)
                 logError(QStringLiteral("Error in %1: the page limit was not restored").arg(where), back.failure);
         };
@@ -469,7 +486,8 @@ public:
         if (sqlite3_set_authorizer(m_db, &authorize, &seen) != SQLITE_OK) {
             rollBack(m_db, where);
             restore();
-            return fail(QStringLiteral("Unknown error"), logged(QStringLiteral("the update authorizer could not be set")));
+            return fail(QStringLiteral("Unknown error"),
+                        logged(QStringLiteral("the update authorizer could not be set")));
         }
         ContentUpdateOutcome outcome;
         for (int i = 0; i < m_total && !outcome.failure; ++i) {
@@ -490,9 +508,11 @@ public:
         if (!outcome.failure) {
             errno = 0;
             const LocalDbSqliteImpl::Outcome key = runStatement(
-                m_db, QStringLiteral("UPDATE xenon_config SET val = ? WHERE key = 'updatekey'"), QVariantList() << newKey);
+                m_db, QStringLiteral("UPDATE xenon_config SET val = ? WHERE key = 'updatekey'"),
+                QVariantList() << newKey);
             seen.systemError = errno;
-            if (key.failure) outcome = fail(storeFailure(key.failure, seen, false), key.failure);
+            if (key.failure)
+                outcome = fail(storeFailure(key.failure, seen, false), key.failure);
         }
         if (!outcome.failure) {
             errno = 0;
@@ -554,9 +574,11 @@ QString readableDuration(std::chrono::milliseconds duration)
 
 ContentUpdateOutcome runContentUpdate(sqlite3 *db, const QStringList &statements, const QString &newKey,
                                       const std::function<void(int, int)> &progress, const UpdateLimits &limits,
-                                      const ContentUpdateHook &hook, const std::atomic<bool> *stop) {
+                                      const ContentUpdateHook &hook, const std::atomic<bool> *stop)
+{
     if (!db)
-        return {std::make_exception_ptr(DatabaseException(QStringLiteral("database_closed"), 0, DatabaseException::Kind::closed)),
+        return {std::make_exception_ptr(
+                    DatabaseException(QStringLiteral("database_closed"), 0, DatabaseException::Kind::closed)),
                 QStringLiteral("Database is closed")};
     return UpdateRun(db, statements, limits, hook, stop).run(newKey, progress);
 }

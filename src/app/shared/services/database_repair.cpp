@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "database_repair.h"
 #include "app/utils/durable_file.h"
 #include "app/utils/logger.h"
@@ -176,8 +179,8 @@ RepairReport::Rows carryOver(sqlite3 *from, sqlite3 *to, const QString &table)
         return rows;
 
     std::set<qint64> scanned;
-    const bool scanWhole =
-        readIds(from, QStringLiteral("SELECT rowid FROM %1 NOT INDEXED ORDER BY rowid").arg(quoted(table)), scanned);
+    const bool scanWhole = readIds(
+        from, QStringLiteral("SELECT rowid FROM %1 NOT INDEXED ORDER BY rowid").arg(quoted(table)), scanned);
     // Ids known to exist from the indexes, which live on pages of their own.
     std::set<qint64> indexed;
     bool indexesWhole = false;
@@ -191,10 +194,11 @@ RepairReport::Rows carryOver(sqlite3 *from, sqlite3 *to, const QString &table)
                 indexes << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 0)));
         }
         for (const QString &index : indexes)
-            indexesWhole =
-                readIds(from, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoted(table), quoted(index)),
-                        indexed) ||
-                indexesWhole;
+            indexesWhole = readIds(
+                               from,
+                               QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoted(table), quoted(index)),
+                               indexed) ||
+                           indexesWhole;
     }
     std::set<qint64> candidates = scanned;
     candidates.insert(indexed.begin(), indexed.end());
@@ -210,8 +214,8 @@ RepairReport::Rows carryOver(sqlite3 *from, sqlite3 *to, const QString &table)
             candidates.insert(id);
     }
 
-    Statement read =
-        prepare(from, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(common.join(", "), quoted(table)));
+    Statement read = prepare(from,
+                             QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(common.join(", "), quoted(table)));
     QStringList marks;
     for (qsizetype i = 0; i < common.size(); ++i)
         marks << QStringLiteral("?");

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 // Restoring a damaged content database: the shipped content copied anew, with every readable row
@@ -35,8 +38,7 @@ struct PlacedMarks {
 // Puts the marks `ids` that stand in `oldBody` (elements naming them) onto `newBody`. A mark not
 // in the old body is neither kept nor lost. Given by the layer that knows how marks are drawn; a
 // pure function, run on the database's thread.
-using MarkCarrier =
-    std::function<PlacedMarks(const QString &oldBody, const QString &newBody, const QList<qint64> &ids)>;
+using MarkCarrier = std::function<PlacedMarks(const QString &oldBody, const QString &newBody, const QList<qint64> &ids)>;
 
 // What a repair carried over, table by table, for the reader.
 struct RepairReport {

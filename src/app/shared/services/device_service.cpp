@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "device_service.h"
 #include "plugin_providers.h"
 #include "local_storage.h"
@@ -78,10 +81,11 @@ std::shared_ptr<DeviceService> deviceServiceFor(const QString &platformName, std
     throw std::logic_error(("Unsupported platform: " + platformName).toStdString());
 }
 
-const Provider<DeviceService> deviceServiceProvider{QStringLiteral("deviceServiceProvider"), [](Ref &ref) {
-    const std::optional<OS> os = currentOS();
-    return deviceServiceFor(os ? osName(*os) : QSysInfo::productType(), ref.read(pluginRegistryProvider));
-}};
+const Provider<DeviceService> deviceServiceProvider{
+    QStringLiteral("deviceServiceProvider"), [](Ref &ref) {
+        const std::optional<OS> os = currentOS();
+        return deviceServiceFor(os ? osName(*os) : QSysInfo::productType(), ref.read(pluginRegistryProvider));
+    }};
 
 QString applicationDeviceId(const QString &machineId, const QByteArray &key)
 {
@@ -125,7 +129,8 @@ const Provider<AsyncValue<Device>> currentDeviceInfoProvider{
             try {
                 device = co_await machineDevice(service);
             } catch (const std::exception &e) {
-                logWarning(QStringLiteral("No machine id (%1): a kept random id stands in").arg(QString::fromUtf8(e.what())));
+                logWarning(
+                    QStringLiteral("No machine id (%1): a kept random id stands in").arg(QString::fromUtf8(e.what())));
             }
             if (device) {
                 device->id = applicationDeviceId(device->id, deviceIdKey());

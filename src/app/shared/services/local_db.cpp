@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "local_db_p.h"
 #include "asset_loader.h"
 #include "content_update.h"
@@ -32,8 +35,7 @@ const QString databaseAsset = QStringLiteral("assets/radon0.12");
 
 QString quoted(const QString &identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // A failure that means the file itself cannot be read as it should: a damaged page, or a file
@@ -45,7 +47,7 @@ bool isDamage(int code)
 
 struct OpenResult {
     sqlite3 *db = nullptr;
-    QString error; // a message for the user
+    QString error;        // a message for the user
     bool damaged = false; // the file failed its check and may be restored
 };
 
@@ -56,7 +58,8 @@ QString describeWriteFailure(const QString &path, const QString &reason)
     const QFileInfo file(path);
     const QString where = QDir::toNativeSeparators(path);
     if (!QFileInfo(file.absolutePath()).isWritable())
-        return QStringLiteral("Open failed: the folder %1 is read-only, so the content database %2 cannot be updated (%3)")
+        return QStringLiteral(
+                   "Open failed: the folder %1 is read-only, so the content database %2 cannot be updated (%3)")
             .arg(QDir::toNativeSeparators(file.absolutePath()), where, reason);
     if (!file.isWritable())
         return QStringLiteral("Open failed: the content database %1 is read-only and cannot be updated (%2)")
@@ -111,29 +114,36 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
     }
     // Defensive: no statement may write the storage of the search index (or the schema) directly.
     if (const int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr); rc != SQLITE_OK)
-        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
+        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)")
+                        .arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
     if (!addOwnFunctions(db))
-        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
+        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)")
+                        .arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     if (const int rc = sqlite3_busy_timeout(db, 5000); rc != SQLITE_OK)
-        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
+        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)")
+                        .arg(where, QString::fromUtf8(sqlite3_errstr(rc))));
     // Never through a memory map: the file's pages a map touched count as the program's own in
     // every system monitor (one search at 30,000 topics showed 400 MB against 82 MB read), and a
     // file cut short underneath a map ends the process with SIGBUS where a read gives an error.
     // Reading costs a system call a page: scanning every topic takes about 40 % longer than
     // mapped, which the search index spares all but the first minutes of a first start.
     if (const int rc = sqlite3_exec(db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr); rc != SQLITE_OK)
-        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
+        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)")
+                        .arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     // Room in SQLite's page cache for what a search through the index reads of a common phrase
     // at 30,000 topics (the index's pages, the candidates' rows and their bodies up to the
     // first match, about 45 MB): with less, every repeat of it reads all of that again one page
     // at a time. The cache grows only as pages are read, and bounds what the file adds to the
     // program's resident memory (about 100 MB in all with the workspace open).
     if (const int rc = sqlite3_exec(db, "PRAGMA cache_size = -49152", nullptr, nullptr, nullptr); rc != SQLITE_OK)
-        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)").arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
+        return fail(QStringLiteral("Open failed: %1 could not be opened (%2)")
+                        .arg(where, QString::fromUtf8(sqlite3_errmsg(db))));
     // Read first: a file that is not a content database, or a damaged one, must be left exactly
     // as it was.
-    const auto check = wholeCheck ? runStatement(db, QStringLiteral("PRAGMA quick_check"), {})
-                                  : runStatement(db, QStringLiteral("SELECT 'ok' AS quick_check FROM sqlite_master LIMIT 1"), {});
+    const auto check = wholeCheck
+                           ? runStatement(db, QStringLiteral("PRAGMA quick_check"), {})
+                           : runStatement(db, QStringLiteral("SELECT 'ok' AS quick_check FROM sqlite_master LIMIT 1"),
+                                          {});
     QStringList problems;
     for (const DbRow &row : check.rows)
         problems << row.value(QStringLiteral("quick_check")).toString();
@@ -147,9 +157,10 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
         } catch (...) {
         }
         const QString reason = check.failure ? errorText(check.failure) : problems.mid(0, 3).join(QStringLiteral("; "));
-        OpenResult failed = code == SQLITE_NOTADB
-                                ? fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, reason))
-                                : fail(QStringLiteral("Open failed: the content database %1 is damaged (%2)").arg(where, reason));
+        OpenResult failed =
+            code == SQLITE_NOTADB
+                ? fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, reason))
+                : fail(QStringLiteral("Open failed: the content database %1 is damaged (%2)").arg(where, reason));
         // A file this program did not make is left to the reader; one it did is restored.
         failed.damaged = mayRepair(path);
         return failed;
@@ -171,7 +182,8 @@ OpenResult openDatabase(sqlite3 *db, const QString &path, int buildNumber, const
         return fail(describeWriteFailure(path, error));
     const auto stored = runStatement(db, QStringLiteral("PRAGMA user_version"), {});
     if (stored.failure)
-        return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)").arg(where, errorText(stored.failure)));
+        return fail(QStringLiteral("Open failed: %1 is not a usable content database (%2)")
+                        .arg(where, errorText(stored.failure)));
     if (stored.rows.value(0).value(QStringLiteral("user_version")).toLongLong() == buildNumber)
         return {db, {}}; // already current: a read-only file opens as well
     const QString version = QStringLiteral("PRAGMA user_version = %1").arg(buildNumber); // a whole number
@@ -243,14 +255,15 @@ LocalDbSqliteImpl::LocalDbSqliteImpl(Options options) : m_options(std::move(opti
     // A running update's own coroutine keeps this object alive, so quitting cannot wait for the
     // destructor to stop it.
     if (QCoreApplication *application = QCoreApplication::instance())
-        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_quitWatch,
-                         [this] { stopUpdates(); });
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_quitWatch, [this] { stopUpdates(); });
 }
 
-void LocalDbSqliteImpl::stopUpdates() {
+void LocalDbSqliteImpl::stopUpdates()
+{
     const std::lock_guard<std::mutex> lock(m_updateLock);
     m_closing = true;
-    if (m_updating && m_db) sqlite3_interrupt(m_db);
+    if (m_updating && m_db)
+        sqlite3_interrupt(m_db);
 }
 
 LocalDbSqliteImpl::~LocalDbSqliteImpl()
@@ -278,8 +291,8 @@ LocalDbSqliteImpl::~LocalDbSqliteImpl()
 
 QStringList LocalDbSqliteImpl::requiredTables()
 {
-    return {QStringLiteral("xenon_data"),     QStringLiteral("xenon_reference"),  QStringLiteral("xenon_index"),
-            QStringLiteral("xenon_bookmark"), QStringLiteral("xenon_note"),       QStringLiteral("xenon_annotation"),
+    return {QStringLiteral("xenon_data"),     QStringLiteral("xenon_reference"), QStringLiteral("xenon_index"),
+            QStringLiteral("xenon_bookmark"), QStringLiteral("xenon_note"),      QStringLiteral("xenon_annotation"),
             QStringLiteral("xenon_config")};
 }
 
@@ -300,8 +313,8 @@ QCoro::Task<> LocalDbSqliteImpl::init()
     } else {
         logInfo(QStringLiteral("---Creating new db from asset---"));
         if (!QDir().mkpath(folder))
-            throw AppException(QStringLiteral("Open failed: the folder %1 could not be created")
-                                   .arg(QDir::toNativeSeparators(folder)));
+            throw AppException(
+                QStringLiteral("Open failed: the folder %1 could not be created").arg(QDir::toNativeSeparators(folder)));
         QFile::remove(repairRequestPath(path)); // it spoke of a file that is gone
         const QByteArray bytes = co_await m_options.loadAsset();
         const QString error = co_await QtConcurrent::run(&m_worker, writeFileDurably, path, bytes);
@@ -336,7 +349,7 @@ QCoro::Task<> LocalDbSqliteImpl::init()
                    (opened.error.isEmpty() ? QStringLiteral("it is empty or was found damaged") : opened.error));
         const QByteArray bytes = co_await m_options.loadAsset();
         const RepairOutcome repaired = co_await QtConcurrent::run(&m_worker, repairDatabase, path, bytes,
-                                                                    m_options.carryMarks);
+                                                                  m_options.carryMarks);
         if (!repaired.report)
             throw AppException(
                 QStringLiteral("Open failed: the content database %1 is damaged and could not be restored (%2)")
@@ -392,7 +405,7 @@ QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::execute(QString sql, 
 }
 
 QCoro::Task<LocalDbSqliteImpl::Outcome> LocalDbSqliteImpl::runOnDb(QString name, QString sql, QVariantList arguments,
-                                                                    bool asTable)
+                                                                   bool asTable)
 {
     const QString where = className() + QLatin1Char('.') + name;
     if (!m_db) {
@@ -432,13 +445,15 @@ QCoro::Task<> LocalDbSqliteImpl::runUpdate(QStringList statements, QString newKe
     const auto self = shared_from_this();
     // Progress is told on the thread that asked, as the statements go.
     auto context = std::make_shared<QObject>();
-    std::function<void(int, int)> report = [context = std::weak_ptr<QObject>(context), progress](int position, int total) {
+    std::function<void(int, int)> report = [context = std::weak_ptr<QObject>(context), progress](int position,
+                                                                                                 int total) {
         if (!progress)
             return;
         auto alive = context.lock();
         if (!alive)
             return;
-        QMetaObject::invokeMethod(alive.get(), [progress, position, total] { progress(position, total); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            alive.get(), [progress, position, total] { progress(position, total); }, Qt::QueuedConnection);
     };
     auto update = [this, statements, newKey, report, limits, hook] {
         {
@@ -537,8 +552,8 @@ QCoro::Task<int> buildNumberOf(std::weak_ptr<Ref> weakRef)
     bool ok = false;
     const int number = info.buildNumber.toInt(&ok);
     if (!ok)
-        throw AppException(QStringLiteral("Open failed: the build number \"%1\" is not a whole number")
-                               .arg(info.buildNumber));
+        throw AppException(
+            QStringLiteral("Open failed: the build number \"%1\" is not a whole number").arg(info.buildNumber));
     co_return number;
 }
 
@@ -560,27 +575,29 @@ QString baseFolderFor(PlatformUtils &utils, const PluginRegistry &registry)
 }
 } // namespace
 
-const Provider<LocalDb> localDbProvider{QStringLiteral("localDbProvider"), [](Ref &ref) {
-    auto platform = ref.watch(platformUtilsProvider);
-    auto registry = ref.watch(pluginRegistryProvider);
-    auto assets = ref.watch(assetLoaderProvider);
-    auto carrier = ref.read(markCarrierProvider);
-    std::weak_ptr<Ref> weakRef = ref.weak_from_this();
-    LocalDbSqliteImpl::Options options;
-    options.platformUtils = platform;
-    options.baseFolder = [platform, registry] { return baseFolderFor(*platform, *registry); };
-    options.buildNumber = [weakRef] { return buildNumberOf(weakRef); };
-    options.loadAsset = [assets]() { return assets->load(databaseAsset, false); };
-    options.damageFound = [bus = ref.read(eventBusProvider)](const QString &message) {
-        bus->emit(NavigationEvent::snackBar(std::make_shared<const Snackbar>(message, std::nullopt, std::chrono::seconds(20))));
-    };
-    options.openWithPlugin = [registry](const QString &path, QString *error) {
-        return registry->get<SqlitePlugin>(PluginRegistry::sqlite)->open(path, error);
-    };
-    if (carrier)
-        options.carryMarks = *carrier;
-    return std::make_shared<LocalDbSqliteImpl>(std::move(options));
-}};
+const Provider<LocalDb> localDbProvider{
+    QStringLiteral("localDbProvider"), [](Ref &ref) {
+        auto platform = ref.watch(platformUtilsProvider);
+        auto registry = ref.watch(pluginRegistryProvider);
+        auto assets = ref.watch(assetLoaderProvider);
+        auto carrier = ref.read(markCarrierProvider);
+        std::weak_ptr<Ref> weakRef = ref.weak_from_this();
+        LocalDbSqliteImpl::Options options;
+        options.platformUtils = platform;
+        options.baseFolder = [platform, registry] { return baseFolderFor(*platform, *registry); };
+        options.buildNumber = [weakRef] { return buildNumberOf(weakRef); };
+        options.loadAsset = [assets]() { return assets->load(databaseAsset, false); };
+        options.damageFound = [bus = ref.read(eventBusProvider)](const QString &message) {
+            bus->emit(NavigationEvent::snackBar(
+                std::make_shared<const Snackbar>(message, std::nullopt, std::chrono::seconds(20))));
+        };
+        options.openWithPlugin = [registry](const QString &path, QString *error) {
+            return registry->get<SqlitePlugin>(PluginRegistry::sqlite)->open(path, error);
+        };
+        if (carrier)
+            options.carryMarks = *carrier;
+        return std::make_shared<LocalDbSqliteImpl>(std::move(options));
+    }};
 
 const Provider<MarkCarrier> markCarrierProvider{QStringLiteral("markCarrierProvider"),
                                                 [](Ref &) { return std::make_shared<MarkCarrier>(); }};

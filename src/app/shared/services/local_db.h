@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "database_repair.h"
@@ -121,8 +124,8 @@ public:
     // statement refused and each failure names itself to the reader, and nothing is kept.
     // `hook` does the program's own part in the same transaction.
     virtual QCoro::Task<> runUpdate(QStringList statements, QString newKey,
-                                    std::function<void(int position, int total)> progress,
-                                    UpdateLimits limits = {}, ContentUpdateHook hook = {}) = 0;
+                                    std::function<void(int position, int total)> progress, UpdateLimits limits = {},
+                                    ContentUpdateHook hook = {}) = 0;
     // Runs `work` on the database's thread inside one transaction: committed when it returns true,
     // rolled back when it returns false or throws. Nothing else the program asks of the database falls in between.
     // An AppException from `work` reaches the caller as it is; SQLite's failures are mapped.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "local_storage.h"
 #include "plugin_providers.h"
 #include "app/utils/exception.h"
@@ -10,11 +13,12 @@
 
 namespace qly {
 
-const Provider<LocalStorage> localStorageProvider{QStringLiteral("localStorageProvider"), [](Ref &ref) {
-    auto registry = ref.watch(pluginRegistryProvider);
-    return std::make_shared<LocalStoragePrefsImpl>(
-        [registry] { return registry->get<PreferencesPlugin>(PluginRegistry::preferences); });
-}};
+const Provider<LocalStorage> localStorageProvider{
+    QStringLiteral("localStorageProvider"), [](Ref &ref) {
+        auto registry = ref.watch(pluginRegistryProvider);
+        return std::make_shared<LocalStoragePrefsImpl>(
+            [registry] { return registry->get<PreferencesPlugin>(PluginRegistry::preferences); });
+    }};
 
 QString storedKey(LocalStorageKeys key)
 {

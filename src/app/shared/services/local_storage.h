@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "providers/provider.h"
@@ -15,7 +18,17 @@ namespace qly {
 class PreferencesPlugin;
 
 // The keys of the preference store; callers never use free texts.
-enum class LocalStorageKeys { currentUser, sawTutorial, deviceId, textSize, fullWidth, reopenTabs, openTabs, theme, sideBarWidth };
+enum class LocalStorageKeys {
+    currentUser,
+    sawTutorial,
+    deviceId,
+    textSize,
+    fullWidth,
+    reopenTabs,
+    openTabs,
+    theme,
+    sideBarWidth
+};
 QString storedKey(LocalStorageKeys key);
 
 // A record that is stored as the JSON text of its JSON form.

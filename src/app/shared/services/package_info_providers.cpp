@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "package_info_providers.h"
 #include "app/shared/services/plugin_providers.h"
 

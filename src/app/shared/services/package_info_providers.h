@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "platform/plugins.h"
@@ -20,7 +23,9 @@ public:
 // From the host's package information plug-in.
 class PackageInfoPlatformRepository final : public PackageInfoRepository {
 public:
-    explicit PackageInfoPlatformRepository(std::shared_ptr<PluginRegistry> registry) : m_registry(std::move(registry)) {}
+    explicit PackageInfoPlatformRepository(std::shared_ptr<PluginRegistry> registry) : m_registry(std::move(registry))
+    {
+    }
     QCoro::Task<PackageInfo> getPackageInfo() override;
 
 private:

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "reader_settings.h"
 #include "local_storage.h"
 #include "app/utils/logger.h"
@@ -42,7 +45,8 @@ QCoro::Task<> ReaderSettings::load()
             const QVariant kept = co_await storage->get(LocalStorageKeys::openTabs);
             const QJsonObject object = QJsonDocument::fromJson(kept.toString().toUtf8()).object();
             KeptTabs tabs;
-            bool whole = object.value(QStringLiteral("topics")).isArray() && object.value(QStringLiteral("selected")).isDouble();
+            bool whole = object.value(QStringLiteral("topics")).isArray() &&
+                         object.value(QStringLiteral("selected")).isDouble();
             for (const QJsonValue &id : object.value(QStringLiteral("topics")).toArray()) {
                 whole = whole && id.isDouble() && id.toDouble() == std::floor(id.toDouble()) && id.toDouble() > 0;
                 tabs.topics << static_cast<qint64>(id.toDouble());
@@ -142,7 +146,8 @@ void ReaderSettings::keepTabs(const KeptTabs &tabs)
     for (qint64 id : tabs.topics)
         topics.append(static_cast<double>(id));
     const QJsonObject object{{QStringLiteral("topics"), topics}, {QStringLiteral("selected"), tabs.selectedPage}};
-    spawn(m_storage->setJson(LocalStorageKeys::openTabs, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))));
+    spawn(m_storage->setJson(LocalStorageKeys::openTabs,
+                             QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))));
 }
 
 Subscription ReaderSettings::watch(std::function<void()> listener)
@@ -150,8 +155,8 @@ Subscription ReaderSettings::watch(std::function<void()> listener)
     return m_listeners.add(std::move(listener));
 }
 
-const Provider<ReaderSettings> readerSettingsProvider{QStringLiteral("readerSettingsProvider"), [](Ref &ref) {
-    return std::make_shared<ReaderSettings>(ref.watch(localStorageProvider));
-}};
+const Provider<ReaderSettings> readerSettingsProvider{
+    QStringLiteral("readerSettingsProvider"),
+    [](Ref &ref) { return std::make_shared<ReaderSettings>(ref.watch(localStorageProvider)); }};
 
 } // namespace qly

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "reader_text.h"
 
 #include <algorithm>
@@ -58,10 +61,9 @@ std::string lowered(std::string_view text)
 // Tags that begin or end a block of text: the reader sees a new line there.
 bool isBlockTag(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 24> blocks{"p",  "div", "li", "br", "h1", "h2", "h3", "h4",
-                                                             "h5", "h6",  "ol", "ul", "tr", "td", "th", "table",
-                                                             "dd", "dt",  "dl", "hr", "blockquote", "pre",
-                                                             "section", "caption"};
+    static constexpr std::array<std::string_view, 24> blocks{
+        "p",  "div", "li", "br",    "h1", "h2", "h3", "h4", "h5",         "h6",  "ol",      "ul",
+        "tr", "td",  "th", "table", "dd", "dt", "dl", "hr", "blockquote", "pre", "section", "caption"};
     const std::string name_ = lowered(name);
     return std::find(blocks.begin(), blocks.end(), name_) != blocks.end();
 }
@@ -109,12 +111,12 @@ std::uint32_t referenced(std::string_view name)
         return code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) ? code : 0;
     }
     static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 30> named{{
-        {"amp", '&'},      {"lt", '<'},        {"gt", '>'},        {"quot", '"'},      {"apos", '\''},
-        {"nbsp", ' '},     {"ndash", 0x2013},  {"mdash", 0x2014},  {"lsquo", 0x2018},  {"rsquo", 0x2019},
-        {"ldquo", 0x201C}, {"rdquo", 0x201D},  {"hellip", 0x2026}, {"deg", 0xB0},      {"middot", 0xB7},
-        {"eacute", 0xE9},  {"egrave", 0xE8},   {"aacute", 0xE1},   {"agrave", 0xE0},   {"iacute", 0xED},
-        {"oacute", 0xF3},  {"uacute", 0xFA},   {"ntilde", 0xF1},   {"ccedil", 0xE7},   {"auml", 0xE4},
-        {"ouml", 0xF6},    {"uuml", 0xFC},     {"times", 0xD7},    {"micro", 0xB5},    {"plusmn", 0xB1},
+        {"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},     {"apos", '\''},
+        {"nbsp", ' '},     {"ndash", 0x2013}, {"mdash", 0x2014},  {"lsquo", 0x2018}, {"rsquo", 0x2019},
+        {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"hellip", 0x2026}, {"deg", 0xB0},     {"middot", 0xB7},
+        {"eacute", 0xE9},  {"egrave", 0xE8},  {"aacute", 0xE1},   {"agrave", 0xE0},  {"iacute", 0xED},
+        {"oacute", 0xF3},  {"uacute", 0xFA},  {"ntilde", 0xF1},   {"ccedil", 0xE7},  {"auml", 0xE4},
+        {"ouml", 0xF6},    {"uuml", 0xFC},    {"times", 0xD7},    {"micro", 0xB5},   {"plusmn", 0xB1},
     }};
     for (const auto &[entity, code] : named)
         if (entity == name)
@@ -158,8 +160,9 @@ std::string matchStem(const std::string &word)
 {
     if (word.size() > 4 && word.compare(word.size() - 3, 3, "ies") == 0)
         return word.substr(0, word.size() - 3);
-    if (word.size() > 4 && (word.compare(word.size() - 3, 3, "ses") == 0 || word.compare(word.size() - 3, 3, "xes") == 0 ||
-                            word.compare(word.size() - 4, 4, "ches") == 0 || word.compare(word.size() - 4, 4, "shes") == 0))
+    if (word.size() > 4 &&
+        (word.compare(word.size() - 3, 3, "ses") == 0 || word.compare(word.size() - 3, 3, "xes") == 0 ||
+         word.compare(word.size() - 4, 4, "ches") == 0 || word.compare(word.size() - 4, 4, "shes") == 0))
         return word.substr(0, word.size() - 2);
     if (word.size() > 3 && word.back() == 's' && word[word.size() - 2] != 's')
         return word.substr(0, word.size() - 1);
@@ -232,7 +235,8 @@ int spellingDistance(std::string_view a, std::string_view b, int most)
         int rowBest = current[0];
         for (int j = 1; j <= m; ++j) {
             const int cost = lower(a[std::size_t(i - 1)]) == b[std::size_t(j - 1)] ? 0 : 1;
-            int d = std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1, previous[std::size_t(j - 1)] + cost});
+            int d = std::min(
+                {previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1, previous[std::size_t(j - 1)] + cost});
             if (i > 1 && j > 1 && lower(a[std::size_t(i - 1)]) == b[std::size_t(j - 2)] &&
                 lower(a[std::size_t(i - 2)]) == b[std::size_t(j - 1)])
                 d = std::min(d, before[std::size_t(j - 2)] + 1);
@@ -325,10 +329,9 @@ std::string readerText(std::string_view html)
 
 bool isStopWord(std::string_view word)
 {
-    static constexpr std::array<std::string_view, 27> stop{"a",   "an",   "and",  "are",  "as",   "at",  "be",
-                                                           "by",  "for",  "from", "has",  "have", "in",  "is",
-                                                           "it",  "its",  "of",   "on",   "or",   "that", "the",
-                                                           "this", "to",  "was",  "were", "which", "with"};
+    static constexpr std::array<std::string_view, 27> stop{
+        "a",  "an",  "and", "are", "as", "at",   "be",  "by",   "for", "from", "has",  "have",  "in",  "is",
+        "it", "its", "of",  "on",  "or", "that", "the", "this", "to",  "was",  "were", "which", "with"};
     return std::find(stop.begin(), stop.end(), word) != stop.end();
 }
 
@@ -416,7 +419,8 @@ std::string snippetOf(std::string_view html, std::string_view phrase, const std:
     // The matches of the chosen line: the phrase's, else its words'.
     std::vector<Match> matches;
     if (bestPhrase) {
-        for (std::size_t at = findFolded(best, folded); at != std::string_view::npos; at = findFolded(best, folded, at + folded.size()))
+        for (std::size_t at = findFolded(best, folded); at != std::string_view::npos;
+             at = findFolded(best, folded, at + folded.size()))
             matches.push_back({at, folded.size()});
     } else {
         matches = wordMatches(best, stems, nullptr);
@@ -428,7 +432,8 @@ std::string snippetOf(std::string_view html, std::string_view phrase, const std:
     std::size_t most = 0;
     for (std::size_t i = 0; i < matches.size(); ++i) {
         std::size_t held = 0;
-        for (std::size_t j = i; j < matches.size() && matches[j].at + matches[j].size <= matches[i].at + width * 3 / 4; ++j)
+        for (std::size_t j = i; j < matches.size() && matches[j].at + matches[j].size <= matches[i].at + width * 3 / 4;
+             ++j)
             ++held;
         if (held > most) {
             most = held;

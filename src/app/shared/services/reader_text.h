@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 // A topic's body as the reader reads it, and what the search makes of it. Bodies are UTF-8 HTML;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "search_index.h"
 #include "local_db.h"
 #include "sparse_tokenizer.h"
@@ -25,11 +28,16 @@ constexpr int sampledTopics = 600;
 
 QStringList dropStatements()
 {
-    return {QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_ai"), QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_ad"),
-            QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_au"), QStringLiteral("DROP TRIGGER IF EXISTS xenon_names_ai"),
-            QStringLiteral("DROP TRIGGER IF EXISTS xenon_names_ad"), QStringLiteral("DROP TRIGGER IF EXISTS xenon_names_au"),
-            QStringLiteral("DROP TABLE IF EXISTS xenon_names"), QStringLiteral("DROP TABLE IF EXISTS xenon_search"),
-            QStringLiteral("DROP TABLE IF EXISTS xenon_words"), QStringLiteral("DROP TABLE IF EXISTS xenon_terms"),
+    return {QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_ai"),
+            QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_ad"),
+            QStringLiteral("DROP TRIGGER IF EXISTS xenon_search_au"),
+            QStringLiteral("DROP TRIGGER IF EXISTS xenon_names_ai"),
+            QStringLiteral("DROP TRIGGER IF EXISTS xenon_names_ad"),
+            QStringLiteral("DROP TRIGGER IF EXISTS xenon_names_au"),
+            QStringLiteral("DROP TABLE IF EXISTS xenon_names"),
+            QStringLiteral("DROP TABLE IF EXISTS xenon_search"),
+            QStringLiteral("DROP TABLE IF EXISTS xenon_words"),
+            QStringLiteral("DROP TABLE IF EXISTS xenon_terms"),
             QStringLiteral("DROP INDEX IF EXISTS xenon_search_titles"),
             QStringLiteral("DROP TABLE IF EXISTS xenon_search_state")};
 }
@@ -37,7 +45,8 @@ QStringList dropStatements()
 // A body as LIKE reads it: up to its first NUL.
 QString likeText(const QString &row)
 {
-    return QStringLiteral("CASE instr(%1.body, char(0)) WHEN 0 THEN %1.body ELSE substr(%1.body, 1, instr(%1.body, char(0)) - 1) END")
+    return QStringLiteral(
+               "CASE instr(%1.body, char(0)) WHEN 0 THEN %1.body ELSE substr(%1.body, 1, instr(%1.body, char(0)) - 1) END")
         .arg(row);
 }
 
@@ -55,12 +64,14 @@ LeftOutTokens commonTokens(DbTransaction &transaction, const QString &tokenizer,
                             .arg(tokenizer));
     QVariantList bound;
     bound << sampled;
-    transaction.execute(QStringLiteral("INSERT INTO temp.xenon_sample (rowid, title, body) SELECT id, %1 FROM xenon_data "
-                                       "WHERE id IN (SELECT id FROM (SELECT id, row_number() OVER (ORDER BY id) AS place "
-                                       "FROM xenon_data) WHERE place % max(1, (SELECT count(*) FROM xenon_data) / ?1) = 0)")
-                            .arg(columns),
-                        bound);
-    transaction.execute(QStringLiteral("CREATE VIRTUAL TABLE temp.xenon_sample_vocabulary USING fts5vocab(temp, xenon_sample, row)"));
+    transaction.execute(
+        QStringLiteral("INSERT INTO temp.xenon_sample (rowid, title, body) SELECT id, %1 FROM xenon_data "
+                       "WHERE id IN (SELECT id FROM (SELECT id, row_number() OVER (ORDER BY id) AS place "
+                       "FROM xenon_data) WHERE place % max(1, (SELECT count(*) FROM xenon_data) / ?1) = 0)")
+            .arg(columns),
+        bound);
+    transaction.execute(
+        QStringLiteral("CREATE VIRTUAL TABLE temp.xenon_sample_vocabulary USING fts5vocab(temp, xenon_sample, row)"));
     QVariantList shared;
     shared << share;
     const DbRows rows = transaction.query(
@@ -115,9 +126,11 @@ QStringList createStatements(const QString &trigrams, const QString &words)
         // The titles by topic, read without the topics' bodies: a search names thousands of them.
         QStringLiteral("CREATE INDEX xenon_search_titles ON xenon_data (id, title)"),
         // The tokenizers' arguments again, for the queries to leave out what the index does.
-        QStringLiteral("CREATE TABLE xenon_search_state (id INTEGER PRIMARY KEY CHECK (id = 1), "
-                       "built_to INTEGER NOT NULL, version INTEGER NOT NULL, trigrams TEXT NOT NULL, words TEXT NOT NULL)"),
-        QStringLiteral("INSERT INTO xenon_search_state (id, built_to, version, trigrams, words) VALUES (1, 0, %1, '%2', '%3')")
+        QStringLiteral(
+            "CREATE TABLE xenon_search_state (id INTEGER PRIMARY KEY CHECK (id = 1), "
+            "built_to INTEGER NOT NULL, version INTEGER NOT NULL, trigrams TEXT NOT NULL, words TEXT NOT NULL)"),
+        QStringLiteral(
+            "INSERT INTO xenon_search_state (id, built_to, version, trigrams, words) VALUES (1, 0, %1, '%2', '%3')")
             .arg(QString::number(SearchIndex::version), trigrams, words),
         QStringLiteral("CREATE TRIGGER xenon_search_ai AFTER INSERT ON xenon_data WHEN new.id <= %1 BEGIN "
                        "INSERT INTO xenon_search (rowid, title, body) VALUES (new.id, new.title, new.body); "
@@ -132,17 +145,18 @@ QStringList createStatements(const QString &trigrams, const QString &words)
                        "INSERT INTO xenon_terms (xenon_terms, rowid, title, body) VALUES ('delete', old.id, "
                        "search_terms(old.title), search_terms(old.body)); END")
             .arg(indexed, likeText(QStringLiteral("old"))),
-        QStringLiteral("CREATE TRIGGER xenon_search_au AFTER UPDATE ON xenon_data BEGIN "
-                       "INSERT INTO xenon_search (xenon_search, rowid, title, body) "
-                       "SELECT 'delete', old.id, old.title, old.body WHERE old.id <= %1; "
-                       "INSERT INTO xenon_words (xenon_words, rowid, body) SELECT 'delete', old.id, %2 WHERE old.id <= %1; "
-                       "INSERT INTO xenon_terms (xenon_terms, rowid, title, body) "
-                       "SELECT 'delete', old.id, search_terms(old.title), search_terms(old.body) WHERE old.id <= %1; "
-                       "INSERT INTO xenon_search (rowid, title, body) "
-                       "SELECT new.id, new.title, new.body WHERE new.id <= %1; "
-                       "INSERT INTO xenon_words (rowid, body) SELECT new.id, %3 WHERE new.id <= %1; "
-                       "INSERT INTO xenon_terms (rowid, title, body) "
-                       "SELECT new.id, search_terms(new.title), search_terms(new.body) WHERE new.id <= %1; END")
+        QStringLiteral(
+            "CREATE TRIGGER xenon_search_au AFTER UPDATE ON xenon_data BEGIN "
+            "INSERT INTO xenon_search (xenon_search, rowid, title, body) "
+            "SELECT 'delete', old.id, old.title, old.body WHERE old.id <= %1; "
+            "INSERT INTO xenon_words (xenon_words, rowid, body) SELECT 'delete', old.id, %2 WHERE old.id <= %1; "
+            "INSERT INTO xenon_terms (xenon_terms, rowid, title, body) "
+            "SELECT 'delete', old.id, search_terms(old.title), search_terms(old.body) WHERE old.id <= %1; "
+            "INSERT INTO xenon_search (rowid, title, body) "
+            "SELECT new.id, new.title, new.body WHERE new.id <= %1; "
+            "INSERT INTO xenon_words (rowid, body) SELECT new.id, %3 WHERE new.id <= %1; "
+            "INSERT INTO xenon_terms (rowid, title, body) "
+            "SELECT new.id, search_terms(new.title), search_terms(new.body) WHERE new.id <= %1; END")
             .arg(indexed, likeText(QStringLiteral("old")), likeText(QStringLiteral("new"))),
     };
 }
@@ -207,8 +221,9 @@ QList<RequiredWord> requiredWords(const QString &query, const LeftOutTokens &lef
         if (whole)
             leftOutOfBodies = leftOutOfBodies || leftOut.holds(word);
         else
-            leftOutOfBodies = leftOutOfBodies || std::any_of(leftOut.tokens.cbegin(), leftOut.tokens.cend(),
-                                                             [&](const QString &token) { return token.startsWith(word); });
+            leftOutOfBodies = leftOutOfBodies ||
+                              std::any_of(leftOut.tokens.cbegin(), leftOut.tokens.cend(),
+                                          [&](const QString &token) { return token.startsWith(word); });
         if (at > 0 && !leftOutOfBodies) {
             const QString term = QLatin1Char('"') + word + (whole ? QStringLiteral("\"") : QStringLiteral("\"*"));
             if (!terms.contains(term)) {
@@ -250,9 +265,11 @@ QString SearchIndex::candidates(const QString &query, bool besideWords, const Le
             const QString trigram = QString::fromUcs4(reinterpret_cast<const char32_t *>(run.constData() + at), 3);
             const bool ascii = std::all_of(trigram.cbegin(), trigram.cend(), [](QChar c) { return c.unicode() < 0x80; });
             if (ascii && (leftOut.trigrams.holds(trigram.toLower()) ||
-                          (leftOut.trigrams.numbers && std::all_of(trigram.cbegin(), trigram.cend(), [](QChar c) { return c.isDigit(); }))))
+                          (leftOut.trigrams.numbers &&
+                           std::all_of(trigram.cbegin(), trigram.cend(), [](QChar c) { return c.isDigit(); }))))
                 continue; // not in the index: every topic may hold it
-            const QString quoted = QLatin1Char('"') + QString(trigram).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+            const QString quoted = QLatin1Char('"') +
+                                   QString(trigram).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                                    QLatin1Char('"');
             if (!trigrams.contains(quoted))
                 trigrams << quoted;
@@ -298,7 +315,8 @@ QCoro::Task<> SearchIndex::prepare()
             "SELECT count(*) AS tables FROM sqlite_master WHERE type IN ('table', 'index') AND name IN ('xenon_search', "
             "'xenon_words', 'xenon_terms', 'xenon_names', 'xenon_search_titles', 'xenon_search_state')"));
         if (present.first().value(QStringLiteral("tables")).toInt() == 6) {
-            const DbRows made = co_await db->rawQuery(QStringLiteral("SELECT version FROM xenon_search_state WHERE id = 1"));
+            const DbRows made = co_await db->rawQuery(
+                QStringLiteral("SELECT version FROM xenon_search_state WHERE id = 1"));
             if (!made.isEmpty() && made.first().value(QStringLiteral("version")).toLongLong() == version) {
                 const DbRows state = co_await db->rawQuery(
                     QStringLiteral("SELECT built_to, trigrams, words FROM xenon_search_state WHERE id = 1"));
@@ -358,7 +376,8 @@ QCoro::Task<> SearchIndex::prepare()
                 QVariantList after;
                 after << *next << batch;
                 const DbRows last = transaction.query(
-                    QStringLiteral("SELECT max(id) AS last FROM (SELECT id FROM xenon_data WHERE id > ?1 ORDER BY id LIMIT ?2)"),
+                    QStringLiteral(
+                        "SELECT max(id) AS last FROM (SELECT id FROM xenon_data WHERE id > ?1 ORDER BY id LIMIT ?2)"),
                     after);
                 const QVariant lastId = last.value(0).value(QStringLiteral("last"));
                 if (lastId.isNull() || !lastId.isValid()) {
@@ -366,13 +385,15 @@ QCoro::Task<> SearchIndex::prepare()
                 } else {
                     QVariantList range;
                     range << *next << lastId.toLongLong();
-                    transaction.execute(QStringLiteral("INSERT INTO xenon_search (rowid, title, body) "
-                                                       "SELECT id, title, body FROM xenon_data WHERE id > ?1 AND id <= ?2"),
-                                        range);
-                    transaction.execute(QStringLiteral("INSERT INTO xenon_words (rowid, body) SELECT id, %1 FROM xenon_data "
-                                                       "WHERE id > ?1 AND id <= ?2")
-                                            .arg(likeText(QStringLiteral("xenon_data"))),
-                                        range);
+                    transaction.execute(
+                        QStringLiteral("INSERT INTO xenon_search (rowid, title, body) "
+                                       "SELECT id, title, body FROM xenon_data WHERE id > ?1 AND id <= ?2"),
+                        range);
+                    transaction.execute(
+                        QStringLiteral("INSERT INTO xenon_words (rowid, body) SELECT id, %1 FROM xenon_data "
+                                       "WHERE id > ?1 AND id <= ?2")
+                            .arg(likeText(QStringLiteral("xenon_data"))),
+                        range);
                     transaction.execute(QStringLiteral("INSERT INTO xenon_terms (rowid, title, body) SELECT id, "
                                                        "search_terms(title), search_terms(body) FROM xenon_data "
                                                        "WHERE id > ?1 AND id <= ?2"),
@@ -393,7 +414,8 @@ QCoro::Task<> SearchIndex::prepare()
         if (building)
             co_await mergeSegments(db);
     } catch (...) {
-        logError(QStringLiteral("The search index could not be made; searches scan the topics"), std::current_exception());
+        logError(QStringLiteral("The search index could not be made; searches scan the topics"),
+                 std::current_exception());
     }
     self->m_preparing = false;
 }
@@ -405,13 +427,19 @@ QCoro::Task<> SearchIndex::mergeSegments(std::shared_ptr<LocalDb> db)
     // step of 500 pages at a time, so that searches go on in between. A step that changes fewer
     // than two rows had nothing left to merge. Only the size depends on it.
     try {
-        for (const QString &table : {QStringLiteral("xenon_search"), QStringLiteral("xenon_words"), QStringLiteral("xenon_terms"),
-                                     QStringLiteral("xenon_names")}) {
+        for (const QString &table : {QStringLiteral("xenon_search"), QStringLiteral("xenon_words"),
+                                     QStringLiteral("xenon_terms"), QStringLiteral("xenon_names")}) {
             for (auto merged = std::make_shared<bool>(true); *merged;) {
                 std::function<bool(DbTransaction &)> step = [table, merged](DbTransaction &transaction) {
-                    const qint64 before = transaction.query(QStringLiteral("SELECT total_changes() AS n")).first().value(QStringLiteral("n")).toLongLong();
+                    const qint64 before = transaction.query(QStringLiteral("SELECT total_changes() AS n"))
+                                              .first()
+                                              .value(QStringLiteral("n"))
+                                              .toLongLong();
                     transaction.execute(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', -500)").arg(table));
-                    const qint64 after = transaction.query(QStringLiteral("SELECT total_changes() AS n")).first().value(QStringLiteral("n")).toLongLong();
+                    const qint64 after = transaction.query(QStringLiteral("SELECT total_changes() AS n"))
+                                             .first()
+                                             .value(QStringLiteral("n"))
+                                             .toLongLong();
                     *merged = after - before >= 2;
                     return true;
                 };
@@ -423,8 +451,9 @@ QCoro::Task<> SearchIndex::mergeSegments(std::shared_ptr<LocalDb> db)
     }
 }
 
-const Provider<SearchIndex> searchIndexProvider{QStringLiteral("searchIndexProvider"), [](Ref &ref) {
-    return std::make_shared<SearchIndex>(ref.watch(localDbProvider));
-}};
+const Provider<SearchIndex> searchIndexProvider{
+    QStringLiteral("searchIndexProvider"),
+    [](Ref &ref) { return std::make_shared<SearchIndex>(ref.watch(localDbProvider)); },
+};
 
 } // namespace qly

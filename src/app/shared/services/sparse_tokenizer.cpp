@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "sparse_tokenizer.h"
 
 #include <sqlite3.h>
@@ -69,7 +72,10 @@ bool decodeHex(const char *hex, std::string &out)
     if (size == 0 || size % 2 != 0)
         return false;
     auto value = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
     };
     out.clear();
     for (std::size_t i = 0; i < size; i += 2) {

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 // An FTS5 tokenizer that leaves tokens out of an index: "sparse", wrapping one of FTS5's own

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "sqlite_statements.h"
 #include "sparse_tokenizer.h"
 #include "reader_text.h"
@@ -20,11 +23,12 @@ DatabaseException failureOf(sqlite3 *db, int rc)
 {
     int code = db ? sqlite3_extended_errcode(db) : rc;
     // A write or sync the system refused for want of space is a full disk, whichever call met it.
-    if (db && (code & 0xff) == SQLITE_IOERR && (sqlite3_system_errno(db) == ENOSPC
+    if (db && (code & 0xff) == SQLITE_IOERR &&
+        (sqlite3_system_errno(db) == ENOSPC
 #ifdef EDQUOT
-                                                || sqlite3_system_errno(db) == EDQUOT
+         || sqlite3_system_errno(db) == EDQUOT
 #endif
-                                                ))
+         ))
         code = SQLITE_FULL;
     // A file SQLite could not open (a temporary file, an attached database, a journal) is the
     // "Open failed" of the error mapping, whatever statement met it.
@@ -142,7 +146,8 @@ unsigned char foldAscii(unsigned char c)
 
 // Where `text` first holds the folded `pattern` (n >= 1 bytes, ASCII letters in lower case) with
 // its letters in either case, or null.
-const unsigned char *holdsFolded(const unsigned char *text, std::size_t size, const unsigned char *pattern, std::size_t n)
+const unsigned char *holdsFolded(const unsigned char *text, std::size_t size, const unsigned char *pattern,
+                                 std::size_t n)
 {
     if (size < n)
         return nullptr;
@@ -163,11 +168,10 @@ const unsigned char *holdsFolded(const unsigned char *text, std::size_t size, co
     const __m128i firstCase = _mm_set1_epi8(isLetter(pattern[0]) ? 0x20 : 0);
     const __m128i lastCase = _mm_set1_epi8(isLetter(pattern[n - 1]) ? 0x20 : 0);
     for (; at + n - 1 + 16 <= size; at += 16) {
-        const __m128i a =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at)), firstCase);
-        const __m128i b =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + n - 1)), lastCase);
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at)), firstCase);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + n - 1)), lastCase);
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
         while (mask) {
             if (const std::size_t found = at + static_cast<std::size_t>(__builtin_ctz(mask)); matchesAt(found))
                 return text + found;
@@ -385,24 +389,25 @@ bool addOwnFunctions(sqlite3 *db)
 {
     bool utf8 = false;
     sqlite3_stmt *encoding = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &encoding, nullptr) == SQLITE_OK && sqlite3_step(encoding) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &encoding, nullptr) == SQLITE_OK &&
+        sqlite3_step(encoding) == SQLITE_ROW)
         utf8 = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(encoding, 0)), "UTF-8") == 0;
     sqlite3_finalize(encoding);
     static const bool asUtf8 = true;
     static const bool converted = false;
     void *stored = const_cast<bool *>(utf8 ? &asUtf8 : &converted);
-    return sqlite3_create_function_v2(db, "holds_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, stored,
-                                      &holdsText, nullptr, nullptr, nullptr) == SQLITE_OK &&
+    return sqlite3_create_function_v2(db, "holds_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      stored, &holdsText, nullptr, nullptr, nullptr) == SQLITE_OK &&
            // Reads a table: neither deterministic nor for the schema's use.
-           sqlite3_create_function_v2(db, "topic_holds_text", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, stored, &topicHoldsText,
-                                      nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "topic_holds_text", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, stored,
+                                      &topicHoldsText, nullptr, nullptr, nullptr) == SQLITE_OK &&
            // The search index's triggers call it: innocuous, as the schema's functions must be.
-           sqlite3_create_function_v2(db, "search_terms", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                      &searchTermsOf, nullptr, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_create_function_v2(db, "search_snippet", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                      &searchSnippet, nullptr, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_create_function_v2(db, "spelling_match", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                      &spellingMatch, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "search_terms", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, &searchTermsOf, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "search_snippet", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, &searchSnippet, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "spelling_match", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, &spellingMatch, nullptr, nullptr, nullptr) == SQLITE_OK &&
            // The search index's tables are read through it.
            addSparseTokenizer(db);
 }
@@ -416,8 +421,9 @@ LocalDbSqliteImpl::Outcome runStatement(sqlite3 *db, const QString &sql, const Q
         StatementGuard statement = prepareOne(db, sql);
         if (!statement) {
             if (!arguments.isEmpty())
-                throw DatabaseException(QStringLiteral("the statement takes 0 values but %1 were given").arg(arguments.size()),
-                                        SQLITE_RANGE);
+                throw DatabaseException(
+                    QStringLiteral("the statement takes 0 values but %1 were given").arg(arguments.size()),
+                    SQLITE_RANGE);
             return outcome; // white space or a comment
         }
         bindAll(db, statement.get(), arguments);
@@ -500,7 +506,8 @@ std::unique_ptr<DbTransaction> transactionOn(sqlite3 *db)
 std::exception_ptr runInTransaction(sqlite3 *db, const QString &where, const std::function<bool(DbTransaction &)> &work)
 {
     if (!db)
-        return std::make_exception_ptr(DatabaseException(QStringLiteral("database_closed"), 0, DatabaseException::Kind::closed));
+        return std::make_exception_ptr(
+            DatabaseException(QStringLiteral("database_closed"), 0, DatabaseException::Kind::closed));
     const LocalDbSqliteImpl::Outcome begun = runStatement(db, QStringLiteral("BEGIN IMMEDIATE"), {});
     if (begun.failure)
         return begun.failure;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "translation_service.h"
 #include "api_client.h"
 #include "asset_loader.h"
@@ -16,9 +19,8 @@ QList<Translation> AssetsTranslationServiceImpl::parse(const QString &text)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines[i].trimmed().split(QLatin1Char(';'));
         if (fields.size() < 2)
-            throw std::runtime_error(QStringLiteral("Line %1 of the language list has no \"language;code\" pair")
-                                         .arg(i + 1)
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Line %1 of the language list has no \"language;code\" pair").arg(i + 1).toStdString());
         list << Translation{fields[0], fields[1]};
     }
     return list;
@@ -78,7 +80,8 @@ QCoro::Task<QStringList> GoogleTranslateServiceImpl::languages()
     auto through = m_through;
     QCoro::Task<ApiReply> request = client->get(QStringLiteral("languages"));
     const ApiReply reply = co_await std::move(request);
-    const QJsonValue list = reply.data.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("languages"));
+    const QJsonValue list =
+        reply.data.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("languages"));
     if (!list.isArray())
         throw std::invalid_argument("The translation service sent no list of languages");
     QStringList codes;
@@ -86,7 +89,8 @@ QCoro::Task<QStringList> GoogleTranslateServiceImpl::languages()
     for (const QJsonValue &entry : list.toArray())
         if (const QJsonValue code = entry.toObject().value(QStringLiteral("language")); code.isString()) {
             codes << code.toString();
-            if (const QJsonValue via = entry.toObject().value(QStringLiteral("through")); via.isString() && !via.toString().isEmpty())
+            if (const QJsonValue via = entry.toObject().value(QStringLiteral("through"));
+                via.isString() && !via.toString().isEmpty())
                 reached.insert(code.toString(), via.toString());
         }
     *through = reached;
@@ -104,7 +108,7 @@ const Provider<GoogleTranslateService> googleTranslateServiceProvider{
     QStringLiteral("googleTranslateServiceProvider"),
     [](Ref &ref) { return std::make_shared<GoogleTranslateServiceImpl>(ref.watch(translateApiClientProvider)); }};
 
-const Provider<TranslationOutage> translationOutageProvider{QStringLiteral("translationOutageProvider"),
-                                                          [](Ref &) { return std::make_shared<TranslationOutage>(); }};
+const Provider<TranslationOutage> translationOutageProvider{
+    QStringLiteral("translationOutageProvider"), [](Ref &) { return std::make_shared<TranslationOutage>(); }};
 
 } // namespace qly

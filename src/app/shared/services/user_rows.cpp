@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "user_rows.h"
 
 #include <QRegularExpression>
 
 namespace qly {
 
-QCoro::Task<TakenRows> takeRows(std::shared_ptr<LocalDb> db, LocalDbTableNames table, QString where, QVariantList arguments)
+QCoro::Task<TakenRows> takeRows(std::shared_ptr<LocalDb> db, LocalDbTableNames table, QString where,
+                                QVariantList arguments)
 {
     auto taken = std::make_shared<TakenRows>(TakenRows{table, {}});
     const QString name = tableName(table);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app_exception_indicator.h"
@@ -30,9 +33,12 @@ private:
 
 // Lists (not texts) get the empty view when they hold nothing.
 template <typename T>
-concept EmptiableList = !std::is_same_v<T, QString> && !std::is_same_v<T, QByteArray> && requires(const T &list) {
+concept EmptiableList = !std::is_same_v<T, QString> && !std::is_same_v<T, QByteArray> && requires(const T &list)
+{
     typename T::value_type;
-    { std::size(list) } -> std::convertible_to<std::size_t>;
+    {
+        std::size(list)
+        } -> std::convertible_to<std::size_t>;
 };
 
 // A view over an AsyncValue<T>: the loading, error, empty or data view. Builders may yield
@@ -77,7 +83,7 @@ private:
                 if (view)
                     return view;
                 return new AppExceptionIndicator(m_options.emptyText.isEmpty() ? QStringLiteral("Nothing to show")
-                                                                                 : m_options.emptyText);
+                                                                               : m_options.emptyText);
             }
         }
         return m_data(shown);

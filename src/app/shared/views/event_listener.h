@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "app/utils/event_bus.h"
@@ -26,10 +29,7 @@ public:
         setOnEvent(std::move(onEvent));
     }
 
-    void setOnEvent(std::function<void(const T &)> onEvent)
-    {
-        m_subscription = m_bus->on<T>(std::move(onEvent));
-    }
+    void setOnEvent(std::function<void(const T &)> onEvent) { m_subscription = m_bus->on<T>(std::move(onEvent)); }
 
 private:
     std::shared_ptr<EventBus> m_bus;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "image_map.h"
 #include "app/shared/services/asset_loader.h"
 
@@ -44,7 +47,8 @@ std::optional<int> insideRegion(QPointF local, QSizeF shown, QSizeF imageSize, c
 {
     if (shown.isEmpty())
         return std::nullopt;
-    const QPointF picture(imageSize.width() / shown.width() * local.x(), imageSize.height() / shown.height() * local.y());
+    const QPointF picture(imageSize.width() / shown.width() * local.x(),
+                          imageSize.height() / shown.height() * local.y());
     for (qsizetype i = 0; i < regions.size(); ++i)
         if (regions.at(i).containsPoint(picture, Qt::WindingFill))
             return static_cast<int>(i);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "layout_views.h"
 #include "app/utils/breakpoints.h"
 #include "app/utils/constants.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "loading_progress.h"
 #include "circular_progress_indicator.h"
 #include "app/utils/theme.h"
@@ -26,8 +29,8 @@ LoadingProgress::LoadingProgress(std::shared_ptr<ProgressObservable> progress,
     });
     setObjectName(QStringLiteral("loadingCard"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#loadingCard { background: %1; border-radius: 12px; }")
-                      .arg(AppTheme::scheme().surface.name()));
+    setStyleSheet(
+        QStringLiteral("#loadingCard { background: %1; border-radius: 12px; }").arg(AppTheme::scheme().surface.name()));
     m_indicator->setShowPercentage(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 16, 10);

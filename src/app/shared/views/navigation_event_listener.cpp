@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "navigation_event_listener.h"
 #include "app/utils/constants.h"
 #include "app/utils/event_bus.h"
@@ -20,13 +23,13 @@ NavigationEventListener::NavigationEventListener(std::shared_ptr<EventBus> bus,
     m_subscription = bus->on<NavigationEvent>([this](const NavigationEvent &event) { handle(event); });
 }
 
-std::shared_ptr<const Snackbar> NavigationEventListener::snackbarWithType(const std::shared_ptr<const Snackbar> &snackbar)
+std::shared_ptr<const Snackbar>
+NavigationEventListener::snackbarWithType(const std::shared_ptr<const Snackbar> &snackbar)
 {
     const auto *app = dynamic_cast<const AppSnackbar *>(snackbar.get());
     if (!app)
         return snackbar;
-    const QColor background =
-        app->type() == AppSnackbarType::error ? AppTheme::scheme().error : successGreen;
+    const QColor background = app->type() == AppSnackbarType::error ? AppTheme::scheme().error : successGreen;
     return std::make_shared<const Snackbar>(app->text(), background, app->duration());
 }
 

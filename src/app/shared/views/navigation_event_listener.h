@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #pragma once
 
 #include "route_stack.h"
@@ -15,8 +18,8 @@ class NavigationEvent;
 class NavigationEventListener final : public QWidget {
     Q_OBJECT
 public:
-    NavigationEventListener(std::shared_ptr<EventBus> bus, std::shared_ptr<RouteStackKey> routeStackKey,
-                            QWidget *child, QWidget *parent = nullptr);
+    NavigationEventListener(std::shared_ptr<EventBus> bus, std::shared_ptr<RouteStackKey> routeStackKey, QWidget *child,
+                            QWidget *parent = nullptr);
 
     // The snackbar as shown: 400 px wide, floating, green or the error colour by type.
     static std::shared_ptr<const Snackbar> snackbarWithType(const std::shared_ptr<const Snackbar> &snackbar);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "route_stack.h"
 #include "loading_progress.h"
 #include "snackbar_host.h"
@@ -47,9 +50,7 @@ public:
         connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             m_progress = v.toReal();
             if (m_effect)
-                m_effect->setOpacity(m_options.transition == Route::DialogOptions::Transition::slide
-                                         ? 1.0
-                                         : m_progress);
+                m_effect->setOpacity(m_options.transition == Route::DialogOptions::Transition::slide ? 1.0 : m_progress);
             placeContent();
             update();
         });

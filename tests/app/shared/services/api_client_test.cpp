@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/shared/services/api_client.h"
 #include "app/shared/services/device_service.h"
 #include "app/shared/services/local_storage.h"
@@ -74,8 +77,9 @@ TEST(ApiClient, EveryRequestCarriesExactlyTheTwoHeadersAndJoinsItsAddress)
         EXPECT_EQ(request.header("Auth"), "machine-1234");
         EXPECT_EQ(request.header("Source"), "Uqkfk oa");
         // Everything else is what any HTTP client sends.
-        static const QByteArrayList standard{"host", "connection", "accept-encoding", "accept-language", "user-agent",
-                                             "content-type", "content-length", "auth", "source"};
+        static const QByteArrayList standard{"host",       "connection",   "accept-encoding", "accept-language",
+                                             "user-agent", "content-type", "content-length",  "auth",
+                                             "source"};
         for (const auto &[name, value] : request.headers)
             EXPECT_TRUE(standard.contains(name.toLower())) << name.toStdString();
     }
@@ -141,7 +145,8 @@ TEST(ApiClient, FailuresBecomeMessagesForTheReader)
     const quint16 closed = probe.serverPort();
     probe.close();
     ApiClient nowhere(QUrl(QString("http://127.0.0.1:%1/api/").arg(closed)), fixedDevice);
-    EXPECT_EQ(messageOf(nowhere.get("/x/")), "Connection to API server failed due to internet connection or server down");
+    EXPECT_EQ(messageOf(nowhere.get("/x/")),
+              "Connection to API server failed due to internet connection or server down");
 
     // A server that accepts the connection and never answers: the transfer time-out ends it.
     QTcpServer silent;
@@ -167,7 +172,8 @@ TEST(ApiClient, FailuresBecomeMessagesForTheReader)
         {C::unknown, "Connection to API server failed due to internet connection or server down"},
     };
     for (const auto &[category, message] : table)
-        EXPECT_EQ(AppApiException::fromTransportError(TransportError{category, "its own message", std::nullopt}), message);
+        EXPECT_EQ(AppApiException::fromTransportError(TransportError{category, "its own message", std::nullopt}),
+                  message);
 }
 
 namespace {
@@ -217,8 +223,9 @@ TEST(DeviceService, WhatLeavesTheMachineIsAnApplicationIdNeverTheMachineId)
     auto storage = std::make_shared<LocalStoragePrefsImpl>([preferences] { return preferences; });
     test::await(storage->init());
     auto deviceOn = [&](QStringList files) {
-        ProviderContainer container({deviceServiceProvider.overrideWithValue(std::make_shared<DeviceServiceLinuxImpl>(files)),
-                                     localStorageProvider.overrideWithValue(storage)});
+        ProviderContainer container(
+            {deviceServiceProvider.overrideWithValue(std::make_shared<DeviceServiceLinuxImpl>(files)),
+             localStorageProvider.overrideWithValue(storage)});
         return test::await(container.future(currentDeviceInfoProvider));
     };
 

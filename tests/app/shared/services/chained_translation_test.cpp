@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/shared/services/api_client.h"
 #include "app/shared/services/device_service.h"
 #include "app/shared/services/translation_service.h"
@@ -61,7 +64,8 @@ TEST(ChainedTranslation, EnglishReachesEveryLanguageAnInstalledPairLeadsToThroug
     // A topic into French and Portuguese over HTTP, on a free port: its markup comes back whole.
     const quint16 port = server.start(0);
     ASSERT_NE(port, 0);
-    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), readerDevice);
+    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)),
+                                              readerDevice);
     GoogleTranslateServiceImpl service(client);
     test::ShippedContent c;
     const QString glycolysis =
@@ -73,13 +77,15 @@ TEST(ChainedTranslation, EnglishReachesEveryLanguageAnInstalledPairLeadsToThroug
         EXPECT_EQ(tagsIn(translated), tagsIn(glycolysis)) << code << ": every tag with its attributes, in order";
         EXPECT_NE(words(translated), words(glycolysis)) << code;
         EXPECT_NE(words(translated), words(spanish)) << code << " is not left in Spanish";
-        EXPECT_TRUE(words(translated).split(' ').contains(word)) << code << ": " << words(translated).left(300).toStdString();
+        EXPECT_TRUE(words(translated).split(' ').contains(word))
+            << code << ": " << words(translated).left(300).toStdString();
         EXPECT_FALSE(words(translated).contains(QRegularExpression(R"((^|\s)[*#@]\w)"))) << "no unknown-word marks";
     }
     // Plain text goes the same way, and comes back unescaped.
     const auto [status, reply] = server.answer(
         "POST", R"({"q": "Kale is a green vegetable & it is good.", "source": "en", "target": "it", "format": "text"})");
     EXPECT_EQ(status, 200);
-    const QString plain = reply["data"].toObject()["translations"].toArray().at(0).toObject()["translatedText"].toString();
+    const QString plain =
+        reply["data"].toObject()["translations"].toArray().at(0).toObject()["translatedText"].toString();
     EXPECT_TRUE(plain.contains(" & ") && !plain.contains("&amp;")) << plain.toStdString();
 }

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // A damaged, empty or cut-short content database is restored from the shipped content with the
 // reader's own rows carried over; a full disk is named as such. Real files throughout: the
 // shipped database, damaged as a failing disk damages it, and a small file system when the
@@ -103,12 +106,12 @@ void damagePage(const QString &path, qint64 page, bool keepModificationTime = fa
 // A leaf page of `table`, and how many rows it holds.
 std::pair<qint64, int> leafPageOf(const QString &path, const QString &table, int which)
 {
-    const DbRows pages =
-        rawRows(path, QStringLiteral("SELECT pageno, ncell FROM dbstat WHERE name = '%1' AND pagetype = "
-                                     "'leaf' ORDER BY pageno")
-                          .arg(table)
-                          .toUtf8()
-                          .constData());
+    const DbRows pages = rawRows(path,
+                                 QStringLiteral("SELECT pageno, ncell FROM dbstat WHERE name = '%1' AND pagetype = "
+                                                "'leaf' ORDER BY pageno")
+                                     .arg(table)
+                                     .toUtf8()
+                                     .constData());
     const DbRow row = pages.value(std::min<qsizetype>(which, pages.size() - 1));
     return {row.value("pageno").toLongLong(), row.value("ncell").toInt()};
 }
@@ -336,13 +339,15 @@ TEST(DatabaseRepair, AFileCutShortUnderneathGivesAnErrorNeverACrash)
     QTimer::singleShot(100, [path, size] { ::truncate(QFile::encodeName(path).constData(), size / 3); });
     test::LogCapture log;
     const QString message = test::failureMessage([&]() -> QCoro::Task<> {
-        co_await db->rawQuery("WITH RECURSIVE round(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM round WHERE n < 2000) "
-                              "SELECT sum((SELECT sum(length(body)) FROM xenon_data WHERE id % 7 = round.n % 7)) FROM round");
+        co_await db->rawQuery(
+            "WITH RECURSIVE round(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM round WHERE n < 2000) "
+            "SELECT sum((SELECT sum(length(body)) FROM xenon_data WHERE id % 7 = round.n % 7)) FROM round");
     }());
     // What it had read already may answer it (its pages in the cache), or it meets the cut.
     EXPECT_TRUE(message == "no failure" || message == damagedDatabaseMessage()) << message.toStdString();
     EXPECT_LT(QFileInfo(path).size(), size) << "cut while it read";
-    EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await db->rawQuery("SELECT sum(length(body)) FROM xenon_data"); }()),
+    EXPECT_EQ(test::failureMessage(
+                  [&]() -> QCoro::Task<> { co_await db->rawQuery("SELECT sum(length(body)) FROM xenon_data"); }()),
               damagedDatabaseMessage())
         << "the next statement meets the cut";
 }
@@ -399,9 +404,10 @@ TEST(DatabaseRepair, AKillAtAnyMomentOfARestoreLeavesASoundFileWithTheReadersRow
         runChild(home.path(), at);
         // Cut in the middle: the restore had begun (a file of its own beside the damaged one) and
         // not ended (the live file still the damaged one, or missing).
-        const QStringList midway = QDir(home.path() + "/QLY").entryList({"radon0.12.*", ".radon0.12.*.tmp"}, QDir::Files | QDir::Hidden);
-        if (!midway.isEmpty() && (!QFileInfo::exists(home.path() + "/QLY/radon0.12") ||
-                                  bytesOf(home.path() + "/QLY/radon0.12") == damaged))
+        const QStringList midway =
+            QDir(home.path() + "/QLY").entryList({"radon0.12.*", ".radon0.12.*.tmp"}, QDir::Files | QDir::Hidden);
+        if (!midway.isEmpty() &&
+            (!QFileInfo::exists(home.path() + "/QLY/radon0.12") || bytesOf(home.path() + "/QLY/radon0.12") == damaged))
             ++cutMidway;
         auto db = test::openContentDatabase(shippedAsset(), home.path());
         EXPECT_EQ(integrity(db), "ok") << "killed after " << at << " us";
@@ -411,8 +417,9 @@ TEST(DatabaseRepair, AKillAtAnyMomentOfARestoreLeavesASoundFileWithTheReadersRow
         const QStringList aside = QDir(home.path() + "/QLY").entryList({"radon0.12.damaged-*"}, QDir::Files);
         ASSERT_FALSE(aside.isEmpty());
         EXPECT_EQ(bytesOf(home.path() + "/QLY/" + aside.first()), damaged);
-        EXPECT_TRUE(
-            QDir(home.path() + "/QLY").entryList({"*.restor*", ".*.tmp", "*.repair"}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(home.path() + "/QLY")
+                        .entryList({"*.restor*", ".*.tmp", "*.repair"}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
     }
     RecordProperty("cut_midway", cutMidway);
     std::printf("%d of 20 kills fell inside a restore (a whole one took %lld us)\n", cutMidway,
@@ -459,7 +466,8 @@ TEST(DatabaseRepair, AFullDiskIsNamedAndLeavesEveryFileAsItWas)
         const QString message = test::failureMessage(db->init());
         EXPECT_TRUE(message.startsWith("Open failed: the content database could not be written to ")) << message;
         EXPECT_TRUE(message.endsWith("(the disk is full)")) << message;
-        EXPECT_TRUE(QDir(disk.dir.path() + "/QLY").entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no partial file";
+        EXPECT_TRUE(QDir(disk.dir.path() + "/QLY").entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << "no partial file";
     }
     {
         SCOPED_TRACE("a note");
@@ -469,9 +477,8 @@ TEST(DatabaseRepair, AFullDiskIsNamedAndLeavesEveryFileAsItWas)
         disk.fill();
         test::LogCapture log;
         const QVariantMap note{{"text", QString(200 * 1024, 'n')}, {"date", 1}, {"data_id", 6}};
-        EXPECT_EQ(
-            test::failureMessage([&]() -> QCoro::Task<> { co_await db->insert(LocalDbTableNames::note, note); }()),
-            "The disk is full");
+        EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await db->insert(LocalDbTableNames::note, note); }()),
+                  "The disk is full");
         disk.makeRoom();
         EXPECT_EQ(integrity(db), "ok");
         EXPECT_TRUE(test::await(db->rawQuery("SELECT id FROM xenon_note")).isEmpty());
@@ -489,6 +496,7 @@ TEST(DatabaseRepair, AFullDiskIsNamedAndLeavesEveryFileAsItWas)
         const QString message = test::failureMessage(db->init());
         EXPECT_TRUE(message.contains("is damaged and could not be restored (the disk is full)")) << message;
         EXPECT_EQ(bytesOf(folder + "/radon0.12"), damaged);
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"radon0.12"}) << "nothing half made left";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"radon0.12"})
+            << "nothing half made left";
     }
 }

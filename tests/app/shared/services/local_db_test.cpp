@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/shared/services/local_db_p.h"
 #include "app/utils/exception.h"
 #include "support/fake_plugins.h"
@@ -84,7 +87,6 @@ struct Fixture {
     bool assetAvailable = true;
     std::shared_ptr<LocalDbSqliteImpl> db;
 };
-
 
 } // namespace
 
@@ -191,7 +193,8 @@ TEST(LocalDb, DatabaseFailuresAreMappedToMessagesForTheUser)
     };
     for (const Case &c : cases) {
         test::LogCapture log;
-        EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await f.db->rawQuery(c.sql); }()), c.expected) << c.sql;
+        EXPECT_EQ(test::failureMessage([&]() -> QCoro::Task<> { co_await f.db->rawQuery(c.sql); }()), c.expected)
+            << c.sql;
         ASSERT_EQ(log.lines.size(), 2u) << c.sql;
         EXPECT_EQ(log.lines[0].record.message, "Error in LocalDbSqliteImpl.rawQuery");
         EXPECT_TRUE(log.lines[1].record.message.startsWith("code: ")) << log.lines[1].record.message;
@@ -215,7 +218,8 @@ TEST(LocalDb, DatabaseFailuresAreMappedToMessagesForTheUser)
     EXPECT_EQ(mapDatabaseFailure(DatabaseException("database or disk is full", SQLITE_FULL)), "The disk is full");
     EXPECT_EQ(mapDatabaseFailure(DatabaseException("database disk image is malformed", SQLITE_CORRUPT_INDEX)),
               damagedDatabaseMessage());
-    EXPECT_EQ(mapDatabaseFailure(DatabaseException("disk I/O error", SQLITE_IOERR_SHORT_READ)), damagedDatabaseMessage());
+    EXPECT_EQ(mapDatabaseFailure(DatabaseException("disk I/O error", SQLITE_IOERR_SHORT_READ)),
+              damagedDatabaseMessage());
 }
 
 TEST(LocalDb, PrimitivesBindEveryValueAndReportWhatTheyDid)

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/app.h"
 #include "app/app_view.h"
 #include "app/shared/services/local_storage.h"
@@ -156,7 +159,8 @@ TEST(LocalStorage, UnsupportedValuesAndDamagedEntriesFailWithoutCrashing)
 
 TEST(LocalStorage, UseBeforeInitIsAProgrammingError)
 {
-    LocalStoragePrefsImpl storage([] { return std::make_shared<QtPreferencesPlugin>(QDir::tempPath() + "/unused.ini"); });
+    LocalStoragePrefsImpl storage(
+        [] { return std::make_shared<QtPreferencesPlugin>(QDir::tempPath() + "/unused.ini"); });
     EXPECT_THROW(test::await(storage.getBool(LocalStorageKeys::sawTutorial, false)), std::logic_error);
 }
 
@@ -196,7 +200,8 @@ TEST(Preferences, AFileTooLargeOrNotPreferenceTextIsKeptAsideAndTheProgramStarts
     QByteArray manyKeys = readerValues;
     for (int i = 0; i < 50000; ++i)
         manyKeys += "entry" + QByteArray::number(i) + "=" + QByteArray::number(i * 7) + "\n";
-    const QByteArray manyBytes = readerValues + "note=" + QByteArray(QtPreferencesPlugin::maximumFileBytes + 1, 'x') + "\n";
+    const QByteArray manyBytes = readerValues + "note=" + QByteArray(QtPreferencesPlugin::maximumFileBytes + 1, 'x') +
+                                 "\n";
     // Junk QSettings itself reads without complaint, keeping a key or two of it.
     QByteArray junk = readerValues + "a\x01=b\x02\n";
     QRandomGenerator random(38);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // The three loopback servers (the publisher's, the translation server, the print page server)
 // against other processes of the machine: connections that trickle or say nothing, requests under
 // another name or without the reader's program's headers, a device spending its feedback share.
@@ -90,7 +93,8 @@ public:
     // The descriptors the server holds now.
     int descriptors() const
     {
-        return static_cast<int>(QDir(QStringLiteral("/proc/%1/fd").arg(m_process.processId())).entryList(QDir::Files | QDir::System).size());
+        return static_cast<int>(
+            QDir(QStringLiteral("/proc/%1/fd").arg(m_process.processId())).entryList(QDir::Files | QDir::System).size());
     }
 
     quint16 port = 0;
@@ -241,7 +245,8 @@ TEST(LoopbackServers, AThousandTricklingConnectionsLeaveTheReadersRequestsAnswer
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(statusOf(server.request(client)), 200) << server.name << ", request " << i;
         // Connections the kernel completed before the server took them look open here until it has.
-        EXPECT_TRUE(test::waitUntil([&] { return dribblers.connected() <= LoopbackConnections::defaultMaxConnections; }, 20000))
+        EXPECT_TRUE(
+            test::waitUntil([&] { return dribblers.connected() <= LoopbackConnections::defaultMaxConnections; }, 20000))
             << server.name << ": " << dribblers.connected() << " still held";
         // Its own files, the engines' pipes, and no more connections than its cap.
         const ServerProcess &process = server.port == publisherProcess.port ? publisherProcess : translationProcess;
@@ -276,8 +281,9 @@ TEST(LoopbackServers, SilentConnectionsDoNotMakeTranslationsFail)
     allowManyDescriptors();
     ServerProcess server(QStringLiteral(QLY_TRANSLATION_SERVER), {});
     ASSERT_NE(server.port, 0);
-    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(server.port)),
-                                              readerDevice, QUrlQuery{}, std::chrono::seconds(30));
+    auto client = std::make_shared<ApiClient>(
+        QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(server.port)), readerDevice, QUrlQuery{},
+        std::chrono::seconds(30));
     GoogleTranslateServiceImpl service(client);
     const auto spanish = [&](const QString &text) {
         try {
@@ -315,10 +321,13 @@ TEST(LoopbackServers, ARequestHasADeadlineThatTricklingDoesNotExtend)
         quint16 port;
         QByteArray start; // then one byte every 50 ms
     } cases[] = {
-        {"the publisher's head", publisherPort, "GET /api/updates/count/ HTTP/1.1\r\n" + host(publisherPort) + "X-Slow: "},
+        {"the publisher's head", publisherPort,
+         "GET /api/updates/count/ HTTP/1.1\r\n" + host(publisherPort) + "X-Slow: "},
         {"the publisher's body", publisherPort, "POST /api/contact/ HTTP/1.1\r\n" + host(publisherPort) + caller + body},
-        {"a translation's head", translationPort, "POST /language/translate/v2 HTTP/1.1\r\n" + host(translationPort) + "X-Slow: "},
-        {"a translation's body", translationPort, "POST /language/translate/v2 HTTP/1.1\r\n" + host(translationPort) + caller + body},
+        {"a translation's head", translationPort,
+         "POST /language/translate/v2 HTTP/1.1\r\n" + host(translationPort) + "X-Slow: "},
+        {"a translation's body", translationPort,
+         "POST /language/translate/v2 HTTP/1.1\r\n" + host(translationPort) + caller + body},
         {"the print page's head", printServer.port(), "GET / HTTP/1.1\r\n" + host(printServer.port()) + "X-Slow: "},
     };
     for (const auto &c : cases) {
@@ -336,7 +345,8 @@ TEST(LoopbackServers, ARequestHasADeadlineThatTricklingDoesNotExtend)
     }
 
     // A request that arrives in time is answered as always.
-    EXPECT_EQ(rawStatus(publisherPort, "GET /api/updates/count/?r_key=k HTTP/1.1\r\n" + host(publisherPort) + caller + "\r\n"),
+    EXPECT_EQ(rawStatus(publisherPort,
+                        "GET /api/updates/count/?r_key=k HTTP/1.1\r\n" + host(publisherPort) + caller + "\r\n"),
               404);
 }
 
@@ -345,7 +355,8 @@ TEST(LoopbackServers, ARequestHasADeadlineThatTricklingDoesNotExtend)
 TEST(LoopbackServers, OnlyTheServersOwnLoopbackAddressIsAnswered)
 {
     QTemporaryDir dir;
-    publisher::PublisherServer publisherServer(publisher::readUpdateSet(writeUpdateSet(dir)), dir.filePath("feedback.jsonl"));
+    publisher::PublisherServer publisherServer(publisher::readUpdateSet(writeUpdateSet(dir)),
+                                               dir.filePath("feedback.jsonl"));
     translation::TranslationServer translationServer;
     PrintPageServer printServer([] { return QStringLiteral("page"); });
     printServer.start(0);
@@ -422,8 +433,8 @@ TEST(LoopbackServers, TheTranslationServerAnswersOnlyTheReadersProgram)
     };
     for (const auto &c : cases)
         EXPECT_EQ(rawStatus(port, head + c.headers + "\r\n" + body), c.status) << c.name;
-    EXPECT_EQ(rawStatus(port, "GET /language/translate/v2/languages HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
-                                  "\r\n\r\n"),
+    EXPECT_EQ(rawStatus(port, "GET /language/translate/v2/languages HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                  QByteArray::number(port) + "\r\n\r\n"),
               401);
 
     // A plain HTTP client without them is told why; the reader's program is answered.
@@ -434,9 +445,11 @@ TEST(LoopbackServers, TheTranslationServerAnswersOnlyTheReadersProgram)
     QNetworkReply *refused = network.post(bare, body);
     ASSERT_TRUE(test::waitUntil([&] { return refused->isFinished(); }, 10000));
     EXPECT_EQ(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
-    EXPECT_TRUE(QJsonDocument::fromJson(refused->readAll()).object().value("error").toObject().value("detail").isString());
+    EXPECT_TRUE(
+        QJsonDocument::fromJson(refused->readAll()).object().value("error").toObject().value("detail").isString());
     refused->deleteLater();
-    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), readerDevice);
+    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)),
+                                              readerDevice);
     EXPECT_EQ(test::await(GoogleTranslateServiceImpl(client).translate("en", "<p>Kale</p>")), "<p>Kale</p>");
     EXPECT_EQ(statusOf(client->post({}, QJsonDocument::fromJson(body).object())), 200);
 }
@@ -453,7 +466,9 @@ TEST(LoopbackServers, OneDeviceSpendingItsFeedbackShareLeavesAnothersWhole)
     ApiClient spender(base, spenderDevice);
     ApiClient reader(base, readerDevice);
     const auto message = [](int size) {
-        return QJsonObject{{"r_name", "A B"}, {"r_from", "a@example.org"}, {"r_subject", "Feedback from A B"},
+        return QJsonObject{{"r_name", "A B"},
+                           {"r_from", "a@example.org"},
+                           {"r_subject", "Feedback from A B"},
                            {"r_body", QString(size, 'm')}};
     };
 

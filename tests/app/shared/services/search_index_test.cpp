@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/search_list/search_list_service.h"
 #include "app/shared/services/search_index.h"
 #include "support/content_fixture.h"
@@ -13,8 +16,8 @@ QList<qint64> scanned(LocalDb &db, const QString &query)
 {
     QVariantList values;
     values << query << "%" + query + "%";
-    const DbRows rows =
-        test::await(db.rawQuery("SELECT id FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2 ORDER BY id", values));
+    const DbRows rows = test::await(
+        db.rawQuery("SELECT id FROM xenon_data WHERE title LIKE ?1 OR body LIKE ?2 ORDER BY id", values));
     QList<qint64> ids;
     for (const DbRow &row : rows)
         ids << row.value("id").toLongLong();
@@ -55,7 +58,7 @@ struct IndexedContent {
 TEST(SearchIndex, ServesQueriesWithThreeCharactersInARowThatAreNotWildcards)
 {
     const std::vector<std::pair<QString, bool>> cases{
-        {"blood", true}, {"iro", true}, {"ir", false},  {"a", false},     {"", false},
+        {"blood", true}, {"iro", true},    {"ir", false},   {"a", false},    {"", false},
         {"%%%", false},  {"a_b_c", false}, {"a%bc", false}, {"a%bcd", true}, {"µgé", true},
     };
     for (const auto &[query, serves] : cases)
@@ -86,9 +89,16 @@ TEST(SearchIndex, ServesQueriesWithThreeCharactersInARowThatAreNotWildcards)
     // The word index answers only a query of ASCII letters and digits, as the words that begin
     // with it.
     const std::vector<std::pair<QString, QString>> words{
-        {"blood", R"("blood"*)"}, {"BlOoD", R"("blood"*)"}, {"b12", R"("b12"*)"}, {"blood vessel", ""},
-        {"naïve", ""},            {"a_b", ""},              {"10%", ""},          {"it's", ""},
-        {"x\"*", ""},            {"", ""},
+        {"blood", R"("blood"*)"},
+        {"BlOoD", R"("blood"*)"},
+        {"b12", R"("b12"*)"},
+        {"blood vessel", ""},
+        {"naïve", ""},
+        {"a_b", ""},
+        {"10%", ""},
+        {"it's", ""},
+        {"x\"*", ""},
+        {"", ""},
     };
     for (const auto &[query, expected] : words)
         EXPECT_EQ(SearchIndex::sureMatches(query), expected) << query.toStdString();
@@ -104,27 +114,27 @@ TEST(SearchIndex, FindsExactlyWhatTheScanFindsOnTheShippedContent)
     EXPECT_EQ(indexed.first().value("indexed"), indexed.first().value("topics")) << "every topic is indexed";
     ASSERT_GT(scanned(*c.shipped.db, "blood").size(), 100);
     c.expectSameAsScan({
-        "blood",                    // common
-        "hyaluronidase",            // rare
-        "BlOoD VeSsEl",             // mixed case, and a phrase
-        "Indian Gooseberry",        // a whole title
-        "µg",                       // not ASCII, two characters: scanned
-        "Ämla",                     // not ASCII: SQLite's LIKE folds only ASCII letters
-        "naïve",                    // found nowhere
-        "10%",                      // the query's own wildcards keep their meaning
+        "blood",             // common
+        "hyaluronidase",     // rare
+        "BlOoD VeSsEl",      // mixed case, and a phrase
+        "Indian Gooseberry", // a whole title
+        "µg",                // not ASCII, two characters: scanned
+        "Ämla",              // not ASCII: SQLite's LIKE folds only ASCII letters
+        "naïve",             // found nowhere
+        "10%",               // the query's own wildcards keep their meaning
         "b_ood",
         "%lood",
         "100_g",
-        "'s ",                      // quotes
+        "'s ", // quotes
         "\"",
         "say \"no",
-        "a",                        // one and two characters
+        "a", // one and two characters
         "ir",
-        "</b> ",                    // across a tag boundary: the stored markup is searched as it is
+        "</b> ", // across a tag boundary: the stored markup is searched as it is
         "name:</b>",
-        "lood",                     // one word, found only inside longer ones
-        "VESSEL",                   // one word, at the start of others
-        "span",                     // the markup's own words
+        "lood",   // one word, found only inside longer ones
+        "VESSEL", // one word, at the start of others
+        "span",   // the markup's own words
         "nbsp",
         "39",
     });
@@ -161,10 +171,10 @@ TEST(SearchIndex, StaysExactThroughAContentUpdate)
     const QList<qint64> before = searched(*c.search, "blood");
     EXPECT_THROW(test::await(c.shipped.db->runUpdate({"DELETE FROM xenon_search_data"}, "broken", {})), std::exception);
     EXPECT_THROW(test::await(c.shipped.db->runUpdate({"INSERT INTO xenon_search (xenon_search) VALUES ('delete-all')"},
-                                                      "broken", {})),
+                                                     "broken", {})),
                  std::exception);
     EXPECT_THROW(test::await(c.shipped.db->runUpdate({"INSERT INTO xenon_words (xenon_words) VALUES ('delete-all')"},
-                                                      "broken", {})),
+                                                     "broken", {})),
                  std::exception);
     EXPECT_THROW(test::await(c.shipped.db->runUpdate({"DELETE FROM xenon_words_data"}, "broken", {})), std::exception);
     EXPECT_EQ(searched(*c.search, "blood"), before) << "the index is as it was";
@@ -181,8 +191,8 @@ TEST(SearchIndex, AMissingOrStaleIndexIsMadeAnewAndSearchesScanMeanwhile)
     test::await(c.shipped.db->rawQuery("DELETE FROM xenon_data WHERE id = ?", {enzymes.last()}));
     test::await(c.index->prepare(), 60000);
     c.expectSameAsScan({"hyaluronidase", "blood"});
-    const DbRows triggers = test::await(
-        c.shipped.db->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'xenon_search_%'"));
+    const DbRows triggers = test::await(c.shipped.db->rawQuery(
+        "SELECT count(*) AS n FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'xenon_search_%'"));
     EXPECT_EQ(triggers.first().value("n").toInt(), 3) << "made anew with its triggers";
 
     // Of another version.
@@ -221,12 +231,25 @@ TEST(SearchIndex, HoldsTextAnswersAsLikeDoesForPlainQueries)
     const QString nul(QChar(0));
     // Text, needle: every pair is asked of holds_text() and of LIKE '%needle%' in one statement.
     const std::vector<std::pair<QString, QString>> cases{
-        {"Blood vessels", "blood vessel"}, {"BLOOD", "blood"},      {"blood", "BLOOD"},        {"bloo", "blood"},
-        {"aaab", "aab"},                   {"abcabd", "abd"},       {"xyz", "x"},              {"xyz", "z"},
-        {"xyz", "xyz"},                    {"", "a"},               {"café au lait", "au"},    {"CAFÉ", "caf"},
-        {"Ärger", "rger"},                 {"iron" + nul + "zinc", "zinc"}, {"a[b]c*d?e", "[b]c*d?"},
-        {"it's", "'s"},                    {QString(5000, 'a') + "b", QString(300, 'a') + "b"},
-        {QString(5000, 'a'), QString(300, 'a') + "b"},                     {"\t tab", "\t t"},
+        {"Blood vessels", "blood vessel"},
+        {"BLOOD", "blood"},
+        {"blood", "BLOOD"},
+        {"bloo", "blood"},
+        {"aaab", "aab"},
+        {"abcabd", "abd"},
+        {"xyz", "x"},
+        {"xyz", "z"},
+        {"xyz", "xyz"},
+        {"", "a"},
+        {"café au lait", "au"},
+        {"CAFÉ", "caf"},
+        {"Ärger", "rger"},
+        {"iron" + nul + "zinc", "zinc"},
+        {"a[b]c*d?e", "[b]c*d?"},
+        {"it's", "'s"},
+        {QString(5000, 'a') + "b", QString(300, 'a') + "b"},
+        {QString(5000, 'a'), QString(300, 'a') + "b"},
+        {"\t tab", "\t t"},
     };
     for (const auto &[text, needle] : cases) {
         const DbRows rows = test::await(shipped.db->rawQuery(
@@ -234,7 +257,8 @@ TEST(SearchIndex, HoldsTextAnswersAsLikeDoesForPlainQueries)
         EXPECT_EQ(rows.value(0).value("holds").toInt(), rows.value(0).value("likes").toInt())
             << "text: " << text.left(40).toStdString() << " needle: " << needle.left(40).toStdString();
     }
-    EXPECT_EQ(test::await(shipped.db->rawQuery("SELECT holds_text(NULL, 'a') IS NULL AS n")).value(0).value("n").toInt(), 1);
+    EXPECT_EQ(
+        test::await(shipped.db->rawQuery("SELECT holds_text(NULL, 'a') IS NULL AS n")).value(0).value("n").toInt(), 1);
     EXPECT_ANY_THROW(test::await(shipped.db->rawQuery("SELECT holds_text('café', 'é')")))
         << "a needle LIKE would read differently is refused, not answered wrongly";
 }
@@ -264,21 +288,19 @@ TEST(SearchIndex, PhrasesFindWhatTheScanFindsWhateverSurroundsThem)
         "<p>blood vessel\u00e9 wall caf\u00e9</p>", // a word that runs on into other than ASCII
     };
     for (qsizetype i = 0; i < bodies.size(); ++i)
-        test::await(shipped.db->rawQuery(
-            "INSERT INTO xenon_data (id, parent, title, body) VALUES (?1, NULL, ?2, ?3)",
-            QVariantList() << 900000 + i << QStringLiteral("Phrase %1").arg(i) << bodies.at(i)));
+        test::await(
+            shipped.db->rawQuery("INSERT INTO xenon_data (id, parent, title, body) VALUES (?1, NULL, ?2, ?3)",
+                                 QVariantList() << 900000 + i << QStringLiteral("Phrase %1").arg(i) << bodies.at(i)));
     // Bodies SQLite does not keep as text: a number, NULL, a blob.
     test::await(shipped.db->rawQuery("INSERT INTO xenon_data (id, parent, title, body) VALUES "
                                      "(900100, NULL, 'Number', 12345), (900101, NULL, 'Nothing', NULL), "
                                      "(900102, NULL, 'Bytes', CAST('blood vessel wall' AS BLOB))"));
-    const QStringList queries{"blood vessel", "blood vessel wall", "d vessel w",     "vessel wall",
-                              "blood-vessel", "(vessel)",          "vessel ",        " vessel",
-                              "lood vesse",   "blood&nbsp;vessel", "<b>vessel",      "blood vessel ",
-                              "2345",         "wall caf",          "xx blood vessel"};
+    const QStringList queries{"blood vessel", "blood vessel wall", "d vessel w", "vessel wall", "blood-vessel",
+                              "(vessel)",     "vessel ",           " vessel",    "lood vesse",  "blood&nbsp;vessel",
+                              "<b>vessel",    "blood vessel ",     "2345",       "wall caf",    "xx blood vessel"};
     auto plainScan = std::make_shared<LocalDbSearchServiceImpl>(shipped.db, nullptr);
     for (const QString &query : queries)
-        EXPECT_EQ(searched(*plainScan, query), scanned(*shipped.db, query))
-            << "scan, query: " << query.toStdString();
+        EXPECT_EQ(searched(*plainScan, query), scanned(*shipped.db, query)) << "scan, query: " << query.toStdString();
     auto index = std::make_shared<SearchIndex>(shipped.db, 400);
     test::await(index->prepare(), 60000);
     ASSERT_TRUE(index->ready());

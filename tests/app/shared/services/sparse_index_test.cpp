@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 // The search index leaves out the tokens that nearly every topic holds: what it leaves out, and
 // that the searches stay exact without them.
 
@@ -27,7 +30,8 @@ QSet<QString> indexedTokens(LocalDb &db, const QString &tokenize, const QString 
     test::await(db.rawQuery("DROP TABLE IF EXISTS temp.probe_vocabulary"));
     test::await(db.rawQuery("DROP TABLE IF EXISTS temp.probe"));
     test::await(db.rawQuery(
-        QStringLiteral("CREATE VIRTUAL TABLE temp.probe USING fts5(x, content='', tokenize='%1', detail=none)").arg(tokenize)));
+        QStringLiteral("CREATE VIRTUAL TABLE temp.probe USING fts5(x, content='', tokenize='%1', detail=none)")
+            .arg(tokenize)));
     test::await(db.rawQuery("INSERT INTO temp.probe (rowid, x) VALUES (1, ?1)", QVariantList{text}));
     test::await(db.rawQuery("CREATE VIRTUAL TABLE temp.probe_vocabulary USING fts5vocab(temp, probe, row)"));
     QSet<QString> tokens;
@@ -71,12 +75,12 @@ TEST(SparseTokenizer, LeavesOutTheNamedTokensOnlyWhereTheyWereReadFromAsciiText)
         QSet<QString> expected;
     } cases[] = {
         {trigrams, "xabcy", {"xab", "bcy"}},
-        {trigrams, "XABCY", {"xab", "bcy"}},                        // folded first, then left out
-        {trigrams, "x\u212Abcy", {"xkb", "kbc", "bcy"}},             // the Kelvin sign folds to k: kept
+        {trigrams, "XABCY", {"xab", "bcy"}},             // folded first, then left out
+        {trigrams, "x\u212Abcy", {"xkb", "kbc", "bcy"}}, // the Kelvin sign folds to k: kept
         {trigrams, "kbc abc", {"bc ", "c a", " ab"}},
         {words, "The 12 b12 1.5 theme 3rd", {"b12", "theme", "3rd"}}, // the word, and the numbers
-        {words, "th\u00e9 the\u00e9", {"th\u00e9", "the\u00e9"}},   // words that run on into other characters
-        {"sparse ascii", "a 12 the", {"a", "12", "the"}},            // nothing named, nothing left out
+        {words, "th\u00e9 the\u00e9", {"th\u00e9", "the\u00e9"}},     // words that run on into other characters
+        {"sparse ascii", "a 12 the", {"a", "12", "the"}},             // nothing named, nothing left out
     };
     for (const auto &c : cases)
         EXPECT_EQ(indexedTokens(*shipped.db, c.tokenize, c.text), c.expected)
@@ -109,9 +113,9 @@ TEST(SparseTokenizer, QueriesAskOnlyForWhatTheIndexHolds)
     leftOut.words.numbers = true;
     const std::vector<std::pair<QString, QString>> candidates{
         {"blood", R"("loo" AND "ood")"},
-        {"BLOOD", R"("LOO" AND "OOD")"},  // case folded before it is looked up
-        {"<p>", ""},                      // nothing left to ask
-        {"bl\u00f6", "\"bl\u00f6\""},   // not ASCII: the index holds it
+        {"BLOOD", R"("LOO" AND "OOD")"}, // case folded before it is looked up
+        {"<p>", ""},                     // nothing left to ask
+        {"bl\u00f6", "\"bl\u00f6\""},    // not ASCII: the index holds it
     };
     for (const auto &[query, expected] : candidates)
         EXPECT_EQ(SearchIndex::candidates(query, false, leftOut), expected) << query.toStdString();
@@ -121,10 +125,10 @@ TEST(SparseTokenizer, QueriesAskOnlyForWhatTheIndexHolds)
 
     const std::vector<std::pair<QString, QString>> words{
         {"blood vessel wall", "\"wall\"*"}, // vessel: left out
-        {"a kin", ""},                       // the beginning of a word left out
+        {"a kin", ""},                      // the beginning of a word left out
         {"a kind of", "\"of\"*"},
-        {"per 100 g", "\"g\"*"},            // a number
-        {"x 10", ""},                        // the beginning of a number
+        {"per 100 g", "\"g\"*"}, // a number
+        {"x 10", ""},            // the beginning of a number
         {"x b12 y", "\"b12\" AND \"y\"*"},
     };
     for (const auto &[query, expected] : words)
@@ -154,22 +158,14 @@ TEST(SparseTokenizer, TheShippedIndexLeavesOutTheMarkupAndStaysExactOverASecondS
 
     auto search = std::make_shared<LocalDbSearchServiceImpl>(shipped.db, second);
     const QStringList queries{
-        "<p>",            // every trigram left out, plain: the word index alone
-        "class%",         // every trigram left out, not plain: scanned
-        "href",           // a word left out, sure of nothing
-        "kind",
-        "Kinds of",
-        "x kind",
-        "a kind of",
-        "of the",
-        "per 100 g",      // numbers left out of the words
-        " 100 ",
-        "b12",
-        "3.0",
-        "ref1",
-        "blood vessel",   // what few topics hold, beside what every topic holds
-        "the blood",
-        "</a>.",
+        "<p>",    // every trigram left out, plain: the word index alone
+        "class%", // every trigram left out, not plain: scanned
+        "href",   // a word left out, sure of nothing
+        "kind",         "Kinds of", "x kind", "a kind of", "of the",
+        "per 100 g", // numbers left out of the words
+        " 100 ",        "b12",      "3.0",    "ref1",
+        "blood vessel", // what few topics hold, beside what every topic holds
+        "the blood",    "</a>.",
     };
     for (const QString &query : queries)
         EXPECT_EQ(searched(*search, query), scanned(*shipped.db, query)) << "query: " << query.toStdString();
@@ -194,7 +190,8 @@ TEST(SparseTokenizer, TheRankingIndexHoldsNoNumbersYetQueriesOfThemListWhatTheSe
     test::await(index->prepare(), 60000);
     ASSERT_TRUE(index->ready());
     LocalDbSearchServiceImpl search(shipped.db, index);
-    for (const QString &query : {QStringLiteral("100"), QStringLiteral("1913 dictionary"), QStringLiteral("vitamin b12")}) {
+    for (const QString &query :
+         {QStringLiteral("100"), QStringLiteral("1913 dictionary"), QStringLiteral("vitamin b12")}) {
         const SearchFindings found = test::await(search.find(query));
         QList<qint64> listed;
         for (const RawTopic &topic : found.topics.mid(0, found.details.phraseResults))

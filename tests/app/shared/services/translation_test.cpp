@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/shared/services/api_client.h"
 #include "app/shared/services/asset_loader.h"
 #include "app/shared/services/device_service.h"
@@ -104,7 +107,8 @@ TEST(Translation, TheCallPostsTheTextAndReadsTheRepliesShapes)
     const quint16 port = server.start();
     QUrlQuery key;
     key.addQueryItem("key", "k+1&x");
-    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), device, key);
+    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)),
+                                              device, key);
     GoogleTranslateServiceImpl service(client);
 
     // English is the text itself, without a request.
@@ -115,10 +119,12 @@ TEST(Translation, TheCallPostsTheTextAndReadsTheRepliesShapes)
         const char *name;
         int status;
         QByteArray reply;
-        QString result;  // the text back, or
-        bool fails;      // a failure
+        QString result; // the text back, or
+        bool fails;     // a failure
     } cases[] = {
-        {"a translation", 200, R"({"data": {"translations": [{"translatedText": "<p>Col</p>"}, {"translatedText": "no"}]}})", "<p>Col</p>", false},
+        {"a translation", 200,
+         R"({"data": {"translations": [{"translatedText": "<p>Col</p>"}, {"translatedText": "no"}]}})", "<p>Col</p>",
+         false},
         {"no data", 200, R"({"other": 1})", "<p>Kale</p>", false},
         {"data not a map", 200, R"({"data": [1]})", "<p>Kale</p>", false},
         {"translations not a list", 200, R"({"data": {"translations": "x"}})", "<p>Kale</p>", false},
@@ -162,7 +168,8 @@ TEST(Translation, TheLocalServiceTranslatesARealTopicAndKeepsItsMarkup)
         GTEST_SKIP() << "the English-Spanish pair is not installed (scripts/install-deps.sh installs it)";
     const quint16 port = server.start(0);
     ASSERT_NE(port, 0);
-    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)), device);
+    auto client = std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/language/translate/v2").arg(port)),
+                                              device);
     GoogleTranslateServiceImpl service(client);
 
     test::ShippedContent c;
@@ -173,7 +180,8 @@ TEST(Translation, TheLocalServiceTranslatesARealTopicAndKeepsItsMarkup)
     EXPECT_NE(spanish, glycolysis);
     EXPECT_TRUE(spanish.contains("Glucosa") || spanish.contains("glucosa")) << spanish.left(400).toStdString();
     EXPECT_EQ(matches(spanish, R"(<a [^>]*>)"), matches(glycolysis, R"(<a [^>]*>)")) << "every link, in order";
-    EXPECT_EQ(matches(spanish, R"(<a href="#ref\d+">\[\d+\]</a>)"), matches(glycolysis, R"(<a href="#ref\d+">\[\d+\]</a>)"))
+    EXPECT_EQ(matches(spanish, R"(<a href="#ref\d+">\[\d+\]</a>)"),
+              matches(glycolysis, R"(<a href="#ref\d+">\[\d+\]</a>)"))
         << "every citation anchor with its number";
     EXPECT_EQ(matches(spanish, R"(<span class="bullet_\w+">&nbsp;</span>)"),
               matches(glycolysis, R"(<span class="bullet_\w+">&nbsp;</span>)"))
@@ -184,8 +192,9 @@ TEST(Translation, TheLocalServiceTranslatesARealTopicAndKeepsItsMarkup)
 
     // Awkward text: quotes, ampersands, other scripts, a picture, comments (one posing as the
     // service's own placeholder), and a large page.
-    const QString awkward = R"(<p class="zmrbullet1"><span class="bullet_red">&nbsp;</span>The "green" leaves &amp; stems of <i>kale</i> taste of café — 緑.</p>)"
-                            R"(<p><img src="Images/leaf.png"/>Kale is a cabbage.<a href="#ref2">[2]</a><!-- kept --><!--qly:0--></p>)";
+    const QString awkward =
+        R"(<p class="zmrbullet1"><span class="bullet_red">&nbsp;</span>The "green" leaves &amp; stems of <i>kale</i> taste of café — 緑.</p>)"
+        R"(<p><img src="Images/leaf.png"/>Kale is a cabbage.<a href="#ref2">[2]</a><!-- kept --><!--qly:0--></p>)";
     const QString translated = test::await(service.translate("es", awkward));
     EXPECT_EQ(tagsOf(translated), tagsOf(awkward)) << translated.toStdString();
     EXPECT_TRUE(translated.contains("緑"));
@@ -240,11 +249,28 @@ Protected byPattern(const QString &html)
 // opening tag run across other tags, which is what made it backtrack.)
 TEST(Translation, MarkupIsSetAsideInOneLinearPassAsThePatternWould)
 {
-    const QStringList pieces{"<span class=\"bullet_green\">&nbsp;</span>", "<span> </span>", "<b>bold</b>", "<p>text</p>",
-                             "<a href=\"#ref1\">[1]</a>", "<a href='#x' class=\"r\">[2]</a>", "<a href=\"101\">Kale</a>",
-                             "<img src=\"Images/x.png\"/>", "<IMG SRC=a>", "<!-- note -->", "<!--", "-->", "<div>\n</div >",
-                             "<mark>&#160;</MARK>", "plain words ", ">", " & ", "</a>", "<i>&nbsp;</i>",
-                             "<span-x> </span-x>", "<u>&NBSP;</u>", "<s></s>"};
+    const QStringList pieces{"<span class=\"bullet_green\">&nbsp;</span>",
+                             "<span> </span>",
+                             "<b>bold</b>",
+                             "<p>text</p>",
+                             "<a href=\"#ref1\">[1]</a>",
+                             "<a href='#x' class=\"r\">[2]</a>",
+                             "<a href=\"101\">Kale</a>",
+                             "<img src=\"Images/x.png\"/>",
+                             "<IMG SRC=a>",
+                             "<!-- note -->",
+                             "<!--",
+                             "-->",
+                             "<div>\n</div >",
+                             "<mark>&#160;</MARK>",
+                             "plain words ",
+                             ">",
+                             " & ",
+                             "</a>",
+                             "<i>&nbsp;</i>",
+                             "<span-x> </span-x>",
+                             "<u>&NBSP;</u>",
+                             "<s></s>"};
     quint32 seed = 12345;
     auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
     for (int round = 0; round < 3000; ++round) {
@@ -313,15 +339,20 @@ TEST(LocalServers, RefuseWhatTheReadersProgramNeverSendsBeforeReadingABody)
             QByteArray request;
             QByteArray status;
         } cases[] = {
-            {"a web page's form", "POST /api/contact/ HTTP/1.1\r\n" + host + "Content-Type: text/plain\r\nContent-Length: 3\r\n\r\nx=1",
+            {"a web page's form",
+             "POST /api/contact/ HTTP/1.1\r\n" + host + "Content-Type: text/plain\r\nContent-Length: 3\r\n\r\nx=1",
              "HTTP/1.1 415 Unsupported Media Type"},
-            {"a web page's request", "POST /api/contact/ HTTP/1.1\r\n" + host +
-                                         "Origin: https://evil.example\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+            {"a web page's request",
+             "POST /api/contact/ HTTP/1.1\r\n" + host +
+                 "Origin: https://evil.example\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
              "HTTP/1.1 403 Forbidden"},
-            {"a chunked body", "POST / HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n",
+            {"a chunked body",
+             "POST / HTTP/1.1\r\n" + host +
+                 "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n",
              "HTTP/1.1 411 Length Required"},
-            {"200 MB announced", "POST / HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nContent-Length: 209715200\r\n\r\n" +
-                                     QByteArray(1 << 20, ' '),
+            {"200 MB announced",
+             "POST / HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nContent-Length: 209715200\r\n\r\n" +
+                 QByteArray(1 << 20, ' '),
              "HTTP/1.1 413 Content Too Large"},
             {"a head over 16 KB", "GET / HTTP/1.1\r\nX-Long: " + QByteArray(20000, 'a') + "\r\n\r\n",
              "HTTP/1.1 431 Request Header Fields Too Large"},
@@ -335,17 +366,24 @@ TEST(LocalServers, RefuseWhatTheReadersProgramNeverSendsBeforeReadingABody)
     QTcpSocket big;
     big.connectToHost(QHostAddress::LocalHost, ports[1]);
     ASSERT_TRUE(big.waitForConnected(3000));
-    big.write("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 209715200\r\n\r\n");
+    big.write(
+        "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 209715200\r\n\r\n");
     test::sendUntilClosed(big, 200);
     EXPECT_NE(big.state(), QAbstractSocket::ConnectedState) << "closed long before 200 MB";
     EXPECT_LT(test::residentKb() - before, 5 * 1024) << "nothing of the body was kept";
 
     // Feedback: a message over 64 KB is refused; each device's share of the day is bounded too,
     // and one device spending its own leaves another's whole.
-    EXPECT_EQ(statusOf(ports[0], "POST /api/contact/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n"),
-              "HTTP/1.1 413 Content Too Large");
-    const QByteArray message = QJsonDocument(QJsonObject{{"r_name", "A"}, {"r_from", "a@example.org"}, {"r_subject", "S"},
-                                                         {"r_body", QString(60000, 'b')}}).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(
+        statusOf(
+            ports[0],
+            "POST /api/contact/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n"),
+        "HTTP/1.1 413 Content Too Large");
+    const QByteArray message = QJsonDocument(QJsonObject{{"r_name", "A"},
+                                                         {"r_from", "a@example.org"},
+                                                         {"r_subject", "S"},
+                                                         {"r_body", QString(60000, 'b')}})
+                                   .toJson(QJsonDocument::Compact);
     int kept = 0;
     for (int i = 0; i < 200; ++i) {
         const auto [status, reply] = publisherServer.answer("POST", "/api/contact/", {}, "device", "Uqkfk oa", message);
@@ -357,7 +395,8 @@ TEST(LocalServers, RefuseWhatTheReadersProgramNeverSendsBeforeReadingABody)
         ++kept;
     }
     EXPECT_GE(kept, 2);
-    EXPECT_LE(QFileInfo(dir.filePath("feedback.jsonl")).size(), publisher::PublisherServer::maxFeedbackBytesPerDevicePerDay);
+    EXPECT_LE(QFileInfo(dir.filePath("feedback.jsonl")).size(),
+              publisher::PublisherServer::maxFeedbackBytesPerDevicePerDay);
     EXPECT_EQ(publisherServer.answer("POST", "/api/contact/", {}, "another device", "Uqkfk oa", message).first, 200);
 }
 
@@ -367,7 +406,8 @@ TEST(LocalServers, ALongTranslationHoldsBackNoOtherLanguageAndHasABudget)
 {
     translation::TranslationServer server;
     if (!server.available().contains("es") || !server.available().contains("ca"))
-        GTEST_SKIP() << "the English-Spanish and English-Catalan pairs are not installed (scripts/install-deps.sh installs them)";
+        GTEST_SKIP()
+            << "the English-Spanish and English-Catalan pairs are not installed (scripts/install-deps.sh installs them)";
     const quint16 port = server.start(0);
     ASSERT_NE(port, 0);
     QString page;
@@ -378,8 +418,9 @@ TEST(LocalServers, ALongTranslationHoldsBackNoOtherLanguageAndHasABudget)
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         request.setRawHeader("Auth", "machine-1");
         request.setRawHeader("Source", "Uqkfk oa");
-        return network.post(request, QJsonDocument(QJsonObject{{"q", text}, {"source", "en"}, {"target", target},
-                                                               {"format", "html"}}).toJson(QJsonDocument::Compact));
+        return network.post(
+            request, QJsonDocument(QJsonObject{{"q", text}, {"source", "en"}, {"target", target}, {"format", "html"}})
+                         .toJson(QJsonDocument::Compact));
     };
     QNetworkAccessManager network;
     QNetworkReply *large = post(network, "es", page);
@@ -411,9 +452,11 @@ TEST(LocalServers, ALongTranslationHoldsBackNoOtherLanguageAndHasABudget)
     }
 
     translation::TranslationServer hurried("/usr/share/apertium/modes", 2 << 20, 200);
-    const auto [status, reply] = hurried.answer("POST", QJsonDocument(QJsonObject{{"q", page}, {"target", "es"}}).toJson());
+    const auto [status, reply] = hurried.answer("POST",
+                                                QJsonDocument(QJsonObject{{"q", page}, {"target", "es"}}).toJson());
     EXPECT_EQ(status, 503);
     EXPECT_TRUE(reply.value("error").toObject().value("detail").toString().contains("took longer")) << status;
-    const auto [after, answer] = hurried.answer("POST", QJsonDocument(QJsonObject{{"q", "<p>Kale</p>"}, {"target", "es"}}).toJson());
+    const auto [after, answer] = hurried.answer(
+        "POST", QJsonDocument(QJsonObject{{"q", "<p>Kale</p>"}, {"target", "es"}}).toJson());
     EXPECT_NE(after, 0) << "the pair answers again after a stopped request";
 }

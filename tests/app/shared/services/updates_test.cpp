@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/features/updates/updates_controller.h"
 #include "app/features/bookmarks/bookmarks_service.h"
 #include "app/features/search_list/search_list_service.h"
@@ -49,8 +52,9 @@ using test::downloadReply;
 struct Updating {
     test::ScriptedServer server;
     quint16 port = server.start();
-    test::ContentFixture f{rows, {baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
-                                     QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))}};
+    test::ContentFixture f{rows,
+                           {baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
+                               QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))}};
     QStringList snackbars, messages;
     QList<double> progress;
     int updateEvents = 0;
@@ -65,14 +69,32 @@ struct Updating {
                 // The overlay shows what the values hold when it comes, then follows them.
                 if (e.message()->value())
                     messages << *e.message()->value();
-                keep.push_back(e.message()->subscribe([this](const std::optional<QString> &m) { if (m) messages << *m; }));
-                keep.push_back(e.progress()->subscribe([this](const std::optional<double> &p) { if (p) progress << *p; }));
+                keep.push_back(e.message()->subscribe([this](const std::optional<QString> &m) {
+                    if (m)
+                        messages << *m;
+                }));
+                keep.push_back(e.progress()->subscribe([this](const std::optional<double> &p) {
+                    if (p)
+                        progress << *p;
+                }));
             }
         });
         b = bus->on<UpdateEvent>([this](const UpdateEvent &) { ++updateEvents; });
     }
-    QString key() { return test::await(f.db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'")).value(0).value("val").toString(); }
-    QString kale() { return test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString(); }
+    QString key()
+    {
+        return test::await(f.db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'"))
+            .value(0)
+            .value("val")
+            .toString();
+    }
+    QString kale()
+    {
+        return test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100"))
+            .value(0)
+            .value("body")
+            .toString();
+    }
     int topics() { return static_cast<int>(test::await(f.db->rawQuery("SELECT id FROM xenon_data")).size()); }
     std::vector<Subscription> keep;
 };
@@ -102,7 +124,8 @@ TEST(Updates, TheCountFollowsTheServerAndTheKeyTravelsAsAValue)
         u.server.reset = c.reset;
         AsyncValue<std::optional<int>> value;
         {
-            Subscription watch = u.f.container.listen(updatesCountProvider, [&](const auto &v) { value = v; }, true);
+            Subscription watch = u.f.container.listen(
+                updatesCountProvider, [&](const auto &v) { value = v; }, true);
             ASSERT_TRUE(test::waitUntil([&] { return !value.isLoading(); })) << c.reply.toStdString();
         }
         EXPECT_EQ(value.hasError(), c.fails) << c.reply.toStdString();
@@ -146,8 +169,10 @@ TEST(Updates, AnUpdateRunsWhollyInOneTransactionOrNotAtAll)
         bool reset = false;
     } cases[] = {
         {"the third of five fails",
-         downloadReply("k3", {"UPDATE xenon_data SET body = 'x' WHERE id = 100", "INSERT INTO xenon_data (id, parent, title) VALUES (103, 6, 'A')",
-                              "INSERT INTO no_such_table VALUES (1)", "DELETE FROM xenon_data", "UPDATE xenon_data SET title = 'y'"}),
+         downloadReply("k3", {"UPDATE xenon_data SET body = 'x' WHERE id = 100",
+                              "INSERT INTO xenon_data (id, parent, title) VALUES (103, 6, 'A')",
+                              "INSERT INTO no_such_table VALUES (1)", "DELETE FROM xenon_data",
+                              "UPDATE xenon_data SET title = 'y'"}),
          "The update failed at statement 3 of 5: No such table"},
         {"a statement touching the notes",
          downloadReply("k3", {"UPDATE xenon_data SET body = 'x' WHERE id = 100", "DELETE FROM xenon_note"}),
@@ -155,7 +180,8 @@ TEST(Updates, AnUpdateRunsWhollyInOneTransactionOrNotAtAll)
         {"a statement reading the notes into the content",
          downloadReply("k3", {"UPDATE xenon_data SET body = (SELECT text FROM xenon_note) WHERE id = 100"}),
          "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
-        {"a trigger for later", downloadReply("k3", {"CREATE TRIGGER t AFTER UPDATE ON xenon_data BEGIN DELETE FROM xenon_note; END"}),
+        {"a trigger for later",
+         downloadReply("k3", {"CREATE TRIGGER t AFTER UPDATE ON xenon_data BEGIN DELETE FROM xenon_note; END"}),
          "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
         {"a pragma", downloadReply("k3", {"PRAGMA journal_mode = OFF"}),
          "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
@@ -165,8 +191,10 @@ TEST(Updates, AnUpdateRunsWhollyInOneTransactionOrNotAtAll)
         {"no key", R"({"data": []})", ""},
         {"not JSON", "<html>oops</html>", ""},
         {"an empty body", "", ""},
-        {"a 5 MB statement that fails", downloadReply("k3", {"UPDATE xenon_data SET body = 'x' WHERE id = 100",
-                                                              "SELECT '" + QString(5 << 20, 'x') + "' FROM nowhere"}), "*"},
+        {"a 5 MB statement that fails",
+         downloadReply("k3", {"UPDATE xenon_data SET body = 'x' WHERE id = 100",
+                              "SELECT '" + QString(5 << 20, 'x') + "' FROM nowhere"}),
+         "*"},
         {"a connection reset", downloadReply("k3", {"DELETE FROM xenon_data"}),
          "Connection to API server failed due to internet connection or server down", true},
     };
@@ -223,17 +251,26 @@ TEST(Updates, ThePublisherServerHandsOutTheStepsAfterAKeyAndKeepsFeedback)
     test::ContentFixture f(rows, {baseApiClientProvider.overrideWithValue(client)});
 
     AsyncValue<std::optional<int>> count;
-    Subscription badge = f.container.listen(updatesCountProvider, [&](const auto &v) { count = v; }, true);
+    Subscription badge = f.container.listen(
+        updatesCountProvider, [&](const auto &v) { count = v; }, true);
     ASSERT_TRUE(test::waitUntil([&] { return count.hasValue(); }));
     EXPECT_EQ(count.value(), 2) << "two steps wait after the stored key";
     test::await(f.container.read(updatesControllerProvider)->downloadUpdates());
-    ASSERT_TRUE(test::waitUntil([&] { return count.hasValue() && count.value() == 0; })) << "asked again after the update";
+    ASSERT_TRUE(test::waitUntil([&] { return count.hasValue() && count.value() == 0; }))
+        << "asked again after the update";
     const DbRows kale = test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100"));
     EXPECT_EQ(kale.value(0).value("body").toString(), "<p>Corrected kale.</p>");
-    EXPECT_EQ(test::await(f.db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'")).value(0).value("val").toString(), "k3");
+    EXPECT_EQ(test::await(f.db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'"))
+                  .value(0)
+                  .value("val")
+                  .toString(),
+              "k3");
 
     // Feedback is kept, exactly as sent.
-    const QJsonObject feedback{{"r_name", "Ada \"A\" <b>"}, {"r_from", "ada@example.org"}, {"r_subject", "Kale"}, {"r_body", "Line 1\nLine 2 🌿"}};
+    const QJsonObject feedback{{"r_name", "Ada \"A\" <b>"},
+                               {"r_from", "ada@example.org"},
+                               {"r_subject", "Kale"},
+                               {"r_body", "Line 1\nLine 2 🌿"}};
     test::await(client->post("/contact/", feedback));
     QFile kept(dir.filePath("feedback.jsonl"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -270,9 +307,7 @@ public:
     {
         m_since.start();
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_since.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
         m_timer.start();
     }
     qint64 longestMs() const { return m_longest; }
@@ -320,7 +355,9 @@ TEST(Updates, HostileUpdatesAreRefusedOrBoundedAndLeaveEverythingAsItWas)
     Subscription told = f.container.read(eventBusProvider)->on<NavigationEvent>([&](const NavigationEvent &e) {
         if (e.kind() == NavigationEvent::Kind::snackBar)
             snackbars << e.snackbar()->text();
-        overlays += e.kind() == NavigationEvent::Kind::showLoading ? 1 : e.kind() == NavigationEvent::Kind::hideLoading ? -1 : 0;
+        overlays += e.kind() == NavigationEvent::Kind::showLoading   ? 1
+                    : e.kind() == NavigationEvent::Kind::hideLoading ? -1
+                                                                     : 0;
     });
     auto readerRows = [&] {
         QStringList all;
@@ -330,8 +367,11 @@ TEST(Updates, HostileUpdatesAreRefusedOrBoundedAndLeaveEverythingAsItWas)
         return all;
     };
     auto content = [&] {
-        return test::await(f.db->rawQuery("SELECT group_concat(id || title || coalesce(body, ''), '|') AS c FROM xenon_data"))
-            .value(0).value("c").toString();
+        return test::await(
+                   f.db->rawQuery("SELECT group_concat(id || title || coalesce(body, ''), '|') AS c FROM xenon_data"))
+            .value(0)
+            .value("c")
+            .toString();
     };
     const QStringList readerBefore = readerRows();
     const QString contentBefore = content();
@@ -339,7 +379,8 @@ TEST(Updates, HostileUpdatesAreRefusedOrBoundedAndLeaveEverythingAsItWas)
 
     const QString never = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
                           "UPDATE xenon_data SET body = (SELECT max(x) FROM c) WHERE id = 100";
-    const QString doubling = "WITH RECURSIVE s(v) AS (SELECT 'abcdefgh' UNION ALL SELECT v || v FROM s WHERE length(v) < %1) ";
+    const QString doubling =
+        "WITH RECURSIVE s(v) AS (SELECT 'abcdefgh' UNION ALL SELECT v || v FROM s WHERE length(v) < %1) ";
     struct Case {
         QString name;
         QString reply;
@@ -348,50 +389,67 @@ TEST(Updates, HostileUpdatesAreRefusedOrBoundedAndLeaveEverythingAsItWas)
     std::vector<Case> cases = {
         {"the reader's numbering", statements("UPDATE sqlite_sequence SET seq = 9223372036854775807", 1),
          "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
-        {"the reader's numbering emptied", statements("UPDATE xenon_data SET title = 'x' WHERE id = 100", 1, "DELETE FROM sqlite_sequence"),
+        {"the reader's numbering emptied",
+         statements("UPDATE xenon_data SET title = 'x' WHERE id = 100", 1, "DELETE FROM sqlite_sequence"),
          "The update was refused: statement 2 of 2 would change more than the encyclopedia's content"},
         {"the reader's bookmarks", statements("DELETE FROM xenon_bookmark", 1),
          "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
         {"a mark planted in the reader's marks",
          statements("INSERT INTO xenon_annotation (text, type, data_id, created) VALUES ('x', 'bold', 100, %1)", 1),
          "The update was refused: statement 1 of 1 would change more than the encyclopedia's content"},
-        {"a new table", statements("CREATE TABLE t%1 (x)", 1), "The update was refused: statement 1 of 1 would change more"},
-        {"a dropped table", statements("DROP TABLE xenon_index", 1), "The update was refused: statement 1 of 1 would change more"},
-        {"a new column", statements("ALTER TABLE xenon_data ADD COLUMN x%1", 1), "The update was refused: statement 1 of 1 would change more"},
-        {"a new index", statements("CREATE INDEX i%1 ON xenon_data (title)", 1), "The update was refused: statement 1 of 1 would change more"},
-        {"the schema itself", statements("UPDATE sqlite_master SET sql = 'x'", 1), "The update was refused: statement 1 of 1 would change more"},
-        {"a pragma", statements("PRAGMA writable_schema = ON", 1), "The update was refused: statement 1 of 1 would change more"},
-        {"an attached file", statements("ATTACH DATABASE ':memory:' AS x%1", 1), "The update was refused: statement 1 of 1 would change more"},
-        {"a transaction of its own", statements("COMMIT", 1), "The update was refused: statement 1 of 1 would change more"},
+        {"a new table", statements("CREATE TABLE t%1 (x)", 1),
+         "The update was refused: statement 1 of 1 would change more"},
+        {"a dropped table", statements("DROP TABLE xenon_index", 1),
+         "The update was refused: statement 1 of 1 would change more"},
+        {"a new column", statements("ALTER TABLE xenon_data ADD COLUMN x%1", 1),
+         "The update was refused: statement 1 of 1 would change more"},
+        {"a new index", statements("CREATE INDEX i%1 ON xenon_data (title)", 1),
+         "The update was refused: statement 1 of 1 would change more"},
+        {"the schema itself", statements("UPDATE sqlite_master SET sql = 'x'", 1),
+         "The update was refused: statement 1 of 1 would change more"},
+        {"a pragma", statements("PRAGMA writable_schema = ON", 1),
+         "The update was refused: statement 1 of 1 would change more"},
+        {"an attached file", statements("ATTACH DATABASE ':memory:' AS x%1", 1),
+         "The update was refused: statement 1 of 1 would change more"},
+        {"a transaction of its own", statements("COMMIT", 1),
+         "The update was refused: statement 1 of 1 would change more"},
         {"rows to read", statements("SELECT * FROM xenon_data", 1),
          "The update was refused: statement 1 of 1 returns rows instead of changing the content"},
         {"rows returned by a change", statements("UPDATE xenon_data SET title = 'x' RETURNING id", 1),
          "The update was refused: statement 1 of 1 returns rows instead of changing the content"},
-        {"two statements in one", statements("UPDATE xenon_data SET title = 'x' WHERE id = 100; DELETE FROM xenon_data", 1),
+        {"two statements in one",
+         statements("UPDATE xenon_data SET title = 'x' WHERE id = 100; DELETE FROM xenon_data", 1),
          "The update was refused: statement 1 of 1 holds more than one statement"},
         {"a copy of the file elsewhere", statements("VACUUM INTO '/tmp/quillory-update-copy.db'", 1),
          "The update was refused: statement 1 of 1 does not change the encyclopedia's content"},
         {"a never-ending recursion", statements("UPDATE xenon_data SET title = 'x' WHERE id = 100", 1, never),
          "The update takes longer than 5 seconds to apply, so none of it was kept"},
-        {"a value over the bound", statements(doubling.arg(4 << 20) + "UPDATE xenon_data SET body = (SELECT max(v) FROM s) WHERE id = 100", 1),
+        {"a value over the bound",
+         statements(doubling.arg(4 << 20) + "UPDATE xenon_data SET body = (SELECT max(v) FROM s) WHERE id = 100", 1),
          "The update is larger than this reader accepts: statement 1 of 1 makes a value over 1 MB"},
         {"rows that grow the file past the bound",
-         statements(doubling.arg(300000) + ", n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
-                                           "INSERT INTO xenon_reference (title, body) SELECT 'x', (SELECT max(v) FROM s) FROM n", 1),
+         statements(doubling.arg(300000) +
+                        ", n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                        "INSERT INTO xenon_reference (title, body) SELECT 'x', (SELECT max(v) FROM s) FROM n",
+                    1),
          "The update is larger than this reader accepts: it would grow the encyclopedia by more than 2 MB"},
-        {"a reply over the bound", statements("UPDATE xenon_data SET title = '" + QString(9 << 20, 'x') + "' WHERE id = 100", 1),
+        {"a reply over the bound",
+         statements("UPDATE xenon_data SET title = '" + QString(9 << 20, 'x') + "' WHERE id = 100", 1),
          "The update is larger than 8 MB, more than this reader accepts"},
         {"a failure halfway",
-         QString::fromUtf8(downloadReply("k9", {"UPDATE xenon_data SET title = 'v0' WHERE id = 100", "UPDATE xenon_data SET title = 'v1' WHERE id = 100",
+         QString::fromUtf8(downloadReply("k9", {"UPDATE xenon_data SET title = 'v0' WHERE id = 100",
+                                                "UPDATE xenon_data SET title = 'v1' WHERE id = 100",
                                                 "INSERT INTO nowhere VALUES (1)", "DELETE FROM xenon_data"})),
          "The update failed at statement 3 of 4: No such table"},
-        {"100,000 small statements and a refused last one", statements("UPDATE xenon_data SET title = 'v%1' WHERE id = 100", 100000, "DELETE FROM xenon_note"),
+        {"100,000 small statements and a refused last one",
+         statements("UPDATE xenon_data SET title = 'v%1' WHERE id = 100", 100000, "DELETE FROM xenon_note"),
          "The update was refused: statement 100001 of 100001 would change more"},
     };
-    for (const char *function : {"load_extension('x')", "fts3_tokenizer('simple')", "randomblob(8)",
-                                 "zeroblob(8)", "random()", "sqlite_version()"}) {
+    for (const char *function : {"load_extension('x')", "fts3_tokenizer('simple')", "randomblob(8)", "zeroblob(8)",
+                                 "random()", "sqlite_version()"}) {
         const QString name = QString(function).section('(', 0, 0);
-        cases.push_back({"the function " + name, statements("UPDATE xenon_data SET title = " + QString(function) + " WHERE id = 100", 1),
+        cases.push_back({"the function " + name,
+                         statements("UPDATE xenon_data SET title = " + QString(function) + " WHERE id = 100", 1),
                          "The update was refused: statement 1 of 1 calls " + name + "(), which updates may not use"});
     }
 
@@ -408,26 +466,36 @@ TEST(Updates, HostileUpdatesAreRefusedOrBoundedAndLeaveEverythingAsItWas)
         EXPECT_LT(gaps.longestMs(), 100) << "the window kept turning";
         EXPECT_EQ(readerRows(), readerBefore);
         EXPECT_EQ(content(), contentBefore) << "later queries answer, and nothing of the update stayed";
-        EXPECT_EQ(test::await(f.db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'")).value(0).value("val").toString(),
+        EXPECT_EQ(test::await(f.db->rawQuery("SELECT val FROM xenon_config WHERE key = 'updatekey'"))
+                      .value(0)
+                      .value("val")
+                      .toString(),
                   "k1&x=2");
-        EXPECT_EQ(test::await(f.db->rawQuery("PRAGMA integrity_check")).value(0).value("integrity_check").toString(), "ok");
+        EXPECT_EQ(test::await(f.db->rawQuery("PRAGMA integrity_check")).value(0).value("integrity_check").toString(),
+                  "ok");
     }
     EXPECT_FALSE(QFile::exists("/tmp/quillory-update-copy.db"));
 
     // The reader's own data goes on being numbered after the ids it has.
     LocalDbBookmarkServiceImpl bookmarks(f.db);
     test::await(bookmarks.addBookmark(6));
-    EXPECT_EQ(test::await(f.db->rawQuery("SELECT max(id) AS m FROM xenon_bookmark")).value(0).value("m").toLongLong(), 2);
+    EXPECT_EQ(test::await(f.db->rawQuery("SELECT max(id) AS m FROM xenon_bookmark")).value(0).value("m").toLongLong(),
+              2);
 
     // A legitimate update still runs under the same bounds, and its progress is each position once.
     QList<int> positions;
     UiGapMeter gaps;
-    test::await(f.container.read(updatesServiceProvider)->applyUpdates(
-        UpdateSet{"k2", QStringList{"UPDATE xenon_data SET title = 'Kale' WHERE id = 100", "UPDATE xenon_data SET title = 'Kale' WHERE id = 100",
-                                    "UPDATE xenon_data SET body = replace(body, 'Old', 'New') WHERE id = 100"}},
-        [&](int position, int) { positions << position; }));
+    test::await(
+        f.container.read(updatesServiceProvider)
+            ->applyUpdates(
+                UpdateSet{"k2", QStringList{"UPDATE xenon_data SET title = 'Kale' WHERE id = 100",
+                                            "UPDATE xenon_data SET title = 'Kale' WHERE id = 100",
+                                            "UPDATE xenon_data SET body = replace(body, 'Old', 'New') WHERE id = 100"}},
+                [&](int position, int) { positions << position; }));
     EXPECT_EQ(positions, (QList<int>{0, 1, 2})) << "a repeated statement reports its own position";
-    EXPECT_EQ(test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString(), "<p>New kale.</p>");
+    EXPECT_EQ(
+        test::await(f.db->rawQuery("SELECT body FROM xenon_data WHERE id = 100")).value(0).value("body").toString(),
+        "<p>New kale.</p>");
 }
 
 namespace {
@@ -437,23 +505,22 @@ namespace {
 // the publisher on `port`. Destroying it closes the database as quitting does.
 struct ReaderStart {
     ReaderStart(const QString &home, quint16 port)
-        : db(test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", home))
-        , container({localDbProvider.overrideWithValue(db),
-                     assetLoaderProvider.overrideWithValue(
-                         std::make_shared<AssetLoader>(test::buildAssetDirectory())),
-                     baseApiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
-                         QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))}) {
+        : db(test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", home)),
+          container({localDbProvider.overrideWithValue(db),
+                     assetLoaderProvider.overrideWithValue(std::make_shared<AssetLoader>(test::buildAssetDirectory())),
+                     baseApiClientProvider.overrideWithValue(
+                         std::make_shared<ApiClient>(QUrl(QString("http://127.0.0.1:%1/api/").arg(port)), device))})
+    {
         test::await(container.read(searchIndexProvider)->prepare(), 60000);
     }
-    QStringList search(const QString &query) {
+    QStringList search(const QString &query)
+    {
         QStringList titles;
         for (const RawTopic &topic : test::await(container.read(searchServiceProvider)->search(query)))
             titles << topic.title();
         return titles;
     }
-    QString value(const QString &sql) {
-        return test::await(db->rawQuery(sql)).value(0).values().value(0).toString();
-    }
+    QString value(const QString &sql) { return test::await(db->rawQuery(sql)).value(0).values().value(0).toString(); }
 
     std::shared_ptr<LocalDbSqliteImpl> db;
     ProviderContainer container;
@@ -464,7 +531,8 @@ struct ReaderStart {
 // The search index follows the topics through triggers. On a start after the one that built it,
 // the index is first opened by an update's own statements, and its opening still lets the
 // update through.
-TEST(Updates, TheShippedUpdateAppliesOnTheStartAfterTheSearchIndexWasBuilt) {
+TEST(Updates, TheShippedUpdateAppliesOnTheStartAfterTheSearchIndexWasBuilt)
+{
     QTemporaryDir serverDir, home;
     publisher::PublisherServer server(
         publisher::readUpdateSet(test::buildAssetDirectory() + "/../publisher/updates.json"),
@@ -495,14 +563,12 @@ TEST(Updates, TheShippedUpdateAppliesOnTheStartAfterTheSearchIndexWasBuilt) {
               second.value("SELECT count(*) FROM xenon_data"));
 
     // The index opened, an update's own statements still write nothing but the content.
-    test::await(
-        second.db->rawQuery("INSERT INTO xenon_note (text, date, data_id) VALUES ('mine', 0, 30279)"));
+    test::await(second.db->rawQuery("INSERT INTO xenon_note (text, date, data_id) VALUES ('mine', 0, 30279)"));
     for (const char *statement :
-         {"UPDATE sqlite_master SET sql = sql", "DELETE FROM xenon_note",
-          "UPDATE xenon_annotation SET text = 'x'", "UPDATE sqlite_sequence SET seq = 0",
-          "CREATE TABLE planted (x)", "DROP TABLE xenon_search", "PRAGMA user_version = 1",
-          "INSERT INTO xenon_search (xenon_search) VALUES ('delete-all')", "DELETE FROM xenon_search_data",
-          "UPDATE xenon_search_state SET built_to = 0",
+         {"UPDATE sqlite_master SET sql = sql", "DELETE FROM xenon_note", "UPDATE xenon_annotation SET text = 'x'",
+          "UPDATE sqlite_sequence SET seq = 0", "CREATE TABLE planted (x)", "DROP TABLE xenon_search",
+          "PRAGMA user_version = 1", "INSERT INTO xenon_search (xenon_search) VALUES ('delete-all')",
+          "DELETE FROM xenon_search_data", "UPDATE xenon_search_state SET built_to = 0",
           "INSERT INTO xenon_words (rowid, body) VALUES (1, 'planted')"}) {
         SCOPED_TRACE(statement);
         try {
@@ -515,15 +581,15 @@ TEST(Updates, TheShippedUpdateAppliesOnTheStartAfterTheSearchIndexWasBuilt) {
         EXPECT_EQ(second.value("SELECT val FROM xenon_config WHERE key = 'updatekey'"), "2026.12.2");
         EXPECT_EQ(second.value("SELECT count(*) FROM xenon_note"), "1");
     }
-    EXPECT_TRUE(second.search("Corrected edition").contains("Glycolysis - Metabolic Pathway"))
-        << "the index is whole";
+    EXPECT_TRUE(second.search("Corrected edition").contains("Glycolysis - Metabolic Pathway")) << "the index is whole";
     EXPECT_EQ(second.value("SELECT count(*) FROM xenon_search_docsize"),
               second.value("SELECT count(*) FROM xenon_data"));
 }
 
 // The functions an update may call give the same content on every reader's machine; those that
 // read the world outside, make data out of nothing or depend on the moment are refused.
-TEST(Updates, AnUpdateMayCallTheFunctionsOfGivenValuesAndNoOthers) {
+TEST(Updates, AnUpdateMayCallTheFunctionsOfGivenValuesAndNoOthers)
+{
     Updating u;
     const std::pair<const char *, const char *> allowed[] = {
         {"date('2026-01-15', '+1 day')", "2026-01-16"},
@@ -553,15 +619,13 @@ TEST(Updates, AnUpdateMayCallTheFunctionsOfGivenValuesAndNoOthers) {
     for (const auto &[call, result] : allowed) {
         SCOPED_TRACE(call);
         const QString key = QString("allowed-%1").arg(++n);
-        test::await(u.f.db->runUpdate({QString("UPDATE xenon_data SET title = %1 WHERE id = 100").arg(call)},
-                                      key, {}));
+        test::await(u.f.db->runUpdate({QString("UPDATE xenon_data SET title = %1 WHERE id = 100").arg(call)}, key, {}));
         EXPECT_EQ(u.key(), key);
-        EXPECT_EQ(
-            test::await(u.f.db->rawQuery("SELECT CAST(title AS TEXT) AS t FROM xenon_data WHERE id = 100"))
-                .value(0)
-                .value("t")
-                .toString(),
-            QString::fromUtf8(result));
+        EXPECT_EQ(test::await(u.f.db->rawQuery("SELECT CAST(title AS TEXT) AS t FROM xenon_data WHERE id = 100"))
+                      .value(0)
+                      .value("t")
+                      .toString(),
+                  QString::fromUtf8(result));
         test::await(u.f.db->runUpdate({"UPDATE xenon_data SET title = 'Kale' WHERE id = 100"}, key, {}));
     }
 
@@ -586,10 +650,9 @@ TEST(Updates, AnUpdateMayCallTheFunctionsOfGivenValuesAndNoOthers) {
     for (const auto &[call, reason] : refused) {
         SCOPED_TRACE(call);
         try {
-            test::await(
-                u.f.db->runUpdate({"UPDATE xenon_data SET body = 'changed' WHERE id = 100",
-                                   QString("UPDATE xenon_data SET title = %1 WHERE id = 100").arg(call)},
-                                  "refused", {}));
+            test::await(u.f.db->runUpdate({"UPDATE xenon_data SET body = 'changed' WHERE id = 100",
+                                           QString("UPDATE xenon_data SET title = %1 WHERE id = 100").arg(call)},
+                                          "refused", {}));
             ADD_FAILURE() << "applied";
         } catch (const AppException &e) {
             if (*reason)
@@ -607,7 +670,8 @@ namespace {
 
 // What a content database file holds, read with a connection of its own once the program has
 // closed it.
-QString readFile(const QString &path, const char *sql) {
+QString readFile(const QString &path, const char *sql)
+{
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
@@ -615,8 +679,7 @@ QString readFile(const QString &path, const char *sql) {
     }
     sqlite3_stmt *statement = nullptr;
     QString value = "no row";
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
         value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -628,7 +691,8 @@ QString readFile(const QString &path, const char *sql) {
 // Closing the window ends the application's event loop. An update that runs then, with minutes
 // still to go and a bound of its own far off, stops at once: nothing of it is kept, and the
 // database closes as the program's objects go.
-TEST(Updates, QuittingDuringALongUpdateStopsItAtOnceAndKeepsNothingOfIt) {
+TEST(Updates, QuittingDuringALongUpdateStopsItAtOnceAndKeepsNothingOfIt)
+{
     QTemporaryDir home;
     QString path, keyBefore;
     QElapsedTimer sinceQuit;
@@ -642,8 +706,7 @@ TEST(Updates, QuittingDuringALongUpdateStopsItAtOnceAndKeepsNothingOfIt) {
                         .toString();
         QStringList statements;
         for (int i = 0; i < 100000; ++i)
-            statements
-                << QString("UPDATE xenon_data SET title = title || '~' WHERE id % 997 = %1").arg(i % 997);
+            statements << QString("UPDATE xenon_data SET title = title || '~' WHERE id % 997 = %1").arg(i % 997);
         UpdateLimits limits;
         limits.time = std::chrono::minutes(10);
         QCoro::Task<> running = db->runUpdate(
@@ -680,14 +743,13 @@ TEST(Updates, QuittingDuringALongUpdateStopsItAtOnceAndKeepsNothingOfIt) {
 }
 
 // SQLite reports a full disk and the update's own growth bound alike: the reader is told which.
-TEST(Updates, AFullDiskIsToldApartFromTheUpdatesGrowthBound) {
+TEST(Updates, AFullDiskIsToldApartFromTheUpdatesGrowthBound)
+{
     test::SmallDisk disk(24);
-    if (!disk.why.isEmpty()) GTEST_SKIP() << disk.why.toStdString();
-    auto db =
-        test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", disk.path("home"));
-    auto value = [&](const char *sql) {
-        return test::await(db->rawQuery(sql)).value(0).values().value(0).toString();
-    };
+    if (!disk.why.isEmpty())
+        GTEST_SKIP() << disk.why.toStdString();
+    auto db = test::openContentDatabase(test::buildAssetDirectory() + "/radon0.12", disk.path("home"));
+    auto value = [&](const char *sql) { return test::await(db->rawQuery(sql)).value(0).values().value(0).toString(); };
     const QString keyBefore = value("SELECT val FROM xenon_config WHERE key = 'updatekey'");
     const QString bodyBefore = value("SELECT body FROM xenon_data WHERE id = 30279");
     auto message = [&](const QStringList &statements, const UpdateLimits &limits) -> QString {
@@ -712,8 +774,7 @@ TEST(Updates, AFullDiskIsToldApartFromTheUpdatesGrowthBound) {
 
     // A small correction on a full disk.
     ASSERT_TRUE(disk.fill());
-    EXPECT_EQ(message(correction, {}),
-              "The update could not be stored: the disk is full, so none of it was kept");
+    EXPECT_EQ(message(correction, {}), "The update could not be stored: the disk is full, so none of it was kept");
     EXPECT_EQ(value("SELECT val FROM xenon_config WHERE key = 'updatekey'"), keyBefore);
     EXPECT_EQ(value("SELECT body FROM xenon_data WHERE id = 30279"), bodyBefore);
     // Still over its bound on a full disk: the bound is what the reader can do nothing about.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/shared/views/app_exception_indicator.h"
 #include "app/shared/views/app_loading_indicator.h"
 #include "app/shared/views/async_value_builder.h"

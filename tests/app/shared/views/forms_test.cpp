@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/shared/views/layout_views.h"
 #include "app/shared/views/route_stack.h"
 #include "app/shared/views/textfield.h"

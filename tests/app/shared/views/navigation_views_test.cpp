@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Quillory developers
+
 #include "app/shared/views/circular_progress_indicator.h"
 #include "app/shared/views/event_listener.h"
 #include "app/shared/views/loading_progress.h"
