@@ -189,7 +189,7 @@ void BM_ScalePrepareLargestTopic(benchmark::State &state)
 
 // The UI thread's share of opening the largest topic: QTextDocument::setHtml of the rendered page,
 // then the layout 900 px wide.
-void BM_ScaleGiveThePageToTheEngine(benchmark::State &state)
+void BM_ScaleSetHtmlAndLayOutTheLargestTopic(benchmark::State &state)
 {
     AssetLoader assets(bench::ShippedDatabase::assetDirectory());
     const PreparedPage prepared = preparePage(PageKind::topic, largestTopicText(), QString("the"),
@@ -203,7 +203,7 @@ void BM_ScaleGiveThePageToTheEngine(benchmark::State &state)
 
 BENCHMARK(BM_ScaleResidentMemoryWithTheWorkspaceAndASearch)->Iterations(1);
 BENCHMARK(BM_ScalePrepareLargestTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ScaleGiveThePageToTheEngine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScaleSetHtmlAndLayOutTheLargestTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScaleOpenTopic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScaleSearch)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
