@@ -23,11 +23,9 @@ const AutoDisposeFamily<PageKey, DesktopHtmlViewController> desktopHtmlViewContr
 
 QCoro::Task<> HtmlViewController::loadCSSIntoDevice(std::shared_ptr<AssetLoader> assets)
 {
-    QString page = co_await assets->loadString(QStringLiteral("assets/template.html"));
-    const QString css = co_await assets->loadString(QStringLiteral("assets/css.css"));
-    const qsizetype marker = page.indexOf(QLatin1String("/*CSS*/"));
-    if (marker >= 0)
-        page.replace(marker, 7, css);
+    // Read for the loader's cache alone; each page puts them together on its worker.
+    co_await assets->loadString(QStringLiteral("assets/template.html"));
+    co_await assets->loadString(QStringLiteral("assets/css.css"));
 }
 
 void DesktopHtmlViewController::prepare(const QString &input, const std::optional<QString> &searchTerm,
