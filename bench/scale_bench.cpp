@@ -203,7 +203,10 @@ void BM_ScaleSetHtmlAndLayOutTheLargestTopic(benchmark::State &state)
 
 BENCHMARK(BM_ScaleResidentMemoryWithTheWorkspaceAndASearch)->Iterations(1);
 BENCHMARK(BM_ScalePrepareLargestTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ScaleSetHtmlAndLayOutTheLargestTopic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScaleSetHtmlAndLayOutTheLargestTopic)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScaleOpenTopic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScaleSearch)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
