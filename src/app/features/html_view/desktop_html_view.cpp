@@ -11,6 +11,7 @@
 #include "app/shared/workspace/workspace.h"
 #include "app/utils/debouncer.h"
 #include "app/utils/theme.h"
+#include "app/utils/zone.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -244,15 +246,25 @@ void DesktopHtmlView::startPreparation()
             m_progress->show();
     });
     auto assets = m_container.read(assetLoaderProvider);
-    QtConcurrent::run([kind = m_controller->key().kind, text = m_text, term = m_term, scheme = AppTheme::scheme(),
-                       assets, cancel = m_cancel] {
-        return preparePage(kind, text, term, scheme, assets.get(), [cancel] { return cancel->load(); });
-    }).then(this, [this, generation](PreparedPage page) {
-        if (generation != m_generation)
-            return; // a newer run is under way
-        m_preparing = false;
-        m_controller->adopt(std::move(page));
-    });
+    // Shared, as the page is move-only and a future's result is handed out by copy.
+    QFuture<std::shared_ptr<PreparedPage>> preparing = QtConcurrent::run(
+        [kind = m_controller->key().kind, text = m_text, term = m_term, scheme = AppTheme::scheme(), assets,
+         cancel = m_cancel] {
+            return std::make_shared<PreparedPage>(
+                preparePage(kind, text, term, scheme, assets.get(), [cancel] { return cancel->load(); }));
+        });
+    // Awaited, not continued with then(this, ...): that continuation is posted to the view from the
+    // worker, which checks the view's QPointer there, so a view being deleted on this thread at
+    // that moment is posted to half destroyed. The awaited future's watcher lives on this thread,
+    // and the view is looked at only here, once it is known to be alive.
+    spawn([](QPointer<DesktopHtmlView> self, QFuture<std::shared_ptr<PreparedPage>> future,
+             quint64 asked) -> QCoro::Task<> {
+        const std::shared_ptr<PreparedPage> page = co_await future;
+        if (!self || asked != self->m_generation)
+            co_return; // the view is gone, or a newer run is under way
+        self->m_preparing = false;
+        self->m_controller->adopt(std::move(*page));
+    }(QPointer<DesktopHtmlView>(this), std::move(preparing), generation));
 }
 
 void DesktopHtmlView::render(const QString &prepared)
