@@ -13,6 +13,7 @@
 #include "app/shared/services/asset_loader.h"
 #include "app/utils/theme.h"
 #include "bench_support.h"
+#include "shapes.h"
 #include "topic_page.h"
 #include "support/content_fixture.h"
 
@@ -206,6 +207,63 @@ void BM_LongestPauseOpeningLargePage(benchmark::State &state)
     state.counters["longest_pause_ms"] = longest;
 }
 
+// The longest wait of the window's thread while a page of each hostile shape prepares in a real
+// view (a 5 ms timer's longest gap between two ticks, from the new text until the page is
+// prepared; QTextDocument's own layout afterwards is not counted). Argument: the page's size in
+// KB. The counter is the worst shape's; the label names it.
+void BM_LongestWaitWhileAHostileShapePrepares(benchmark::State &state)
+{
+    const qsizetype size = state.range(0) * 1000;
+    test::ContentFixture fixture(
+        R"sql(INSERT INTO xenon_data (id, parent, title, body) VALUES (1, 0, 'Page', '<p>x</p>');)sql");
+    double worst = 0;
+    std::string worstShape;
+    for (auto _ : state) {
+        for (const shapes::Shape &shape : shapes::all()) {
+            state.PauseTiming();
+            fixture.home->search(shape.term ? QString::fromLatin1(shape.term) : QString());
+            const QString body = shape.make(size);
+            auto view = std::make_unique<DesktopHtmlView>(fixture.container, PageKey{PageKind::topic, 1},
+                                                          QStringLiteral("<p>x</p>"));
+            view->resize(900, 700);
+            view->show();
+            while (view->renderedHtml().isEmpty() || view->preparing())
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            state.ResumeTiming();
+            QElapsedTimer clock;
+            clock.start();
+            qint64 last = 0, longest = 0;
+            bool preparingBefore = false;
+            QTimer tick;
+            tick.setInterval(5);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const qint64 now = clock.elapsed();
+                if (preparingBefore && view->preparing())
+                    longest = std::max(longest, now - last);
+                last = now;
+                preparingBefore = view->preparing();
+            });
+            tick.start();
+            const QString before = view->renderedHtml();
+            view->setText(body);
+            while (view->renderedHtml() == before || view->preparing())
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            tick.stop();
+            if (double(longest) > worst) {
+                worst = double(longest);
+                worstShape = shape.name;
+            }
+            state.PauseTiming();
+            view.reset();
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            state.ResumeTiming();
+        }
+    }
+    state.SetLabel(worstShape);
+    state.counters["longest_wait_ms"] = worst;
+}
+
 } // namespace
 
 BENCHMARK(BM_ShippedTopicsToTheDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
@@ -215,6 +273,12 @@ BENCHMARK(BM_LargePageToTheDocument)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LongestPauseOpeningLargePage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongestWaitWhileAHostileShapePrepares)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char **argv)
 {
