@@ -366,7 +366,7 @@ NotesAddView::NotesAddView(ProviderContainer container, qint64 topicId, QWidget 
 
 void NotesAddView::setTopicId(qint64 topicId)
 {
-    m_state = m_state.copyWith({}, topicId);
+    m_state = NoteAddState(topicId, m_state.title());
 }
 
 void NotesAddView::submit()
