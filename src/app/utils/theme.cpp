@@ -184,11 +184,16 @@ QFont AppTheme::font(qreal pointSize, int weight)
     return font;
 }
 
+QFont AppTheme::pixelFont(int pixels, int weight)
+{
+    QFont sized = font(10, weight);
+    sized.setPixelSize(pixels);
+    return sized;
+}
+
 QFont AppTheme::largeTitle()
 {
-    QFont title = font();
-    title.setPixelSize(22);
-    return title;
+    return pixelFont(22);
 }
 
 QString AppTheme::styleSheet()

@@ -48,6 +48,8 @@ public:
     // Palette, typeface and style sheet for the whole application.
     static QPalette palette();
     static QFont font(qreal pointSize = 10, int weight = QFont::Normal);
+    // The typeface at a size in pixels, as the widgets' own styles give their text.
+    static QFont pixelFont(int pixels, int weight = QFont::Normal);
     // The large title style of panel and page titles: 22 pixels, regular weight.
     static QFont largeTitle();
     static QString styleSheet();

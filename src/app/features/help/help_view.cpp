@@ -32,19 +32,11 @@ namespace qly {
 
 namespace {
 
-QFont themeFont(int pixels, int weight = QFont::Normal)
-{
-    QFont font = AppTheme::font();
-    font.setPixelSize(pixels);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
-}
-
 QLabel *selectableTextLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(themeFont(14));
+    label->setFont(AppTheme::pixelFont(14));
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -53,10 +45,7 @@ QLabel *selectableTextLabel(const QString &text, QWidget *parent)
 // The outermost route stack above a widget: help pages cover the whole window.
 RouteStack *outerRouteStack(QWidget *from)
 {
-    RouteStack *routeStack = nullptr;
-    for (QWidget *w = from; w; w = w->parentWidget())
-        if (auto *found = qobject_cast<RouteStack *>(w))
-            routeStack = found;
+    RouteStack *routeStack = RouteStack::outermostAbove(from);
     if (!routeStack && from)
         routeStack = from->findChild<RouteStack *>();
     return routeStack;
@@ -81,7 +70,7 @@ QWidget *withBackBar(QWidget *page, QWidget *content, const QString &title, QWid
     });
     row->addWidget(button);
     auto *heading = new QLabel(title, bar);
-    heading->setFont(themeFont(22));
+    heading->setFont(AppTheme::pixelFont(22));
     row->addWidget(heading, 1);
     outer->addWidget(bar);
     outer->addWidget(content, 1);
@@ -116,7 +105,7 @@ DesktopGuide::DesktopGuide(QWidget *parent) : QWidget(parent)
     column->setSpacing(10);
     auto section = [&](const QString &heading, const QString &text) {
         auto *title = new QLabel(heading, this);
-        title->setFont(themeFont(17, QFont::DemiBold));
+        title->setFont(AppTheme::pixelFont(17, QFont::DemiBold));
         column->addSpacing(6);
         column->addWidget(title);
         column->addWidget(selectableTextLabel(text, this));
@@ -215,10 +204,10 @@ AboutView::AboutView(ProviderContainer container, QWidget *parent) : QWidget(par
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("About Quillory"), this);
-    title->setFont(themeFont(22));
+    title->setFont(AppTheme::pixelFont(22));
     column->addWidget(title);
     m_versionLabel = new QLabel(this);
-    m_versionLabel->setFont(themeFont(14, QFont::Medium));
+    m_versionLabel->setFont(AppTheme::pixelFont(14, QFont::Medium));
     column->addWidget(m_versionLabel);
     m_body = selectableTextLabel(
         QStringLiteral(

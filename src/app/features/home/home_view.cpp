@@ -264,10 +264,7 @@ QCoro::Task<> HomeView::maybeShowUserManual(QPointer<HomeView> view, ProviderCon
     const bool saw = co_await container.read(localStorageProvider)->getBool(LocalStorageKeys::sawTutorial, false);
     if (saw || !view)
         co_return;
-    RouteStack *routeStack = nullptr;
-    for (QWidget *w = view; w; w = w->parentWidget())
-        if (auto *found = qobject_cast<RouteStack *>(w))
-            routeStack = found;
+    RouteStack *routeStack = RouteStack::outermostAbove(view);
     if (!routeStack) {
         logWarning(QStringLiteral("No route stack to show the user manual in"));
         co_return;

@@ -50,10 +50,7 @@ void HomeViewSideBar::showEntry(qint64 index)
     title->setObjectName(QStringLiteral("sideBarTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFixedHeight(m_titleBarHeight);
-    QFont font = AppTheme::font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::Medium);
-    title->setFont(font);
+    title->setFont(AppTheme::pixelFont(16, QFont::Medium));
     column->addWidget(title);
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);

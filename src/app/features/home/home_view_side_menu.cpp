@@ -19,10 +19,7 @@ namespace {
 constexpr int labelPixelSize = 12;
 QFont labelFont(bool selected)
 {
-    QFont font = AppTheme::font();
-    font.setPixelSize(labelPixelSize);
-    font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
-    return font;
+    return AppTheme::pixelFont(labelPixelSize, selected ? QFont::DemiBold : QFont::Medium);
 }
 } // namespace
 

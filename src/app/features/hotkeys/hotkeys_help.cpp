@@ -19,10 +19,7 @@ namespace {
 QLabel *keyCap(const QString &text, QWidget *parent)
 {
     auto *cap = new QLabel(text, parent);
-    QFont font = AppTheme::font();
-    font.setPixelSize(13);
-    font.setWeight(QFont::Bold);
-    cap->setFont(font);
+    cap->setFont(AppTheme::pixelFont(13, QFont::Bold));
     cap->setObjectName(QStringLiteral("keyCap"));
     cap->setStyleSheet(QStringLiteral("#keyCap { background: %1; border-radius: 5px; padding: 3px 6px; }")
                            .arg(AppTheme::scheme().surface.name()));

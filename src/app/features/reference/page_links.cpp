@@ -53,10 +53,7 @@ QCoro::Task<> openNumber(QPointer<QWidget> origin, ProviderContainer container, 
 
 void showReferenceDialog(const ProviderContainer &container, QWidget *origin, qint64 referenceId)
 {
-    RouteStack *root = nullptr;
-    for (QWidget *w = origin; w; w = w->parentWidget())
-        if (auto *routeStack = qobject_cast<RouteStack *>(w))
-            root = routeStack;
+    RouteStack *root = RouteStack::outermostAbove(origin);
     if (!root) {
         logWarning(QStringLiteral("No route stack to show reference %1 in").arg(referenceId));
         return;

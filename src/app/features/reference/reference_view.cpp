@@ -40,11 +40,8 @@ ReferenceView::ReferenceView(ProviderContainer container, qint64 id, QWidget *pa
     close->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; padding: 8px 16px; border: none; }")
                              .arg(AppTheme::scheme().primary.name()));
     connect(close, &QPushButton::clicked, this, [this] {
-        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *routeStack = qobject_cast<RouteStack *>(w)) {
-                routeStack->pop();
-                return;
-            }
+        if (RouteStack *routeStack = RouteStack::nearestAbove(parentWidget()))
+            routeStack->pop();
     });
     buttons->addWidget(close);
     column->addLayout(buttons);

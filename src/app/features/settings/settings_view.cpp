@@ -40,24 +40,13 @@ namespace {
 
 constexpr int sectionGap = 24;
 
-QFont themeFont(int pixels, int weight = QFont::Normal)
-{
-    QFont font = AppTheme::font();
-    font.setPixelSize(pixels);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
-}
-QFont largeTitle()
-{
-    return themeFont(22);
-}
 QFont largeBody()
 {
-    return themeFont(16);
+    return AppTheme::pixelFont(16);
 }
 QFont smallLabel()
 {
-    return themeFont(11, QFont::Medium);
+    return AppTheme::pixelFont(11, QFont::Medium);
 }
 
 void emitSnackbar(ProviderContainer &container, const QString &text, AppSnackbarType type)
@@ -85,7 +74,7 @@ SettingsOption::SettingsOption(const QString &title, QWidget *body, QWidget *par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto *heading = new QLabel(title, this);
-    heading->setFont(largeTitle());
+    heading->setFont(AppTheme::largeTitle());
     column->addWidget(heading);
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("settingsOptionFrame"));
@@ -407,11 +396,8 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
     QToolButton *back = iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), 24, bar);
     m_back = back;
     connect(back, &QToolButton::clicked, this, [this] {
-        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *routeStack = qobject_cast<RouteStack *>(w)) {
-                routeStack->maybePop();
-                return;
-            }
+        if (RouteStack *routeStack = RouteStack::nearestAbove(parentWidget()))
+            routeStack->maybePop();
     });
     barRow->addWidget(back);
     barRow->addStretch(1);
@@ -423,7 +409,7 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(16);
     auto *title = new QLabel(QStringLiteral("Quillory User Manual"), content);
-    title->setFont(largeTitle());
+    title->setFont(AppTheme::largeTitle());
     column->addWidget(title);
     // What the encyclopedia is and is not, before how to use it.
     m_about = new QLabel(QStringLiteral("<a href=\"about\">About this encyclopedia</a>: where its content comes from, "
@@ -435,17 +421,14 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
     m_about->setTextFormat(Qt::RichText);
     connect(m_about, &QLabel::linkActivated, this, [this, container] {
         container.read(workspaceProvider)->openTopic(aboutTopicId, false);
-        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *routeStack = qobject_cast<RouteStack *>(w)) {
-                routeStack->maybePop(); // back to the workspace, where the topic now shows
-                return;
-            }
+        if (RouteStack *routeStack = RouteStack::nearestAbove(parentWidget()))
+            routeStack->maybePop(); // back to the workspace, where the topic now shows
     });
     column->addWidget(m_about);
     column->addWidget(m_manual = new Manual(container, content));
     // What the program is made of, as the sources' licences ask.
     auto *creditsTitle = new QLabel(QStringLiteral("Credits"), content);
-    creditsTitle->setFont(largeTitle());
+    creditsTitle->setFont(AppTheme::largeTitle());
     column->addWidget(creditsTitle);
     auto *credits = new QLabel(
         QStringLiteral(
@@ -469,10 +452,7 @@ UserManualView::UserManualView(ProviderContainer container, QWidget *parent) : Q
 
 void openUserManual(QWidget *from, ProviderContainer container)
 {
-    bool inRouteStack = false;
-    for (QWidget *w = from; w && !inRouteStack; w = w->parentWidget())
-        inRouteStack = qobject_cast<RouteStack *>(w) != nullptr;
-    if (!inRouteStack)
+    if (!RouteStack::nearestAbove(from))
         return;
     // On the window's root route stack: a box over a wide window, the whole of a narrow one.
     spawn(AdaptiveDialog::of(from).push([container] { return new UserManualView(container); },
@@ -486,7 +466,7 @@ PackageInfoLabel::PackageInfoLabel(ProviderContainer container, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_label = new QLabel(this);
-    m_label->setFont(themeFont(12)); // the small body style, in the theme's disabled colour
+    m_label->setFont(AppTheme::pixelFont(12)); // the small body style, in the theme's disabled colour
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, AppTheme::tintAlpha(AppTheme::scheme().onSurface, 0.38));
     m_label->setPalette(palette);

@@ -46,16 +46,9 @@ private:
 
 AdaptiveDialog AdaptiveDialog::of(QWidget *context)
 {
-    for (QWidget *w = context; w; w = w->parentWidget()) {
-        if (auto *routeStack = qobject_cast<RouteStack *>(w)) {
-            // The root route stack: the outermost one.
-            RouteStack *root = routeStack;
-            for (QWidget *up = routeStack->parentWidget(); up; up = up->parentWidget())
-                if (auto *outer = qobject_cast<RouteStack *>(up))
-                    root = outer;
-            return AdaptiveDialog(root, context);
-        }
-    }
+    // The root route stack: the outermost one.
+    if (RouteStack *root = RouteStack::outermostAbove(context))
+        return AdaptiveDialog(root, context);
     throw std::logic_error("AdaptiveDialog::of: the widget is not inside a route stack");
 }
 

@@ -153,6 +153,23 @@ RouteStack::~RouteStack()
         delete route;
 }
 
+RouteStack *RouteStack::nearestAbove(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *routeStack = qobject_cast<RouteStack *>(w))
+            return routeStack;
+    return nullptr;
+}
+
+RouteStack *RouteStack::outermostAbove(QWidget *widget)
+{
+    RouteStack *outermost = nullptr;
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *routeStack = qobject_cast<RouteStack *>(w))
+            outermost = routeStack;
+    return outermost;
+}
+
 void RouteStack::setHome(QWidget *page)
 {
     while (pop()) {

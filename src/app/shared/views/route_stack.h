@@ -77,6 +77,11 @@ public:
     explicit RouteStack(QWidget *parent = nullptr);
     ~RouteStack() override;
 
+    // The route stack nearest above `widget` (the widget itself included), or null.
+    static RouteStack *nearestAbove(QWidget *widget);
+    // The outermost route stack above `widget`, the window's own, or null.
+    static RouteStack *outermostAbove(QWidget *widget);
+
     // The first page; it is never popped.
     void setHome(QWidget *page);
     Route *pushPage(QWidget *page, const QString &name = {});
