@@ -281,10 +281,8 @@ QString SearchIndex::candidates(const QString &query, bool besideWords, const Le
 
 QString SearchIndex::sureMatches(const QString &query)
 {
-    const bool word = !query.isEmpty() && std::all_of(query.cbegin(), query.cend(), [](QChar c) {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-               (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-    });
+    const bool word = !query.isEmpty() && std::all_of(query.cbegin(), query.cend(),
+                                                      [](QChar c) { return asciiLetterOrDigit(c.unicode()); });
     return word ? QLatin1Char('"') + query.toLower() + QStringLiteral("\"*") : QString();
 }
 
@@ -315,6 +313,7 @@ QCoro::Task<> SearchIndex::prepare()
             "SELECT count(*) AS tables FROM sqlite_master WHERE type IN ('table', 'index') AND name IN ('xenon_search', "
             "'xenon_words', 'xenon_terms', 'xenon_names', 'xenon_search_titles', 'xenon_search_state')"));
         if (present.first().value(QStringLiteral("tables")).toInt() == 6) {
+            // The version first: the state of an older version may lack the columns read next.
             const DbRows made = co_await db->rawQuery(
                 QStringLiteral("SELECT version FROM xenon_search_state WHERE id = 1"));
             if (!made.isEmpty() && made.first().value(QStringLiteral("version")).toLongLong() == version) {
